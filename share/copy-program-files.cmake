@@ -1,0 +1,8 @@
+# Copies what the program folder holds; the catalogue sources and build files stay behind.
+file(GLOB entries RELATIVE ${SRC} ${SRC}/*)
+foreach(entry IN LISTS entries)
+    if(entry STREQUAL "catalogue" OR entry MATCHES "^(CMakeLists\\.txt|.*\\.cmake|README.*)$")
+        continue()
+    endif()
+    file(COPY ${SRC}/${entry} DESTINATION ${DST})
+endforeach()

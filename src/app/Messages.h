@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+enum class MsgIcon { None, Information, Exclamation, Critical, Question };
+
+// Every message box, question and file/folder chooser goes through this interface,
+// so tests can record exactly what the user would have seen and answer for them.
+class Messages {
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~Messages() = default;
+    virtual void show(const QString& text, const QString& title, MsgIcon icon = MsgIcon::None) = 0;
+    virtual bool askYesNo(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) = 0;
+    virtual Answer askYesNoCancel(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) = 0;
+    // Empty result: the user cancelled.
+    virtual QString pickFolder(const QString& caption, const QString& startFolder) = 0;
+    virtual QString openFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
+    // ok is false when the user cancelled.
+    virtual QString inputText(const QString& title, const QString& prompt, const QString& defaultText, bool* ok) = 0;
+    virtual void beep() {}
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/Clock.h"
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+class Database;
+class Messages;
+class Settings;
+
+// Why a shared screen was opened; spelled exactly as the screens compare them.
+namespace CallerModes {
+inline const QString Survey = QStringLiteral("Survey");
+inline const QString ReviewSurv = QStringLiteral("ReviewSurv");
+inline const QString EditPatient = QStringLiteral("Edit_Patient");
+inline const QString Protocol = QStringLiteral("Protocol");
+inline const QString WhatamI = QStringLiteral("WhatamI");
+inline const QString Suplement = QStringLiteral("Suplement");
+inline const QString Supwiz = QStringLiteral("Supwiz");
+inline const QString SchBrowse = QStringLiteral("SchBrowse");
+inline const QString CompSurv = QStringLiteral("CompSurv");
+inline const QString BegDateBrowse = QStringLiteral("cmdbegdatebrowse");
+inline const QString EndDateBrowse = QStringLiteral("cmdenddatebrowse");
+inline const QString SurveySays = QStringLiteral("SurveySays");
+inline const QString DoseSch = QStringLiteral("frmDoseSch");
+} // namespace CallerModes
+
+// Thrown after the exit hook returns (it only returns in tests), so that nothing
+// after "end the program" runs.
+struct ProgramEnded : std::runtime_error {
+    explicit ProgramEnded(int c) : std::runtime_error("program ended"), code(c) {}
+    int code;
+};
+
+// The state every screen shares for the whole run, under the system's names,
+// plus the seams (database, settings, messages, clock) the screens reach through it.
+struct Session {
+    Session(Database& database, Settings& settingsStore, Messages& messageSink, Clock& clockSource)
+        : db(database), settings(settingsStore), messages(messageSink), clock(clockSource) {}
+
+    Database& db;
+    Settings& settings;
+    Messages& messages;
+    Clock& clock;
+
+    // Folders
+    QString ProgramFolder;
+    QString MediaFolder;
+    QString DataFolder;
+    QString UpdateDirectory;
+
+    // Current patient and survey
+    QString CallerMode;
+    int CurrentPatientId = 0;
+    QString CurrentPatientName;
+    int CurrentPatientSex = 0;
+    int CurrentPatientVegetarian = 0;
+    int CurrentSurveyId = 0;
+    bool EditingPatient = false;
+    bool SurveyViewOnly = false;
+    bool SurveyChanged = false;
+    bool NotInTour = true;
+    QString ScreenMode = QStringLiteral("1024 x 768");
+    int RunsSinceBackup = 0;
+    QString ProgramPassword;
+    int ProductSelection = 0;
+
+    // Preference flags (1 = on)
+    int PrefIntroMusic = 1;
+    int PrefGreetSounds = 1;
+    int PrefPassProtect = 0;
+    int PrefOverdueCheck = 1;
+    int PrefOverdueDays = 30;
+    int PrefAutoUpdate = 1;
+    int TimeSinceUpdateCheck = 10;
+    int PrefDownloadMessages = 1;
+    int PrefVoiceEntry = 0;
+
+    // Command line of this run (the main window acts on /T).
+    QString CommandLine;
+
+    // "End the program": the program's hook never returns; a test's hook records
+    // the code and returns, and then ProgramEnded stops the caller.
+    std::function<void(int)> exitHook;
+    [[noreturn]] void endProgram(int code = 0) {
+        if (exitHook)
+            exitHook(code);
+        throw ProgramEnded(code);
+    }
+};

@@ -1,0 +1,185 @@
+#include "data/Database.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+bool looksLikeSqlite(const QString& filePath) {
+    QFile f(filePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(16);
+    return header == QByteArray("SQLite format 3\0", 16);
+}
+
+const char* kCannotOpen = "Could not find or open the database file '%1'.";
+
+} // namespace
+
+Database::Database()
+    : m_connectionName(QStringLiteral("pellora-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {}
+
+Database::~Database() { close(); }
+
+void Database::open(const QString& filePath) {
+    close();
+    const QFileInfo info(filePath);
+    // An empty file is a valid empty database to SQLite, but never a Pellora one.
+    if (!info.isFile() || !looksLikeSqlite(filePath))
+        throw AppError(ErrorNumber::CannotOpenDatabase, QString::fromLatin1(kCannotOpen).arg(filePath));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(filePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        if (!db.open()) {
+            const QString text = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            throw AppError(ErrorNumber::CannotOpenDatabase, QString::fromLatin1(kCannotOpen).arg(filePath) + u' ' + text);
+        }
+    }
+    m_filePath = filePath;
+    try {
+        configure();
+        // Reading the catalogue proves the file is a database we can use.
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const AppError& e) {
+        close();
+        if (e.number() == ErrorNumber::RecordLocked)
+            throw;
+        throw AppError(ErrorNumber::CannotOpenDatabase, QString::fromLatin1(kCannotOpen).arg(filePath));
+    }
+}
+
+void Database::create(const QString& filePath) {
+    close();
+    if (QFileInfo::exists(filePath))
+        QFile::remove(filePath);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(filePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+        if (!db.open())
+            throw AppError(ErrorNumber::CannotOpenDatabase, db.lastError().text());
+    }
+    m_filePath = filePath;
+    configure();
+}
+
+void Database::configure() {
+    exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    // Rollback journal: WAL does not work on network folders.
+    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
+void Database::close() {
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_filePath.clear();
+}
+
+bool Database::isOpen() const {
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase Database::connection() const {
+    if (!isOpen())
+        throw AppError(ErrorNumber::CannotOpenDatabase, QStringLiteral("The database is not open."));
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw toAppError(query.lastError(), sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        throw toAppError(query.lastError(), sql);
+    return query;
+}
+
+std::optional<QSqlRecord> Database::firstRow(const QString& sql, const QVariantList& values) {
+    QSqlQuery q = exec(sql, values);
+    if (!q.next())
+        return std::nullopt;
+    return q.record();
+}
+
+QSqlRecord Database::requireRow(const QString& sql, const QVariantList& values) {
+    auto row = firstRow(sql, values);
+    if (!row)
+        throw AppError(ErrorNumber::NoCurrentRecord,
+                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                      "Requested operation requires a current record."));
+    return *row;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& values) {
+    auto row = firstRow(sql, values);
+    return row ? row->value(0) : QVariant();
+}
+
+qint64 Database::lastInsertId(const QSqlQuery& query) const { return query.lastInsertId().toLongLong(); }
+
+void Database::begin() {
+    if (!connection().transaction())
+        throw toAppError(connection().lastError(), QStringLiteral("BEGIN"));
+}
+
+void Database::commit() {
+    if (!connection().commit()) {
+        const QSqlError error = connection().lastError();
+        connection().rollback();
+        throw toAppError(error, QStringLiteral("COMMIT"));
+    }
+}
+
+void Database::rollback() {
+    if (isOpen())
+        connection().rollback();
+}
+
+int Database::userVersion() { return scalar(QStringLiteral("PRAGMA user_version")).toInt(); }
+
+void Database::setUserVersion(int version) {
+    // PRAGMA takes no bound values; the value is our own integer.
+    exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+}
+
+QString Database::likeEscape(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+AppError Database::toAppError(const QSqlError& error, const QString& context) {
+    const QString native = error.nativeErrorCode();
+    const QString text = error.text();
+    bool numeric = false;
+    const int code = native.toInt(&numeric);
+    // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes.
+    if ((numeric && ((code & 0xff) == 5 || (code & 0xff) == 6)) ||
+        text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("database is busy"), Qt::CaseInsensitive))
+        return AppError(ErrorNumber::RecordLocked, QStringLiteral("Could not update; currently locked."));
+    QString description = text.trimmed();
+    if (!context.isEmpty())
+        description += QStringLiteral(" [") + context.simplified() + u']';
+    return AppError(ErrorNumber::DatabaseFailure, description);
+}

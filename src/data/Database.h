@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/AppError.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace ErrorNumber {
+// Any other failure of the database engine (syntax, constraint, I/O).
+constexpr long DatabaseFailure = -2147217900;
+} // namespace ErrorNumber
+
+// One connection to a database file. Every statement is prepared with bound values;
+// failures become AppError with the numbers the error trap knows.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database file; never creates one. A missing or unreadable
+    // file is error -2147467259.
+    void open(const QString& filePath);
+    // Creates a new empty database file (the build tool and tests only).
+    void create(const QString& filePath);
+    void close();
+    bool isOpen() const;
+    QString filePath() const { return m_filePath; }
+    QSqlDatabase connection() const;
+
+    // Runs one statement with its values bound in order.
+    QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+    // The first row, or nothing.
+    std::optional<QSqlRecord> firstRow(const QString& sql, const QVariantList& values = {});
+    // The first row; error 3021 when there is none.
+    QSqlRecord requireRow(const QString& sql, const QVariantList& values = {});
+    // The first column of the first row; a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    // The id the last INSERT on this connection assigned.
+    qint64 lastInsertId(const QSqlQuery& query) const;
+
+    // Runs f inside one transaction; rolls back and rethrows on failure.
+    template <typename F> void transaction(F&& f) {
+        begin();
+        try {
+            f();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+    }
+    void begin();
+    void commit();
+    void rollback();
+
+    int userVersion();
+    void setUserVersion(int version);
+
+    // Escapes % _ and \ so that a LIKE pattern built from user text with ESCAPE '\'
+    // matches the text itself.
+    static QString likeEscape(const QString& text);
+    // Maps an engine error to the system's error numbers.
+    static AppError toAppError(const QSqlError& error, const QString& context = {});
+
+    static constexpr int BusyTimeoutMs = 4000;
+
+private:
+    void configure();
+
+    QString m_connectionName;
+    QString m_filePath;
+};
