@@ -1,6 +1,9 @@
 #pragma once
 
+#include "analysis/TallyRow.h"
 #include "app/Clock.h"
+#include "survey/SurveyAnswers.h"
+#include "survey/SurveyGroups.h"
 
 #include <QString>
 #include <functional>
@@ -77,6 +80,16 @@ struct Session {
     int TimeSinceUpdateCheck = 10;
     int PrefDownloadMessages = 1;
     int PrefVoiceEntry = 0;
+
+    // Per-survey state; ResetSurveyState clears all of it.
+    ::SurveyAnswers SurveyAnswers;             // the survey on screen
+    std::array<int, GroupCount> GroupTotals{}; // range-table order
+    QString PrimaryGroup;
+    int PrimaryGroupTotal = 0;
+    QString SecondaryGroup; // "None" when no second group qualifies
+    int SecondaryGroupTotal = 0;
+    TallyRows SurveyTmp; // the tally rows (_surveytmp), in stored order
+    std::shared_ptr<const Catalogue> TallyCatalogue; // the catalogue as the current scoring run read it
 
     // Command line of this run (the main window acts on /T).
     QString CommandLine;
