@@ -1,0 +1,295 @@
+#include "CurlFtp.h"
+
+#include "RemotePath.h"
+
+#include <QRegularExpression>
+#include <mutex>
+
+namespace {
+
+constexpr long ConnectTimeoutSeconds = 30;
+constexpr long ReplyTimeoutSeconds = 60;
+// A transfer that moves nothing for this long is given up.
+constexpr long StallSeconds = 60;
+constexpr long BufferBytes = 256 * 1024;
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// curl_slist owned for the length of one call.
+struct CommandList {
+    curl_slist* list = nullptr;
+    ~CommandList() { curl_slist_free_all(list); }
+    void append(const QString& command) { list = curl_slist_append(list, command.toUtf8().constData()); }
+};
+
+} // namespace
+
+QString CurlFtp::Result::description() const {
+    if (replyCode >= 400 && !reply.isEmpty())
+        return reply;
+    return error;
+}
+
+CurlFtp::CurlFtp(const Options& options) : m_options(options) {
+    initCurlOnce();
+    m_curl = curl_easy_init();
+    m_url = curl_url();
+    m_user = options.user.toUtf8();
+    m_password = options.password.toUtf8();
+    m_proxy = options.proxy.toUtf8();
+    m_caFile = options.caFile.toUtf8();
+    // libcurl wants the bypass list comma-separated; the component took ";" and blanks too.
+    m_noProxy =
+        options.noProxy.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts).join(u',').toUtf8();
+
+    QString host = options.host.trimmed();
+    if (host.contains(u':') && !host.startsWith(u'['))
+        host = u'[' + host + u']'; // an IPv6 address
+    if (!m_curl || !m_url) {
+        m_setupError = QStringLiteral("The FTP client could not be set up");
+    } else if (curl_url_set(m_url, CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
+               curl_url_set(m_url, CURLUPART_HOST, host.toUtf8().constData(), 0) != CURLUE_OK ||
+               curl_url_set(m_url, CURLUPART_PORT, QByteArray::number(options.port).constData(), 0) != CURLUE_OK) {
+        m_setupError = QStringLiteral("Not a usable server name: %1").arg(options.host);
+    }
+}
+
+CurlFtp::~CurlFtp() {
+    // Closing the handle says goodbye (QUIT) on a connection that is still open.
+    if (m_curl)
+        curl_easy_cleanup(m_curl);
+    if (m_url)
+        curl_url_cleanup(m_url);
+    m_password.fill('\0');
+}
+
+bool CurlFtp::prepare(const QByteArray& urlPath) {
+    if (!m_setupError.isEmpty())
+        return false;
+    // Reset keeps the open connection; only the options start afresh.
+    curl_easy_reset(m_curl);
+    if (curl_url_set(m_url, CURLUPART_PATH, urlPath.constData(), 0) != CURLUE_OK)
+        return false;
+    curl_easy_setopt(m_curl, CURLOPT_CURLU, m_url);
+    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
+    curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
+    curl_easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    if (!m_options.passive)
+        curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(m_options.requireTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.constData());
+    if (!m_proxy.isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_PROXY, m_proxy.constData());
+    if (!m_noProxy.isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_NOPROXY, m_noProxy.constData());
+    // Through a proxy, FTP commands only work inside a tunnel.
+    curl_easy_setopt(m_curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_USERAGENT, "Tesvar FTP Client");
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, ReplyTimeoutSeconds);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, StallSeconds);
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, BufferBytes);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &CurlFtp::onHeader);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    return true;
+}
+
+CurlFtp::Result CurlFtp::perform() {
+    m_multiCode.clear();
+    m_pending.clear();
+    m_replyCode = 0;
+    m_reply.clear();
+    m_replyLines.clear();
+    m_errorBuffer[0] = '\0';
+
+    Result r;
+    r.code = curl_easy_perform(m_curl);
+    r.replyCode = m_replyCode;
+    r.reply = m_reply;
+    if (!r.ok())
+        r.error = QString::fromUtf8(m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(r.code));
+    return r;
+}
+
+namespace {
+
+CurlFtp::Result setupFailure(const QString& why) {
+    CurlFtp::Result r;
+    r.code = CURLE_URL_MALFORMAT;
+    r.error = why;
+    return r;
+}
+
+} // namespace
+
+CurlFtp::Result CurlFtp::login() {
+    if (!prepare("/"))
+        return setupFailure(m_setupError);
+    CommandList feat;
+    feat.append(QStringLiteral("*FEAT")); // "*": a server without FEAT is no failure
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_QUOTE, feat.list);
+    const Result r = perform();
+    if (!r.ok())
+        return r;
+
+    const char* entry = nullptr;
+    curl_easy_getinfo(m_curl, CURLINFO_FTP_ENTRY_PATH, &entry);
+    m_entryPath = entry ? QString::fromUtf8(entry) : QString();
+    m_mlsd = false;
+    for (const QByteArray& line : std::as_const(m_replyLines)) {
+        const QByteArray feature = line.trimmed().toUpper();
+        if (feature.startsWith("MLST") || feature.startsWith("MLSD"))
+            m_mlsd = true;
+    }
+    return r;
+}
+
+CurlFtp::Result CurlFtp::commands(const QStringList& commands) {
+    if (!prepare("/"))
+        return setupFailure(m_setupError);
+    CommandList list;
+    for (const QString& c : commands)
+        list.append(c);
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_QUOTE, list.list);
+    return perform();
+}
+
+CurlFtp::Result CurlFtp::size(const QString& path, qint64* size) {
+    *size = -1;
+    if (!prepare(RemotePath::urlPath(path, false)))
+        return setupFailure(QStringLiteral("Not a usable remote name: %1").arg(path));
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    const Result r = perform();
+    curl_off_t length = -1;
+    if (r.ok() && curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+        *size = length;
+    return r;
+}
+
+CurlFtp::Result CurlFtp::download(const QString& path, bool ascii, const Sink& sink, const Tick& tick) {
+    if (!prepare(RemotePath::urlPath(path, false)))
+        return setupFailure(QStringLiteral("Not a usable remote name: %1").arg(path));
+    m_sink = &sink;
+    m_tick = &tick;
+    curl_easy_setopt(m_curl, CURLOPT_TRANSFERTEXT, long(ascii));
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onWrite);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtp::onProgress);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    const Result r = perform();
+    m_sink = nullptr;
+    m_tick = nullptr;
+    return r;
+}
+
+CurlFtp::Result CurlFtp::upload(const QString& path, bool ascii, qint64 size, const Source& source, const Tick& tick) {
+    if (!prepare(RemotePath::urlPath(path, false)))
+        return setupFailure(QStringLiteral("Not a usable remote name: %1").arg(path));
+    m_source = &source;
+    m_tick = &tick;
+    curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    curl_easy_setopt(m_curl, CURLOPT_TRANSFERTEXT, long(ascii));
+    curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlFtp::onRead);
+    curl_easy_setopt(m_curl, CURLOPT_READDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtp::onProgress);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    const Result r = perform();
+    m_source = nullptr;
+    m_tick = nullptr;
+    return r;
+}
+
+CurlFtp::Result CurlFtp::list(const QString& folder, bool mlsd, QByteArray* listing) {
+    listing->clear();
+    if (!prepare(RemotePath::urlPath(folder, true)))
+        return setupFailure(QStringLiteral("Not a usable remote name: %1").arg(folder));
+    m_listing = listing;
+    if (mlsd)
+        curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onWrite);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    const Result r = perform();
+    m_listing = nullptr;
+    return r;
+}
+
+// Every line the server sends on the control connection comes here; libcurl adds a few
+// HTTP-like lines of its own ("Content-Length: ..."), which start with neither a digit
+// nor a blank and are left out.
+size_t CurlFtp::onHeader(char* data, size_t size, size_t count, void* self) {
+    const size_t n = size * count;
+    static_cast<CurlFtp*>(self)->takeLine(QByteArray(data, qsizetype(n)));
+    return n;
+}
+
+void CurlFtp::takeLine(QByteArray line) {
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    const bool hasCode = line.size() >= 3 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]);
+    if (m_multiCode.isEmpty()) {
+        if (!hasCode)
+            return;
+        m_pending = {line};
+        if (line.size() > 3 && line[3] == '-')
+            m_multiCode = line.left(3);
+        else
+            finishReply();
+        return;
+    }
+    m_pending.append(line);
+    if (line.startsWith(m_multiCode) && (line.size() == 3 || line[3] == ' ')) {
+        m_multiCode.clear();
+        finishReply();
+    }
+}
+
+void CurlFtp::finishReply() {
+    m_replyCode = m_pending.first().left(3).toInt();
+    QStringList text;
+    for (const QByteArray& l : std::as_const(m_pending))
+        text.append(QString::fromUtf8(l));
+    m_reply = text.join(u'\n');
+    m_lastResponse = m_reply;
+    m_replyLines += m_pending;
+    m_pending.clear();
+}
+
+size_t CurlFtp::onWrite(char* data, size_t size, size_t count, void* self) {
+    auto* me = static_cast<CurlFtp*>(self);
+    const size_t n = size * count;
+    if (me->m_listing) {
+        me->m_listing->append(data, qsizetype(n));
+        return n;
+    }
+    if (me->m_sink && (*me->m_sink)(data, n))
+        return n;
+    return CURL_WRITEFUNC_ERROR;
+}
+
+size_t CurlFtp::onRead(char* data, size_t size, size_t count, void* self) {
+    auto* me = static_cast<CurlFtp*>(self);
+    return me->m_source ? (*me->m_source)(data, size * count) : CURL_READFUNC_ABORT;
+}
+
+int CurlFtp::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* me = static_cast<CurlFtp*>(self);
+    return me->m_tick && !(*me->m_tick)() ? 1 : 0;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <curl/curl.h>
+#include <functional>
+
+// One FTP control connection through a libcurl easy handle. The handle keeps the
+// connection open between calls (and opens a new one, logging in again, when the server
+// has closed it). Every path handed in is absolute; libcurl is told never to change
+// folders, so the server's own current folder plays no part.
+class CurlFtp {
+public:
+    struct Options {
+        QString host;
+        int port = 21;
+        QString user;
+        QString password;
+        bool passive = false;
+        QString proxy;
+        QString noProxy;
+        bool requireTls = false;
+        QString caFile;
+    };
+
+    struct Result {
+        CURLcode code = CURLE_OK;
+        int replyCode = 0; // of the last complete server reply during the call, 0 if none
+        QString reply;     // that reply, lines joined by "\n"
+        QString error;     // libcurl's account of a failure
+        bool ok() const { return code == CURLE_OK; }
+        // The server's own words when it refused, libcurl's otherwise.
+        QString description() const;
+    };
+
+    // Return false to stop the download.
+    using Sink = std::function<bool(const char* data, size_t size)>;
+    // Return the bytes placed in the buffer, 0 at the end, or CURL_READFUNC_ABORT.
+    using Source = std::function<size_t(char* buffer, size_t size)>;
+    // Called now and then while a transfer waits; return false to stop it.
+    using Tick = std::function<bool()>;
+
+    explicit CurlFtp(const Options& options);
+    ~CurlFtp();
+    CurlFtp(const CurlFtp&) = delete;
+    CurlFtp& operator=(const CurlFtp&) = delete;
+
+    // Logs in and learns what the server offers.
+    Result login();
+    // Commands on the control connection, in order; stops at the first refusal.
+    Result commands(const QStringList& commands);
+    // -1 in *size when the server would not tell.
+    Result size(const QString& path, qint64* size);
+    Result download(const QString& path, bool ascii, const Sink& sink, const Tick& tick);
+    Result upload(const QString& path, bool ascii, qint64 size, const Source& source, const Tick& tick);
+    Result list(const QString& folder, bool mlsd, QByteArray* listing);
+
+    // The folder the server put us in at login.
+    QString entryPath() const { return m_entryPath; }
+    bool offersMlsd() const { return m_mlsd; }
+    // The server's last reply on this connection, lines joined by "\n".
+    QString lastResponse() const { return m_lastResponse; }
+
+private:
+    bool prepare(const QByteArray& urlPath);
+    Result perform();
+    void takeLine(QByteArray line);
+    void finishReply();
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    static size_t onWrite(char* data, size_t size, size_t count, void* self);
+    static size_t onRead(char* data, size_t size, size_t count, void* self);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+    CURL* m_curl = nullptr;
+    CURLU* m_url = nullptr;
+    Options m_options;
+    QByteArray m_user, m_password, m_proxy, m_noProxy, m_caFile;
+    QString m_setupError;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // Replies of the call in progress.
+    QByteArray m_multiCode;
+    QList<QByteArray> m_pending;
+    int m_replyCode = 0;
+    QString m_reply;
+    QList<QByteArray> m_replyLines;
+
+    QString m_lastResponse;
+    QString m_entryPath;
+    bool m_mlsd = false;
+
+    const Sink* m_sink = nullptr;
+    const Source* m_source = nullptr;
+    const Tick* m_tick = nullptr;
+    QByteArray* m_listing = nullptr;
+};

@@ -1,0 +1,528 @@
+#include "ferrolink/clsFTP.h"
+
+#include "CurlFtp.h"
+#include "ListingParser.h"
+#include "RemotePath.h"
+#include "frmWait.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QThread>
+#include <exception>
+
+namespace {
+
+// Transfers report in blocks of this many bytes, as the component always has.
+constexpr qint64 BlockBytes = 255;
+// Between two turns of the caller's message loop during a transfer. One turn per block
+// would cost more than the transfer itself.
+constexpr qint64 PumpIntervalMs = 25;
+
+QString trimBlanks(const QString& s) {
+    qsizetype begin = 0, end = s.size();
+    while (begin < end && s[begin] == u' ')
+        ++begin;
+    while (end > begin && s[end - 1] == u' ')
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+} // namespace
+
+FerrolinkError::FerrolinkError(int number, const QString& description)
+    : std::runtime_error(description.toStdString()), m_number(number) {}
+
+class clsFTP::Private {
+public:
+    explicit Private(clsFTP* q) : q(q) {}
+
+    clsFTP* q;
+    std::unique_ptr<CurlFtp> conn;
+    QString cwd = QStringLiteral("/");
+    clsDirectoryList directory;
+    bool busy = false;
+
+    // The transfer in progress.
+    QPointer<frmWait> wait;
+    QElapsedTimer pumpClock;
+    qint64 count = 0;
+    qint64 total = 0;
+    std::exception_ptr thrown;
+
+    void refuse(const QString& why) { emit q->FTPError(clsFTP::RefusedError, why); }
+    void fail(const CurlFtp::Result& r) { emit q->FTPError(0, r.description()); }
+
+    // Whether an operation may go to the server, with FTPError when not.
+    bool usable(std::initializer_list<const QString*> names) {
+        if (busy) {
+            refuse(QStringLiteral("Another FTP operation is still running"));
+            return false;
+        }
+        for (const QString* name : names) {
+            if (RemotePath::hasLineBreak(*name)) {
+                refuse(QStringLiteral("A name must not contain a line break"));
+                return false;
+            }
+        }
+        if (!conn) {
+            refuse(QStringLiteral("Not connected to a server"));
+            return false;
+        }
+        return true;
+    }
+
+    QString absolute(const QString& name) const { return RemotePath::resolve(cwd, name); }
+
+    bool command(const QStringList& commands, int eventNumber, const QString& eventText) {
+        const CurlFtp::Result r = conn->commands(commands);
+        if (!r.ok()) {
+            fail(r);
+            return false;
+        }
+        emit q->FTPEvent(eventNumber, eventText);
+        return true;
+    }
+
+    // The entries of one remote folder; false (result in *r) when the server refused.
+    bool fetch(const QString& folder, QList<clsDirectoryItem>* entries, CurlFtp::Result* r) {
+        QByteArray listing;
+        const bool mlsd = conn->offersMlsd();
+        *r = conn->list(folder, mlsd, &listing);
+        if (!r->ok())
+            return false;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const QString& line : ListingParser::lines(listing)) {
+            auto item = mlsd ? ListingParser::parseMlsdLine(line) : ListingParser::parseListLine(line, now);
+            if (item)
+                entries->append(*item);
+        }
+        return true;
+    }
+
+    // Wait window -------------------------------------------------------------------
+
+    void openWait(const QString& heading, qint64 size) {
+        count = 0;
+        total = size;
+        thrown = nullptr;
+        pumpClock.start();
+        // The window needs a widget application on this thread; without one the
+        // transfer runs as it would with ShowDialog off.
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!q->m_showDialog || !app || app->thread() != QThread::currentThread())
+            return;
+        wait = new frmWait;
+        wait->setAttribute(Qt::WA_DeleteOnClose);
+        wait->setHeading(heading);
+        wait->show();
+        wait->raise();
+        QCoreApplication::processEvents();
+    }
+
+    void showCount() {
+        if (wait)
+            wait->setMessage(QStringLiteral("%1 bytes of %2").arg(count).arg(total));
+    }
+
+    void closeWait() {
+        if (wait) {
+            showCount();
+            wait->close();
+            wait = nullptr;
+        }
+    }
+
+    bool cancelRequested() const { return wait && wait->cancelled(); }
+
+    void pump(bool force = false) {
+        if (!force && pumpClock.elapsed() < PumpIntervalMs)
+            return;
+        pumpClock.restart();
+        showCount();
+        auto* app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread())
+            QCoreApplication::processEvents();
+    }
+
+    // After each full block: the count grows and the caller hears of it.
+    void blockDone(qint64 newCount) {
+        count = newCount;
+        pump();
+        emit q->TransferProgress(count, total);
+    }
+
+    // Runs a callback body from inside libcurl, where no exception may pass.
+    template <typename F> bool guarded(F&& body) {
+        try {
+            return body();
+        } catch (...) {
+            thrown = std::current_exception();
+            return false;
+        }
+    }
+
+    // The ticker libcurl calls while a transfer waits on the network.
+    CurlFtp::Tick ticker() {
+        return [this] {
+            return guarded([this] {
+                pump();
+                return true;
+            });
+        };
+    }
+};
+
+clsFTP::clsFTP(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this)) {}
+
+clsFTP::~clsFTP() {
+    // Closes the connection (the server hears QUIT) without any event.
+    d->conn.reset();
+    delete d->wait;
+}
+
+clsDirectoryList clsFTP::Directory() const {
+    return d->directory;
+}
+
+bool clsFTP::Connect() {
+    if (d->busy) {
+        d->refuse(QStringLiteral("Another FTP operation is still running"));
+        return false;
+    }
+    d->conn.reset();
+    if (m_port < 1 || m_port > 65535) {
+        d->refuse(QStringLiteral("Port %1 is out of range").arg(m_port));
+        return false;
+    }
+    for (const QString* s : {&m_host, &m_userName, &m_password}) {
+        if (RemotePath::hasLineBreak(*s)) {
+            d->refuse(QStringLiteral("A name must not contain a line break"));
+            return false;
+        }
+    }
+
+    CurlFtp::Options o;
+    o.host = m_host;
+    o.port = m_port;
+    o.user = m_userName;
+    o.password = m_password;
+    o.passive = m_passive;
+    o.proxy = m_proxyServer;
+    o.noProxy = m_proxyBypassList;
+    o.requireTls = m_requireTls;
+    o.caFile = m_caCertificates;
+    auto conn = std::make_unique<CurlFtp>(o);
+    const CurlFtp::Result r = conn->login();
+    if (!r.ok()) {
+        d->fail(r);
+        return false;
+    }
+    d->conn = std::move(conn);
+    d->cwd = RemotePath::resolve(QStringLiteral("/"), d->conn->entryPath());
+    emit Connected();
+    emit FTPEvent(1, QStringLiteral("Connected to Server"));
+    return true;
+}
+
+bool clsFTP::Disconnect() {
+    if (d->busy) {
+        // The handle is in use further up the stack; it goes when the transfer ends.
+        d->refuse(QStringLiteral("Another FTP operation is still running"));
+        return false;
+    }
+    d->conn.reset();
+    emit Disconnected();
+    emit FTPEvent(2, QStringLiteral("Disconnected from server"));
+    return false;
+}
+
+qint64 clsFTP::GetRemoteFileSize(const QString& sFile) {
+    if (!d->usable({&sFile}))
+        return -2;
+    const QString path = d->absolute(sFile);
+    qint64 size = -1;
+    CurlFtp::Result r = d->conn->size(path, &size);
+    if (r.ok() && size < 0) {
+        // A server without SIZE still lists the file with its size.
+        QList<clsDirectoryItem> entries;
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (d->fetch(path.left(qMax<qsizetype>(slash, 1)), &entries, &r)) {
+            const QString name = path.mid(slash + 1);
+            for (const clsDirectoryItem& e : std::as_const(entries)) {
+                if (e.Filename == name && !e.Directory)
+                    size = e.FileSize;
+            }
+            if (size < 0) {
+                emit FTPError(0, d->conn->lastResponse());
+                return -1;
+            }
+        }
+    }
+    if (!r.ok()) {
+        d->fail(r);
+        return r.code == CURLE_REMOTE_FILE_NOT_FOUND ? -1 : -2;
+    }
+    emit FTPEvent(100, QStringLiteral("Got Remote File Size"));
+    return size;
+}
+
+bool clsFTP::GetFileProgress(const QString& sLocal, const QString& sRemote) {
+    QString local = sLocal, remote = sRemote;
+    return GetFileProgress(local, remote);
+}
+
+bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
+    sLocal = trimBlanks(sLocal);
+    sRemote = trimBlanks(sRemote);
+    if (sLocal.isEmpty() || sRemote.isEmpty())
+        return false;
+    if (!d->usable({&sLocal, &sRemote}))
+        return false;
+    const qint64 size = GetRemoteFileSize(sRemote);
+    if (size <= 0)
+        return false;
+
+    // Written beside the target and renamed over it only once complete, so a cancelled
+    // or broken download never leaves a truncated file under the final name.
+    QSaveFile out(sLocal);
+    if (!out.open(QIODevice::WriteOnly))
+        throw FerrolinkError(FerrolinkError::PathFileAccessError,
+                             QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));
+
+    d->busy = true;
+    d->openWait(QStringLiteral("Retreiving - ") + sRemote, size);
+    const qint64 fullBlocksEnd = size - size % BlockBytes;
+    qint64 received = 0;
+    bool cancelled = false, writeFailed = false;
+    const CurlFtp::Sink sink = [&](const char* data, size_t len) {
+        return d->guarded([&] {
+            if (out.write(data, qint64(len)) != qint64(len)) {
+                writeFailed = true;
+                return false;
+            }
+            // Walk the block boundaries this piece crosses, whatever its size.
+            qint64 left = qint64(len);
+            while (left > 0) {
+                if (received >= fullBlocksEnd) {
+                    received += left;
+                    break;
+                }
+                if (received % BlockBytes == 0 && d->cancelRequested()) {
+                    cancelled = true;
+                    return false;
+                }
+                const qint64 step = qMin(left, BlockBytes - received % BlockBytes);
+                received += step;
+                left -= step;
+                if (received % BlockBytes == 0)
+                    d->blockDone(received);
+            }
+            return true;
+        });
+    };
+    const CurlFtp::Result r = d->conn->download(d->absolute(sRemote), m_transferType == tv_ASCII, sink, d->ticker());
+    d->busy = false;
+
+    if (d->thrown || writeFailed || cancelled || !r.ok() || received < size) {
+        out.cancelWriting();
+        d->closeWait();
+        if (d->thrown)
+            std::rethrow_exception(std::exchange(d->thrown, nullptr));
+        if (writeFailed)
+            throw FerrolinkError(FerrolinkError::DeviceIOError,
+                                 QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));
+        if (cancelled)
+            return true;
+        if (r.ok())
+            emit FTPError(0, QStringLiteral("The server sent %1 of %2 bytes").arg(received).arg(size));
+        else
+            d->fail(r);
+        return false;
+    }
+    if (!out.commit()) {
+        d->closeWait();
+        throw FerrolinkError(FerrolinkError::PathFileAccessError,
+                             QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));
+    }
+    d->count = size;
+    emit TransferProgress(size, size);
+    d->closeWait();
+    emit GetPutSuccess();
+    emit FTPEvent(101, QStringLiteral("File downloaded"));
+    return true;
+}
+
+bool clsFTP::PutFileProgress(const QString& sRemote, const QString& sLocal) {
+    QString remote = sRemote, local = sLocal;
+    return PutFileProgress(remote, local);
+}
+
+bool clsFTP::PutFileProgress(QString& sRemote, QString& sLocal) {
+    sRemote = trimBlanks(sRemote);
+    sLocal = trimBlanks(sLocal);
+    if (sRemote.isEmpty() || sLocal.isEmpty())
+        return false;
+    if (!d->usable({&sRemote, &sLocal}))
+        return false;
+
+    // The local file is opened first: a missing one must not leave an empty file on the server.
+    QFile in(sLocal);
+    if (!in.exists())
+        throw FerrolinkError(FerrolinkError::FileNotFound, QStringLiteral("File not found: %1").arg(sLocal));
+    if (!in.open(QIODevice::ReadOnly))
+        throw FerrolinkError(FerrolinkError::PathFileAccessError,
+                             QStringLiteral("Cannot read %1: %2").arg(sLocal, in.errorString()));
+    const qint64 size = in.size();
+
+    d->busy = true;
+    d->openWait(QStringLiteral("Uploading - ") + sRemote, size);
+    const qint64 fullBlocksEnd = size - size % BlockBytes;
+    qint64 sent = 0;
+    bool started = false, cancelled = false, readFailed = false;
+    const CurlFtp::Source source = [&](char* buffer, size_t room) -> size_t {
+        qint64 handed = 0;
+        const bool ok = d->guarded([&] {
+            started = true;
+            const qint64 want = qMin(qint64(room), size - sent);
+            if (want <= 0)
+                return true;
+            if (in.read(buffer, want) != want) {
+                readFailed = true;
+                return false;
+            }
+            // Walk the block boundaries inside this piece; Cancel is read before each block.
+            while (handed < want) {
+                if (sent >= fullBlocksEnd) {
+                    sent += want - handed;
+                    handed = want;
+                    break;
+                }
+                if (sent % BlockBytes == 0 && d->cancelRequested()) {
+                    if (handed == 0) {
+                        cancelled = true;
+                        return false;
+                    }
+                    // Hand over what came before; the next call stops at this boundary.
+                    in.seek(sent);
+                    return true;
+                }
+                const qint64 step = qMin(want - handed, BlockBytes - sent % BlockBytes);
+                sent += step;
+                handed += step;
+                if (sent % BlockBytes == 0)
+                    d->blockDone(sent);
+            }
+            return true;
+        });
+        return ok ? size_t(handed) : size_t(CURL_READFUNC_ABORT);
+    };
+    const CurlFtp::Result r =
+        d->conn->upload(d->absolute(sRemote), m_transferType == tv_ASCII, size, source, d->ticker());
+    d->busy = false;
+    in.close();
+
+    if (d->thrown || readFailed || cancelled || !r.ok()) {
+        d->closeWait();
+        if (d->thrown)
+            std::rethrow_exception(std::exchange(d->thrown, nullptr));
+        if (readFailed)
+            throw FerrolinkError(FerrolinkError::DeviceIOError,
+                                 QStringLiteral("Cannot read %1: %2").arg(sLocal, in.errorString()));
+        if (cancelled)
+            return true;
+        d->fail(r);
+        // The server broke off while blocks were going out.
+        if (started && fullBlocksEnd > 0)
+            emit Cancelled();
+        return false;
+    }
+    d->count = size;
+    emit TransferProgress(size, size);
+    d->closeWait();
+    emit GetPutSuccess();
+    emit FTPEvent(102, QStringLiteral("File uploaded"));
+    return true;
+}
+
+QString clsFTP::GetCurrDirectory() {
+    if (!d->usable({}))
+        return QString();
+    emit FTPEvent(1001, QStringLiteral("Got current remote directory name"));
+    return d->cwd;
+}
+
+bool clsFTP::SetCurrDirectory(const QString& sDir) {
+    if (!d->usable({&sDir}))
+        return false;
+    const QString path = d->absolute(sDir);
+    const CurlFtp::Result r = d->conn->commands({QStringLiteral("CWD ") + path});
+    if (!r.ok()) {
+        d->fail(r);
+        return false;
+    }
+    d->cwd = path;
+    emit FTPEvent(1002, QStringLiteral("set current remote directory"));
+    return true;
+}
+
+bool clsFTP::DeleteFile(const QString& sRemote) {
+    if (!d->usable({&sRemote}))
+        return false;
+    return d->command({QStringLiteral("DELE ") + d->absolute(sRemote)}, 103, QStringLiteral("remote file deleted"));
+}
+
+bool clsFTP::CreateDirectory(const QString& sDirectory) {
+    if (!d->usable({&sDirectory}))
+        return false;
+    return d->command({QStringLiteral("MKD ") + d->absolute(sDirectory)}, 1003,
+                      QStringLiteral("remote directory created"));
+}
+
+bool clsFTP::RemoveDirectory(const QString& sDirectory) {
+    if (!d->usable({&sDirectory}))
+        return false;
+    return d->command({QStringLiteral("RMD ") + d->absolute(sDirectory)}, 1004,
+                      QStringLiteral("remote directory deleted"));
+}
+
+bool clsFTP::RenameFile(const QString& sExisting, const QString& sNewName) {
+    if (!d->usable({&sExisting, &sNewName}))
+        return false;
+    return d->command(
+        {QStringLiteral("RNFR ") + d->absolute(sExisting), QStringLiteral("RNTO ") + d->absolute(sNewName)}, 104,
+        QStringLiteral("renamed remote file"));
+}
+
+bool clsFTP::GetDirectoryListing(const QString& sFilter) {
+    d->directory = clsDirectoryList();
+    if (!d->usable({&sFilter}))
+        return false;
+
+    // "pub/*.zip": the folder part says where to look, the last part what to keep.
+    const qsizetype slash = sFilter.lastIndexOf(u'/');
+    const QString folder = d->absolute(sFilter.left(slash + 1));
+    QString pattern = sFilter.mid(slash + 1);
+    if (pattern.isEmpty() || pattern == u"*.*")
+        pattern = QStringLiteral("*");
+
+    QList<clsDirectoryItem> entries;
+    CurlFtp::Result r;
+    if (!d->fetch(folder, &entries, &r)) {
+        d->fail(r);
+        return false;
+    }
+    for (const clsDirectoryItem& e : std::as_const(entries)) {
+        if (RemotePath::wildcardMatch(pattern, e.Filename))
+            d->directory.add(e);
+    }
+    if (d->directory.Count() == 0) {
+        // Nothing matched: no more files, as the server's last word tells.
+        emit FTPError(0, d->conn->lastResponse());
+        return false;
+    }
+    emit FTPEvent(1000, QStringLiteral("File Listing Completed"));
+    return true;
+}

@@ -1,0 +1,146 @@
+"""A small FTP server on 127.0.0.1 for the FTP library's tests and benchmark.
+
+Serves --root for one account on two free ports: the first offers MLSD, the
+second is an older kind of server that only knows LIST. Prints both ports on
+one line, then one line per control connection opened ("OPEN") and closed
+("CLOSE") so that a test can see which connections a client leaves behind.
+
+Two names misbehave on purpose:
+  drop.bin   the server hangs up (control and data connection) halfway
+             through sending it, or after 10,000 bytes of an upload;
+  dups/      its listing names the first entry twice.
+Started with --tls CERTFILE, both servers offer explicit TLS (AUTH TLS).
+"""
+
+import argparse
+import logging
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class DroppingFile:
+    """Reads like the real file until halfway, then drops the client."""
+
+    def __init__(self, path, cmd_channel):
+        self._file = open(path, "rb")
+        self._cut = os.path.getsize(path) // 2
+        self._sent = 0
+        self._cmd = cmd_channel
+        self.name = path
+        self.closed = False
+
+    def read(self, size=-1):
+        if self._sent >= self._cut:
+            # Hang up abruptly: no end-of-transfer reply ever comes.
+            self._cmd.close()
+            return b""
+        n = self._cut - self._sent if size < 0 else min(size, self._cut - self._sent)
+        data = self._file.read(n)
+        self._sent += len(data)
+        return data
+
+    def close(self):
+        self.closed = True
+        self._file.close()
+
+
+class DroppingWriter:
+    """Stores the first 10,000 bytes of an upload, then drops the client."""
+
+    CUT = 10000
+
+    def __init__(self, path, cmd_channel):
+        self._file = open(path, "wb")
+        self._got = 0
+        self._cmd = cmd_channel
+        self.name = path
+        self.closed = False
+
+    def write(self, data):
+        keep = data[: max(0, self.CUT - self._got)]
+        self._file.write(keep)
+        self._got += len(keep)
+        if self._got >= self.CUT and not self._cmd._closed:
+            self._cmd.close()
+        return len(data)
+
+    def close(self):
+        self.closed = True
+        self._file.close()
+
+
+class Fs(AbstractedFS):
+    def open(self, filename, mode):
+        if os.path.basename(filename) == "drop.bin":
+            if "r" in mode:
+                return DroppingFile(filename, self.cmd_channel)
+            return DroppingWriter(filename, self.cmd_channel)
+        return super().open(filename, mode)
+
+    def listdir(self, path):
+        names = sorted(super().listdir(path))
+        if os.path.basename(path.rstrip("/")) == "dups" and names:
+            names.insert(1, names[0])
+        return names
+
+
+def make_handler(base, with_mlsd):
+    class Handler(base):
+        abstracted_fs = Fs
+
+        def on_connect(self):
+            print("OPEN", flush=True)
+
+        def close(self):
+            # on_disconnect may come late; the close itself is what a test waits for.
+            if not self._closed:
+                print("CLOSE", flush=True)
+            super().close()
+
+    if not with_mlsd:
+        Handler.proto_cmds = {k: v for k, v in base.proto_cmds.items() if k not in ("MLSD", "MLST")}
+    return Handler
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--tls", metavar="CERTFILE")
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.ERROR)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+
+    base = FTPHandler
+    if args.tls:
+        base = TLS_FTPHandler
+        base.certfile = args.tls
+
+    servers = []
+    for with_mlsd in (True, False):
+        handler = make_handler(base, with_mlsd)
+        handler.authorizer = authorizer
+        handler.banner = "ready"
+        servers.append(FTPServer(("127.0.0.1", 0), handler))
+
+    print(" ".join(str(s.address[1]) for s in servers), flush=True)
+    try:
+        servers[0].serve_forever(handle_exit=False)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        for s in servers:
+            s.close_all()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
