@@ -7,7 +7,7 @@
 
 #include <QString>
 #include <functional>
-#include <stdexcept>
+#include <QStringList>
 
 class Database;
 class Messages;
@@ -32,8 +32,8 @@ inline const QString DoseSch = QStringLiteral("frmDoseSch");
 
 // Thrown after the exit hook returns (it only returns in tests), so that nothing
 // after "end the program" runs.
-struct ProgramEnded : std::runtime_error {
-    explicit ProgramEnded(int c) : std::runtime_error("program ended"), code(c) {}
+// Deliberately not a std::exception, so that no handler's guard mistakes it for a failure.
+struct ProgramEnded {
     int code;
 };
 
@@ -94,12 +94,19 @@ struct Session {
     // Command line of this run (the main window acts on /T).
     QString CommandLine;
 
+    // The article the 5152 recovery creates again (set by the article routine).
+    QString PendingDocumentName;
+    std::function<void(const QString&)> createNewEd;
+
+    // Starts another program without waiting; tests replace it to observe restarts.
+    std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
+
     // "End the program": the program's hook never returns; a test's hook records
     // the code and returns, and then ProgramEnded stops the caller.
     std::function<void(int)> exitHook;
     [[noreturn]] void endProgram(int code = 0) {
         if (exitHook)
             exitHook(code);
-        throw ProgramEnded(code);
+        throw ProgramEnded{code};
     }
 };

@@ -34,3 +34,26 @@ public:
 // The program folder of the build tree (delivered qn.mdb, media) and the source tree.
 QString builtProgramFolder();
 QString sourceFolder();
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
+// Runs action on the first modal window of type W once it shows (polling, since the
+// window's exec() starts after the call that opens it). Gives up after timeoutMs.
+template <typename W> void whenModal(std::function<void(W*)> action, int timeoutMs = 5000) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, started, timeoutMs] {
+        *started += 20;
+        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(w);
+        } else if (*started > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}

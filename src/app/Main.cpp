@@ -1,0 +1,212 @@
+#include "app/Main.h"
+
+#include "app/ErrorTrap.h"
+#include "app/QtMessages.h"
+#include "app/Session.h"
+#include "app/Settings.h"
+#include "app/Sounds.h"
+#include "app/StartupWindows.h"
+#include "app/frmmain.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Program {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Pellora");
+const QString kSubMain = QStringLiteral("Sub Main");
+
+void probe(const char* what) {
+    // Start-up benchmark marks (bench/startup.sh); silent in normal runs.
+    if (qEnvironmentVariableIsSet("PELLORA_STARTUP_PROBE"))
+        std::fprintf(stderr, "probe %s %lld\n", what, QDateTime::currentMSecsSinceEpoch());
+}
+
+} // namespace
+
+void CheckScreenSize(Session& s, QSize screen) {
+    s.ScreenMode = Startup::screenModeFor(screen.width(), screen.height());
+    if (s.ScreenMode != QLatin1String("1024 x 768"))
+        s.messages.show(QString::fromLatin1(Startup::ScreenSizeWarning), kTitle);
+}
+
+void FirstInstall(Session& s) {
+    Messages& m = s.messages;
+    auto complete = [&] {
+        m.show(QStringLiteral("Pellora Install complete."), kTitle, MsgIcon::Information);
+        s.endProgram(0);
+    };
+    if (!m.askYesNo(QStringLiteral("Do you intend to use this software on multiple computers?\n"
+                                   "NOTE: COMPUTERS MUST BE NETWORKED IN ORDER FOR THIS TO WORK!"),
+                    kTitle)) {
+        m.show(QStringLiteral("Although you have opted not to install this on multiple computers\n"
+                              "at this time, you may do so later simply by installing this software\n"
+                              "on a networked computer elseware in your office.\n"
+                              "               Thank you\n"
+                              "               The Pellora Team"),
+               kTitle, MsgIcon::Information);
+        complete();
+    }
+    if (m.askYesNo(QStringLiteral("Is this the first computer you have installed Pellora on?"), kTitle)) {
+        m.show(QStringLiteral("Thank you, that is all of the questions I have."), kTitle);
+        complete();
+    }
+    m.show(QStringLiteral("Please select the Network drive letter that Pellora was previously installed on."), kTitle);
+    const QString folder = m.pickFolder(QStringLiteral("Select the drive or folder"), QDir::rootPath());
+    if (folder.isEmpty()) {
+        m.show(QStringLiteral("Without further informaton, I am unable to help.  You can change the data path from "
+                              "the system preferances later."),
+               kTitle, MsgIcon::Information);
+        complete();
+    }
+
+    frmDataFinder finder;
+    finder.onMessage = [&](const QString& text) { m.show(text, kTitle); };
+    finder.show();
+    int folders = 0;
+    int files = 0;
+    Startup::FindFiles(folder, QStringLiteral("qn.mdb"), folders, files,
+                       {[&](const QString& found) { finder.list()->addItem(found); },
+                        [&](const QString& searching) {
+                            finder.label()->setText(QStringLiteral("Searching \n") + searching + QStringLiteral("..."));
+                        },
+                        [] { QCoreApplication::processEvents(); }});
+    m.show(QStringLiteral(" %1 files found in %2 directories").arg(files).arg(folders), kTitle);
+    if (files > 0) {
+        finder.hide();
+        finder.setPathButton()->setEnabled(true);
+        if (finder.exec() == QDialog::Accepted && !finder.chosenPath().isEmpty()) {
+            s.settings.setText(QStringLiteral("Path"), QStringLiteral("DataPath"), QDir::cleanPath(finder.chosenPath()));
+            s.settings.sync();
+        }
+        complete();
+    }
+    finder.hide();
+    m.show(QStringLiteral("Data could not be found.  Please locate data and set path in system preferences."), kTitle);
+    m.show(QStringLiteral("Pellora Install complete."), kTitle, MsgIcon::Information);
+    if (m.askYesNo(QStringLiteral("Do you want to run the tutorial now?"), kTitle)) {
+        if (s.startProgram)
+            s.startProgram(QDir(s.ProgramFolder).filePath(QStringLiteral("pellora")), {QStringLiteral("/T")});
+    } else {
+        m.show(QStringLiteral("You may run the tutorial at any time by selecting 'Quick Tour' from the maintenance "
+                              "menu."),
+               kTitle);
+    }
+    s.endProgram(0);
+}
+
+void HandleCommandLine(Session& s) {
+    switch (Startup::classify(s.CommandLine)) {
+    case Startup::Switch::FirstInstall:
+        FirstInstall(s);
+    case Startup::Switch::BackupReminder:
+    case Startup::Switch::DoBackup:
+        // The backup runs arrive with backup and restore; the switch still ends this run.
+        s.endProgram(0);
+    case Startup::Switch::Tour:
+    case Startup::Switch::None:
+        return;
+    }
+}
+
+void ShutDown(Session& s) {
+    if (s.db.isOpen()) {
+        s.db.transaction([&] {
+            for (const char* table : {"Groups", "_grouptmp", "_surveytmp"})
+                s.db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        });
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::closeAllWindows();
+    s.db.close();
+}
+
+int Main(QApplication& app) {
+    Settings settings;
+    Database db;
+    QtMessages messages;
+    Clock clock;
+    Session s(db, settings, messages, clock);
+    s.exitHook = [&](int code) {
+        db.close();
+        std::exit(code);
+    };
+    s.startProgram = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    s.CommandLine = Startup::joinArguments(app.arguments().mid(1));
+
+    frmmain* mainWindow = nullptr;
+    try {
+        ErrorTrap::guard(s, QString(), kSubMain, [&] {
+            s.ProgramFolder = QCoreApplication::applicationDirPath();
+            s.MediaFolder = QDir(s.ProgramFolder).filePath(QStringLiteral("media"));
+            settings.setMediaFolder(s.MediaFolder);
+            const QString defaultData = Startup::defaultDataFolder();
+            settings.setDefaultDataFolder(defaultData);
+            s.UpdateDirectory = Startup::readUpdateDirectory(s.ProgramFolder);
+            s.NotInTour = true;
+            s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
+            if (QDir(s.DataFolder) == QDir(defaultData))
+                Startup::provideDeliveredDatabase(s.ProgramFolder, s.DataFolder);
+            // The catalogue update and database migration of a newly installed version run here.
+            HandleCommandLine(s);
+            s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
+            db.open(QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")));
+            Schema::upgrade(db);
+            Startup::LoadPreferences(s);
+            // The start-up password window comes here when PrefPassProtect is 1.
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                CheckScreenSize(s, screen->size());
+        });
+    } catch (const ProgramEnded& ended) {
+        return ended.code;
+    }
+
+    const bool probing = qEnvironmentVariableIsSet("PELLORA_STARTUP_PROBE");
+    auto* splash = new frmSplash(s.MediaFolder, probing ? 0 : 3000);
+    splash->onFirstPaint = [] { probe("splash-painted"); };
+    splash->onClosed = [&] {
+        ErrorTrap::guard(s, QStringLiteral("frmSplash"), QStringLiteral("Form_Unload"), [&] {
+            mainWindow = new frmmain(s);
+            mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+            messages.setParentWindow(mainWindow);
+            mainWindow->showMaximized();
+            probe("main-shown");
+            if (probing) {
+                QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+                return;
+            }
+            Sounds::PlayGreetSound(s);
+            Sounds::PlayIntroSound(s);
+        });
+    };
+    splash->show();
+    splash->repaint();
+
+    int code = 0;
+    try {
+        code = app.exec();
+    } catch (const ProgramEnded& ended) {
+        code = ended.code;
+    }
+    ShutDown(s);
+    return code;
+}
+
+} // namespace Program

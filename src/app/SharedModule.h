@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct Session;
+class QWidget;
+
+// Helpers shared by many screens.
+namespace SharedModule {
+
+// Background of an answer box: 1 (has focus) light yellow, 2 white, anything else no colour.
+std::optional<QColor> ChangeColor(int state);
+
+// The "Tip" information box.
+void ShowTip(Session& s, const QString& text);
+
+// Starts a program with its arguments (never through a shell), waits for it to end and
+// returns its exit code; -1 when it could not be started or crashed.
+int RunAndWait(const QString& program, const QStringList& arguments);
+
+// The small non-modal "Printing........" window.
+void ShowPrintWait(QWidget* owner, const QString& text);
+void ClosePrintWait();
+
+// The progress window frmDataUpdate: 1 shows it, 0 closes it, other values do nothing.
+void ShowUpdateProgress(int flag);
+void SetUpdateMessage(const QString& text);
+void SetUpdateProgress(int value);
+
+} // namespace SharedModule

@@ -1,0 +1,139 @@
+#include "app/Startup.h"
+
+#include "app/Session.h"
+#include "app/Settings.h"
+#include "data/Database.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Startup {
+
+Switch classify(const QString& commandLine) {
+    const QString upper = commandLine.trimmed().toUpper();
+    if (upper == QLatin1String("/FI"))
+        return Switch::FirstInstall;
+    if (upper == QLatin1String("/BU"))
+        return Switch::BackupReminder;
+    if (upper == QLatin1String("/DOBU"))
+        return Switch::DoBackup;
+    if (upper == QLatin1String("/T"))
+        return Switch::Tour;
+    return Switch::None;
+}
+
+QString joinArguments(const QStringList& argumentsWithoutProgram) { return argumentsWithoutProgram.join(u' '); }
+
+QString findFileNoCase(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (dir.exists(name))
+        return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+QString readUpdateDirectory(const QString& programFolder) {
+    const QString path = findFileNoCase(programFolder, QStringLiteral("Update.dat"));
+    if (path.isEmpty())
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString line = QString::fromUtf8(f.readLine()).remove(u'\r').remove(u'\n');
+    QString item;
+    if (line.startsWith(u'"')) {
+        const int close = line.indexOf(u'"', 1);
+        item = close < 0 ? line.mid(1) : line.mid(1, close - 1);
+    } else {
+        item = line.section(u',', 0, 0);
+    }
+    return item.trimmed();
+}
+
+QString defaultDataFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Pellora"));
+}
+
+bool provideDeliveredDatabase(const QString& programFolder, const QString& dataFolder) {
+    const QDir data(dataFolder);
+    if (data.exists(QStringLiteral("qn.mdb")))
+        return true;
+    const QString delivered = findFileNoCase(programFolder, QStringLiteral("qn.mdb"));
+    if (delivered.isEmpty() || !QDir().mkpath(dataFolder))
+        return false;
+    // Copied beside the target and renamed, so an interrupted first start leaves no half file.
+    const QString partial = data.filePath(QStringLiteral("qn.mdb.partial"));
+    QFile::remove(partial);
+    if (!QFile::copy(delivered, partial))
+        return false;
+    QFile(partial).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!QFile::rename(partial, data.filePath(QStringLiteral("qn.mdb")))) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+void LoadPreferences(Session& s) {
+    Settings& st = s.settings;
+    const QString prefs = QStringLiteral("Prefs");
+    s.PrefIntroMusic = st.number(prefs, QStringLiteral("Music"));
+    s.PrefGreetSounds = st.number(prefs, QStringLiteral("Greet"));
+    s.PrefPassProtect = st.number(prefs, QStringLiteral("PassProtect"));
+    s.PrefOverdueCheck = st.number(prefs, QStringLiteral("OSC"));
+    s.PrefOverdueDays = st.number(prefs, QStringLiteral("ODD"));
+    s.PrefAutoUpdate = st.number(prefs, QStringLiteral("DoUpdates"));
+    s.TimeSinceUpdateCheck = st.number(prefs, QStringLiteral("TimeSinceUCheck"));
+    s.PrefDownloadMessages = st.number(prefs, QStringLiteral("DownloadMsg"));
+    s.PrefVoiceEntry = st.number(prefs, QStringLiteral("Voxima"));
+    // The stored password is a one-way hash handled by the password window, never clear text.
+    s.ProgramPassword = st.text(prefs, QStringLiteral("Password"));
+    s.RunsSinceBackup = st.number(QStringLiteral("Options"), QStringLiteral("Backup"));
+    const QVariant select = s.db.scalar(QStringLiteral("SELECT ProdSelect FROM ProgInfo LIMIT 1"));
+    bool ok = false;
+    const int value = select.toString().trimmed().toInt(&ok);
+    s.ProductSelection = ok && value >= 0 && value <= 2 ? value : 0;
+}
+
+const char* const ScreenSizeWarning = "Pellora works best in 1024 x 768 mode. To change this right click the desktop and "
+                                      "go to properties, then click settings.";
+
+QString screenModeFor(int width, int height) {
+    return QStringLiteral("%1 x %2").arg(width).arg(height) == QLatin1String("1024 x 768")
+               ? QStringLiteral("1024 x 768")
+               : QStringLiteral("800 x 600");
+}
+
+void FindFiles(const QString& folder, const QString& fileName, int& folderCount, int& fileCount,
+               const FindFilesProgress& progress) {
+    QDir dir(folder);
+    const QString withSlash = QDir::toNativeSeparators(dir.absolutePath()) + QDir::separator();
+    const QStringList files = dir.entryList(QStringList{fileName}, QDir::Files | QDir::Hidden | QDir::System);
+    for (int i = 0; i < files.size(); ++i) {
+        ++fileCount;
+        if (progress.found)
+            progress.found(withSlash);
+        if (progress.repaint)
+            progress.repaint();
+    }
+    if (progress.searching)
+        progress.searching(dir.absolutePath());
+    ++folderCount;
+    const QStringList subfolders =
+        dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QString& sub : subfolders) {
+        if (progress.repaint)
+            progress.repaint();
+        FindFiles(dir.filePath(sub), fileName, folderCount, fileCount, progress);
+    }
+}
+
+} // namespace Startup

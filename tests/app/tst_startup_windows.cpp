@@ -1,0 +1,149 @@
+#include "app/Main.h"
+#include "app/StartupWindows.h"
+#include "app/Tips.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestStartupWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void splashClosesByTimerKeyOrClick_data();
+    void splashClosesByTimerKeyOrClick();
+    void tipWindow();
+    void firstInstallPaths_data();
+    void firstInstallPaths();
+    void firstInstallFindsAndSetsTheDataPath();
+};
+
+void TestStartupWindows::splashClosesByTimerKeyOrClick_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("timer") << "timer";
+    QTest::newRow("key") << "key";
+    QTest::newRow("click") << "click";
+}
+
+void TestStartupWindows::splashClosesByTimerKeyOrClick() {
+    QFETCH(QString, how);
+    int closed = 0;
+    auto* splash = new frmSplash(QString(), how == QLatin1String("timer") ? 50 : 60000);
+    splash->onClosed = [&] { ++closed; };
+    splash->show();
+    QVERIFY(QTest::qWaitForWindowExposed(splash));
+    if (how == QLatin1String("key"))
+        QTest::keyClick(splash, Qt::Key_Space);
+    else if (how == QLatin1String("click"))
+        QTest::mouseClick(splash, Qt::LeftButton);
+    QTRY_COMPARE(closed, 1);
+    QTest::qWait(100);
+    QCOMPARE(closed, 1); // once only, whatever comes after
+}
+
+void TestStartupWindows::tipWindow() {
+    TestEnv env;
+    QTemporaryDir program;
+    env.session->ProgramFolder = program.path();
+    const auto random = [] { return 0.5; };
+    {
+        frmTip tip(*env.session, random);
+        QVERIFY(tip.wantsToShow());
+        QCOMPARE(tip.currentTip(), Tips::notFoundText());
+    }
+    QFile f(program.filePath(QStringLiteral("TIPOFDAY.TXT")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("The only tip.\n");
+    f.close();
+    {
+        frmTip tip(*env.session, random);
+        QCOMPARE(tip.currentTip(), QStringLiteral("The only tip."));
+        tip.nextTip();
+        QCOMPARE(tip.currentTip(), QStringLiteral("The only tip."));
+        auto* check = tip.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"));
+        QVERIFY(check && check->isChecked());
+        check->click();
+    }
+    QCOMPARE(env.settings->text(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup")), QStringLiteral("0"));
+    frmTip off(*env.session, random);
+    QVERIFY(!off.wantsToShow());
+}
+
+void TestStartupWindows::firstInstallPaths_data() {
+    QTest::addColumn<QList<int>>("answers"); // 1 yes, 0 no
+    QTest::addColumn<bool>("pickCancelled");
+    QTest::addColumn<QStringList>("texts");
+    const QString first = "Do you intend to use this software on multiple computers?\n"
+                          "NOTE: COMPUTERS MUST BE NETWORKED IN ORDER FOR THIS TO WORK!";
+    QTest::newRow("single computer")
+        << QList<int>{0} << false
+        << QStringList{first,
+                       "Although you have opted not to install this on multiple computers\n"
+                       "at this time, you may do so later simply by installing this software\n"
+                       "on a networked computer elseware in your office.\n"
+                       "               Thank you\n"
+                       "               The Pellora Team",
+                       "Pellora Install complete."};
+    QTest::newRow("first networked computer")
+        << QList<int>{1, 1} << false
+        << QStringList{first, "Is this the first computer you have installed Pellora on?",
+                       "Thank you, that is all of the questions I have.", "Pellora Install complete."};
+    QTest::newRow("picker cancelled")
+        << QList<int>{1, 0} << true
+        << QStringList{first, "Is this the first computer you have installed Pellora on?",
+                       "Please select the Network drive letter that Pellora was previously installed on.",
+                       "Select the drive or folder",
+                       "Without further informaton, I am unable to help.  You can change the data path from the "
+                       "system preferances later.",
+                       "Pellora Install complete."};
+}
+
+void TestStartupWindows::firstInstallPaths() {
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, pickCancelled);
+    QFETCH(QStringList, texts);
+    TestEnv env;
+    for (int a : answers)
+        env.messages.answers.enqueue(a ? Messages::Answer::Yes : Messages::Answer::No);
+    if (pickCancelled)
+        env.messages.folderPicks.enqueue(QString());
+    env.session->CommandLine = QStringLiteral("/fi");
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, Program::HandleCommandLine(*env.session));
+    QCOMPARE(env.messages.texts(), texts);
+    QCOMPARE(env.exitCodes, QList<int>{0});
+    QVERIFY(!env.settings->contains(QStringLiteral("Path"), QStringLiteral("DataPath")));
+}
+
+void TestStartupWindows::firstInstallFindsAndSetsTheDataPath() {
+    TestEnv env;
+    QTemporaryDir share;
+    QVERIFY(QDir(share.path()).mkpath(QStringLiteral("office/data")));
+    QFile f(QDir(share.path()).filePath(QStringLiteral("office/data/qn.mdb")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    env.messages.answers << Messages::Answer::Yes << Messages::Answer::No;
+    env.messages.folderPicks << share.path();
+    // The finder is modal: pick its only entry and press "Set Path" once it shows.
+    bool enabled = false;
+    whenModal<frmDataFinder>([&](frmDataFinder* finder) {
+        enabled = finder->setPathButton()->isEnabled();
+        finder->list()->setCurrentRow(0);
+        finder->setPathButton()->click();
+    });
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, Program::FirstInstall(*env.session));
+    QVERIFY(enabled);
+    QVERIFY(env.messages.texts().contains(QStringLiteral(" 1 files found in 3 directories")));
+    QCOMPARE(env.messages.lastText(), QStringLiteral("Pellora Install complete."));
+    QCOMPARE(QDir(env.settings->text(QStringLiteral("Path"), QStringLiteral("DataPath"))),
+             QDir(QDir(share.path()).filePath(QStringLiteral("office/data"))));
+}
+
+QTEST_MAIN(TestStartupWindows)
+#include "tst_startup_windows.moc"
