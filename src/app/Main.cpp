@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -179,8 +180,12 @@ int Main(QApplication& app) {
     }
 
     const bool probing = qEnvironmentVariableIsSet("PELLORA_STARTUP_PROBE");
-    auto* splash = new frmSplash(s.MediaFolder, probing ? 0 : 3000);
-    splash->onFirstPaint = [] { probe("splash-painted"); };
+    auto* splash = new frmSplash(s.MediaFolder);
+    splash->onFirstPaint = [splash, probing] {
+        probe("splash-painted");
+        if (probing) // the benchmark takes the splash delay out: close as if a key was pressed
+            QCoreApplication::postEvent(splash, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+    };
     splash->onClosed = [&] {
         ErrorTrap::guard(s, QStringLiteral("frmSplash"), QStringLiteral("Form_Unload"), [&] {
             mainWindow = new frmmain(s);
