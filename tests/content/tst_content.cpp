@@ -1,0 +1,493 @@
+// Checks the delivered content as a whole: the survey captions, the catalogue and
+// protocols in the built qn.mdb, the guidance paragraphs and the small program-folder
+// texts. Each check collects every fault it finds, so one run lists them all.
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+const QStringList kGroupCodes = {"G1",  "G2",  "G3",  "G4",  "G5", "G6", "G7a", "G7b",
+                                 "G7c", "G7d", "G7e", "G7f", "G8", "GF", "GM"};
+const QStringList kTimesOfDay = {"UA", "BF", "TenAM", "Lunch", "ThreePM", "Supper", "SevenPM", "BS"};
+
+struct Product {
+    QString name, answerLink, answerLinkS, instructions, tabSheet, alertText, bottles, defaultBottle;
+    QString description, reference;
+    int perDose = 0, doses = 0, alert = 0, vegetarian = 0, line = 0;
+    QStringList times;
+};
+
+struct Protocol {
+    QString name, products, keywords, comments;
+};
+
+// A pipe list of whole numbers, each in 1..maxValue when maxValue > 0; empty on a fault.
+QList<int> pipeNumbers(const QString& text, int maxValue) {
+    static const QRegularExpression form(QStringLiteral("^\\|(\\d+\\|)+$"));
+    if (!form.match(text).hasMatch())
+        return {};
+    QList<int> numbers;
+    for (const QString& part : text.split(u'|', Qt::SkipEmptyParts)) {
+        const int n = part.toInt();
+        if (maxValue > 0 && (n < 1 || n > maxValue))
+            return {};
+        numbers << n;
+    }
+    return numbers;
+}
+
+QString readText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// The program looks files up without regard to case; so does this test.
+QString findNoCase(const QString& folder, const QString& name) {
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(entry);
+    }
+    return {};
+}
+
+QString faultsText(const QStringList& faults) {
+    return faults.mid(0, 40).join(QStringLiteral("\n")) +
+           (faults.size() > 40 ? QStringLiteral("\n... and %1 more").arg(faults.size() - 40) : QString());
+}
+
+} // namespace
+
+class TestContent : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void captionsNumberedInOrder();
+    void quotedCaptionsVerbatim_data();
+    void quotedCaptionsVerbatim();
+    void catalogueIsFull();
+    void pipeListsWellFormed();
+    void everyQuestionLinkedInBothLines();
+    void dosageFieldsAgree();
+    void clinicalNotesHaveText();
+    void tabSheetNamesUniqueAndPresent();
+    void protocolProductsExist();
+    void fixedGuidanceVerbatim_data();
+    void fixedGuidanceVerbatim();
+    void guidanceCoversEveryGroup();
+    void wellnessLanguageOnly();
+    void programFolderTexts();
+    void helpLinksResolve();
+
+private:
+    QString m_connection = QStringLiteral("tst_content");
+    QList<Product> m_products;
+    QList<Protocol> m_protocols;
+    QStringList m_captionLines;
+    QJsonObject m_guidance;
+    QString guidanceText(const QString& code) const;
+};
+
+void TestContent::initTestCase() {
+    const QString share = QDir(sourceFolder()).filePath(QStringLiteral("share"));
+    QVERIFY2(QDir(share).exists(), "PELLORA_SOURCE_DIR does not point at the source tree");
+    const QString dbPath = QDir(builtProgramFolder()).filePath(QStringLiteral("qn.mdb"));
+    QVERIFY2(QFile::exists(dbPath), qPrintable(dbPath + QStringLiteral(" has not been built")));
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(dbPath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral(
+            "SELECT Vit, VitDesc, AnswerLink, AnswerLinkS, VitsperDay, NumberperDay, VitSugestions, TabSheetName, "
+            "Alert, AlertText, Vegetarian, SupType, SupBotQuans, DefBotQuan, CRGInfo, "
+            "UA, BF, TenAM, Lunch, ThreePM, Supper, SevenPM, BS FROM Vitamins ORDER BY VitID")));
+        while (q.next()) {
+            Product p;
+            p.name = q.value(0).toString();
+            p.description = q.value(1).toString();
+            p.answerLink = q.value(2).toString();
+            p.answerLinkS = q.value(3).toString();
+            p.perDose = q.value(4).toInt();
+            p.doses = q.value(5).toInt();
+            p.instructions = q.value(6).toString();
+            p.tabSheet = q.value(7).toString();
+            p.alert = q.value(8).toInt();
+            p.alertText = q.value(9).toString();
+            p.vegetarian = q.value(10).toInt();
+            p.line = q.value(11).toInt();
+            p.bottles = q.value(12).toString();
+            p.defaultBottle = q.value(13).toString();
+            p.reference = q.value(14).toString();
+            for (int i = 15; i < 23; ++i)
+                p.times << q.value(i).toString();
+            m_products << p;
+        }
+        QVERIFY(q.exec(QStringLiteral("SELECT ProtocolName, ProtocolVits, ProtocolHits, Add_Comments FROM Protocols")));
+        while (q.next())
+            m_protocols << Protocol{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                    q.value(3).toString()};
+    }
+
+    const QString captions = readText(QDir(share).filePath(QStringLiteral("survey/questions.txt")));
+    QVERIFY2(!captions.isEmpty(), "share/survey/questions.txt is missing");
+    m_captionLines = captions.split(u'\n');
+    if (m_captionLines.last().isEmpty())
+        m_captionLines.removeLast();
+
+    QJsonParseError error;
+    const QJsonDocument guidance = QJsonDocument::fromJson(
+        readText(QDir(share).filePath(QStringLiteral("guidance/groups.json"))).toUtf8(), &error);
+    QVERIFY2(guidance.isObject(), qPrintable(QStringLiteral("guidance/groups.json: ") + error.errorString()));
+    m_guidance = guidance.object();
+}
+
+void TestContent::cleanupTestCase() {
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QString TestContent::guidanceText(const QString& code) const {
+    QString text;
+    for (const QJsonValue& piece : m_guidance.value(code).toArray())
+        text += piece.toString();
+    return text;
+}
+
+void TestContent::captionsNumberedInOrder() {
+    QCOMPARE(m_captionLines.size(), 224);
+    static const QRegularExpression caption(QStringLiteral("^(\\d+)( +)(\\S.*\\S)$"));
+    QStringList faults;
+    QSet<QString> phrases;
+    for (int i = 0; i < m_captionLines.size(); ++i) {
+        const int number = i + 1;
+        const QRegularExpressionMatch m = caption.match(m_captionLines.at(i));
+        if (!m.hasMatch()) {
+            faults << QStringLiteral("line %1: not 'number, blanks, phrase'").arg(number);
+            continue;
+        }
+        if (m.captured(1).toInt() != number)
+            faults << QStringLiteral("line %1 is numbered %2").arg(number).arg(m.captured(1));
+        // The survey screen aligns the phrases: eight blanks after one digit, seven after more.
+        if (m.captured(2).size() != (number < 10 ? 8 : 7))
+            faults << QStringLiteral("question %1: %2 blanks after the number").arg(number).arg(m.captured(2).size());
+        if (m.captured(3).size() > 35)
+            faults << QStringLiteral("question %1: phrase too long for two columns").arg(number);
+        if (phrases.contains(m.captured(3).toLower()))
+            faults << QStringLiteral("question %1 repeats '%2'").arg(number).arg(m.captured(3));
+        phrases << m.captured(3).toLower();
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::quotedCaptionsVerbatim_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("first") << 1 << QStringLiteral("1        Acid Food Upset");
+    QTest::newRow("digestive") << 98 << QStringLiteral("98       Loss of taste for meat");
+    QTest::newRow("last") << 224 << QStringLiteral("224       Diminished sex drive");
+}
+
+void TestContent::quotedCaptionsVerbatim() {
+    QFETCH(int, number);
+    QFETCH(QString, caption);
+    QVERIFY(m_captionLines.size() >= number);
+    QCOMPARE(m_captionLines.at(number - 1), caption);
+}
+
+void TestContent::catalogueIsFull() {
+    QVERIFY2(m_products.size() >= 120, qPrintable(QString::number(m_products.size())));
+    QVERIFY2(m_protocols.size() >= 60, qPrintable(QString::number(m_protocols.size())));
+    int corvane = 0, phytora = 0, unknownLine = 0;
+    QSet<QString> names;
+    for (const Product& p : m_products) {
+        (p.line == 0 ? corvane : p.line == 1 ? phytora : unknownLine)++;
+        QVERIFY2(!names.contains(p.name.toLower()), qPrintable(QStringLiteral("duplicate product ") + p.name));
+        names << p.name.toLower();
+    }
+    QCOMPARE(unknownLine, 0);
+    QVERIFY(corvane >= 40);
+    QVERIFY(phytora >= 40);
+}
+
+void TestContent::pipeListsWellFormed() {
+    QStringList faults;
+    for (const Product& p : m_products) {
+        const std::pair<QString, QString> links[] = {{QStringLiteral("AnswerLink"), p.answerLink},
+                                                     {QStringLiteral("AnswerLinkS"), p.answerLinkS}};
+        for (const auto& [field, text] : links) {
+            const QList<int> numbers = pipeNumbers(text, 224);
+            if (numbers.isEmpty())
+                faults << QStringLiteral("%1: %2 '%3' is not a pipe list of questions").arg(p.name, field, text);
+            else if (QSet<int>(numbers.begin(), numbers.end()).size() != numbers.size())
+                faults << QStringLiteral("%1: %2 names a question twice").arg(p.name, field);
+        }
+        const QList<int> bottles = pipeNumbers(p.bottles, 0);
+        if (bottles.isEmpty())
+            faults << QStringLiteral("%1: SupBotQuans '%2' is not a pipe list").arg(p.name, p.bottles);
+        else if (bottles.contains(0) && bottles.size() > 1)
+            faults << QStringLiteral("%1: a loose product offers bottle sizes too").arg(p.name);
+        bool isNumber = false;
+        const int defaultBottle = p.defaultBottle.toInt(&isNumber);
+        if (!isNumber || !bottles.contains(defaultBottle))
+            faults << QStringLiteral("%1: default bottle '%2' is not among %3").arg(p.name, p.defaultBottle, p.bottles);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::everyQuestionLinkedInBothLines() {
+    QSet<int> linked[2];
+    for (const Product& p : m_products) {
+        if (p.line == 0 || p.line == 1) {
+            for (int q : pipeNumbers(p.answerLink, 224))
+                linked[p.line] << q;
+        }
+    }
+    QStringList faults;
+    for (int line : {0, 1}) {
+        for (int q = 1; q <= 224; ++q) {
+            if (!linked[line].contains(q))
+                faults << QStringLiteral("question %1 has no %2 product").arg(q).arg(line == 0 ? "Corvane" : "Phytora");
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::dosageFieldsAgree() {
+    QStringList faults;
+    for (const Product& p : m_products) {
+        if (p.perDose < 1 || p.perDose > 100 || p.doses < 1 || p.doses > 100)
+            faults << QStringLiteral("%1: dose %2 x %3 out of range").arg(p.name).arg(p.perDose).arg(p.doses);
+        // The spin buttons rewrite this sentence, so it must follow the pattern exactly.
+        const QString expected = QStringLiteral("Take %1 supplement(s) %2 times per day.").arg(p.perDose).arg(p.doses);
+        if (p.instructions != expected)
+            faults << QStringLiteral("%1: instructions '%2'").arg(p.name, p.instructions);
+        int sum = 0;
+        for (int i = 0; i < kTimesOfDay.size(); ++i) {
+            bool ok = false;
+            const int n = p.times.at(i).toInt(&ok);
+            if (!ok || n < 0)
+                faults << QStringLiteral("%1: %2 is '%3'").arg(p.name, kTimesOfDay.at(i), p.times.at(i));
+            sum += n;
+        }
+        // The dosage screen refuses a split above the daily total; below it the patient is short.
+        if (sum != p.perDose * p.doses)
+            faults << QStringLiteral("%1: times of day add up to %2, not %3")
+                          .arg(p.name)
+                          .arg(sum)
+                          .arg(p.perDose * p.doses);
+        if (p.vegetarian != 0 && p.vegetarian != 1)
+            faults << QStringLiteral("%1: vegetarian flag %2").arg(p.name).arg(p.vegetarian);
+        if (p.description.trimmed().isEmpty() || p.reference.trimmed().isEmpty())
+            faults << QStringLiteral("%1: description or reference text missing").arg(p.name);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::clinicalNotesHaveText() {
+    QStringList faults;
+    int withNote = 0;
+    for (const Product& p : m_products) {
+        if (p.alert == 1) {
+            ++withNote;
+            if (p.alertText.trimmed().isEmpty())
+                faults << p.name + QStringLiteral(": note enabled without text");
+        } else if (p.alert != 0 || !p.alertText.isEmpty()) {
+            faults << p.name + QStringLiteral(": note text that is never shown");
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+    QVERIFY(withNote > 0);
+}
+
+void TestContent::tabSheetNamesUniqueAndPresent() {
+    QStringList faults;
+    QHash<QString, QString> owner;
+    static const QRegularExpression fileName(QStringLiteral("^[A-Za-z0-9]+\\.pdf$"));
+    for (const Product& p : m_products) {
+        if (!fileName.match(p.tabSheet).hasMatch())
+            faults << QStringLiteral("%1: tab sheet '%2'").arg(p.name, p.tabSheet);
+        const QString key = p.tabSheet.toLower();
+        if (owner.contains(key))
+            faults << QStringLiteral("%1 and %2 share %3").arg(owner.value(key), p.name, p.tabSheet);
+        owner.insert(key, p.name);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::protocolProductsExist() {
+    QHash<QString, int> lineOf;
+    for (const Product& p : m_products)
+        lineOf.insert(p.name, p.line);
+    QStringList faults;
+    QSet<QString> names;
+    for (const Protocol& r : m_protocols) {
+        if (names.contains(r.name.toLower()))
+            faults << QStringLiteral("duplicate protocol ") + r.name;
+        names << r.name.toLower();
+        if (r.keywords.trimmed().isEmpty() || r.comments.trimmed().isEmpty())
+            faults << r.name + QStringLiteral(": keywords or comments missing");
+        const QStringList items = r.products.split(QStringLiteral(", "));
+        if (r.products.isEmpty())
+            faults << r.name + QStringLiteral(": no products");
+        for (QString item : items) {
+            const bool starred = item.endsWith(u'*');
+            if (starred)
+                item.chop(1);
+            if (!lineOf.contains(item))
+                faults << QStringLiteral("%1: '%2' is not in the catalogue").arg(r.name, item);
+            else if (starred != (lineOf.value(item) == 1))
+                faults << QStringLiteral("%1: '%2' %3 the Phytora asterisk")
+                              .arg(r.name, item, starred ? QStringLiteral("wrongly carries") : QStringLiteral("lacks"));
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::fixedGuidanceVerbatim_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("G8") << "G8"
+                        << "Questions answered in this group indicate a B Complex deficiency.";
+    QTest::newRow("GF") << "GF"
+                        << "Endrocrine function related primarily to menstrual, premenopausal, perimenopausal and "
+                           "postmenopausal and related problems.";
+    QTest::newRow("GM") << "GM"
+                        << "Indicators related primarily to prostate and endrocine function. ";
+}
+
+void TestContent::fixedGuidanceVerbatim() {
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QCOMPARE(guidanceText(code), text);
+}
+
+void TestContent::guidanceCoversEveryGroup() {
+    QStringList faults;
+    for (const QString& key : m_guidance.keys()) {
+        if (!kGroupCodes.contains(key))
+            faults << QStringLiteral("unknown group code ") + key;
+    }
+    static const QRegularExpression singleBlankSentence(QStringLiteral("[.!?] [A-Z]"));
+    for (const QString& code : kGroupCodes) {
+        const QJsonArray pieces = m_guidance.value(code).toArray();
+        const QString text = guidanceText(code);
+        if (text.trimmed().isEmpty()) {
+            faults << code + QStringLiteral(": no paragraph");
+            continue;
+        }
+        if (code == QLatin1String("G8") || code == QLatin1String("GF") || code == QLatin1String("GM"))
+            continue;
+        for (int i = 0; i + 1 < pieces.size(); ++i) {
+            const QString piece = pieces.at(i).toString();
+            if (!piece.endsWith(QLatin1String("  ")) || piece.endsWith(QLatin1String("   ")))
+                faults << QStringLiteral("%1 piece %2 does not end with two blanks").arg(code).arg(i + 1);
+        }
+        if (text.endsWith(u' '))
+            faults << code + QStringLiteral(": trailing blank");
+        if (singleBlankSentence.match(text).hasMatch())
+            faults << code + QStringLiteral(": sentences separated by one blank");
+        bool namesProduct = false;
+        for (const Product& p : m_products)
+            namesProduct = namesProduct || text.contains(p.name);
+        if (!namesProduct)
+            faults << code + QStringLiteral(": names no catalogue product");
+    }
+    for (const QString& code : kGroupCodes) {
+        if (code.startsWith(QLatin1String("G7")) && guidanceText(code) != guidanceText(QStringLiteral("G7a")))
+            faults << code + QStringLiteral(" differs from G7a");
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::wellnessLanguageOnly() {
+    // Product texts support normal function; they never promise to cure or treat.
+    static const QRegularExpression claim(
+        QStringLiteral("\\b(cure[sd]?|curing|heal(s|ed|ing)?|treat(s|ed|ing|ment)?|diagnos\\w*|remed(y|ies))\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList faults;
+    auto check = [&](const QString& where, const QString& text) {
+        const QRegularExpressionMatch m = claim.match(text);
+        if (m.hasMatch())
+            faults << QStringLiteral("%1: '%2'").arg(where, m.captured(0));
+    };
+    for (const Product& p : m_products) {
+        check(p.name + QStringLiteral(" description"), p.description);
+        check(p.name + QStringLiteral(" reference"), p.reference);
+    }
+    for (const Protocol& r : m_protocols)
+        check(r.name + QStringLiteral(" comments"), r.comments);
+    for (const QString& code : kGroupCodes)
+        check(code + QStringLiteral(" guidance"), guidanceText(code));
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::programFolderTexts() {
+    const QString folder = builtProgramFolder();
+    const QString tips = findNoCase(folder, QStringLiteral("TIPOFDAY.TXT"));
+    QVERIFY2(!tips.isEmpty(), "TIPOFDAY.TXT is not in the program folder");
+    const QStringList lines = readText(tips).split(u'\n');
+    int count = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        // A blank line in the middle would show as an empty tip in older readers.
+        QVERIFY2(!line.isEmpty() || i == lines.size() - 1, qPrintable(QStringLiteral("blank tip line %1").arg(i + 1)));
+        count += line.isEmpty() ? 0 : 1;
+    }
+    QVERIFY2(count >= 30, qPrintable(QString::number(count)));
+
+    const QString update = findNoCase(folder, QStringLiteral("Update.dat"));
+    QVERIFY2(!update.isEmpty(), "Update.dat is not in the program folder");
+    QVERIFY(!readText(update).section(u'\n', 0, 0).section(u',', 0, 0).trimmed().isEmpty());
+
+    const QString about = findNoCase(folder, QStringLiteral("about.txt"));
+    QVERIFY2(!about.isEmpty(), "about.txt is not in the program folder");
+    QVERIFY(readText(about).trimmed().size() > 100);
+}
+
+void TestContent::helpLinksResolve() {
+    const QString help = findNoCase(builtProgramFolder(), QStringLiteral("help"));
+    QVERIFY2(!help.isEmpty(), "help is not in the program folder");
+    const QDir dir(help);
+    QVERIFY(dir.exists(QStringLiteral("index.html")));
+    static const QRegularExpression link(QStringLiteral("(?:href|src)=\"([^\"#:]+)\""));
+    QStringList faults;
+    QSet<QString> linkedFromIndex;
+    const QStringList pages = dir.entryList({QStringLiteral("*.html")}, QDir::Files);
+    for (const QString& page : pages) {
+        auto it = link.globalMatch(readText(dir.filePath(page)));
+        while (it.hasNext()) {
+            const QString target = it.next().captured(1);
+            if (!dir.exists(target))
+                faults << QStringLiteral("%1 links to missing %2").arg(page, target);
+            if (page == QLatin1String("index.html"))
+                linkedFromIndex << target;
+        }
+    }
+    for (const QString& page : pages) {
+        if (page != QLatin1String("index.html") && !linkedFromIndex.contains(page))
+            faults << page + QStringLiteral(" is not in the contents");
+    }
+    // One page per navigation-bar item.
+    QVERIFY2(pages.size() >= 25, qPrintable(QString::number(pages.size())));
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+QTEST_GUILESS_MAIN(TestContent)
+#include "tst_content.moc"
