@@ -117,7 +117,7 @@ P("Betaine HCl with Pepsin", C, "capsule", 0, (1, 3), "meals", (90, 180),
         "painkillers or corticosteroids. Stop if a warm or burning feeling follows a dose.",
   nonveg="pepsin from pork")
 P("Full Spectrum Plant Enzymes", C, "capsule", 1, (1, 3), "meals", (90, 180),
-  "Plant-sourced enzymes that help break down protein, fat, starch and fibre in every meal.",
+  "Plant-sourced enzymes that help break down protein, fat, starch and fiber in every meal.",
   "protease 30,000 HUT, amylase 8,000 DU, lipase 1,500 FIP, cellulase 500 CU, lactase 1,000 ALU, alpha-galactosidase "
   "150 GalU",
   "A broad plant enzyme blend active across the whole range of stomach and intestinal acidity. Taken at the first "
@@ -198,7 +198,7 @@ P("Alpha Lipoic Acid 300", C, "capsule", 1, (1, 1), "empty", (60, 120),
   alert="May lower blood sugar; clients on glucose-lowering medicine should monitor their readings.")
 P("Pea & Rice Protein Shake", C, "powder", 1, (1, 2), "morning", LOOSE,
   "Vanilla pea and rice protein with added vitamins to keep energy steady between meals.",
-  "protein 20 g (pea and brown rice), fibre 3 g, vitamin B6 1 mg, vitamin B12 5 mcg, chromium 50 mcg",
+  "protein 20 g (pea and brown rice), fiber 3 g, vitamin B6 1 mg, vitamin B12 5 mcg, chromium 50 mcg",
   "A dairy-free protein shake for breakfast and lunch. A protein-rich start to the day keeps blood sugar steadier "
   "and supports muscle tone. Blend one scoop with water or a plant milk.",
   "20,43,44,50,52,53,54,145,168,220", "46,47,115", serving="level scoop (30 g)")
@@ -307,7 +307,7 @@ P("Phosphatidylcholine 1200", C, "softgel", 0, (1, 2), "meals", (100, 200),
 P("Colon Fiber Blend", C, "powder", 1, (1, 1), "evening", LOOSE,
   "Psyllium, flax and apple pectin for soft, regular bowel movements.",
   "psyllium husk 3 g, ground flax seed 2 g, apple pectin 1 g",
-  "A gentle mix of soluble and insoluble fibre that adds bulk and moisture to stools. Stir one scoop into a large "
+  "A gentle mix of soluble and insoluble fiber that adds bulk and moisture to stools. Stir one scoop into a large "
   "glass of water and drink at once, followed by another glass of water.",
   "11,49,87,97,127", "51,123", serving="level scoop (6 g)",
   alert="Drink at once with plenty of water; take other medicines at least two hours apart. Not for clients with "
@@ -636,7 +636,7 @@ P("Cinnamon Bark Extract", F, "capsule", 1, (1, 2), "meals", (60, 120),
 P("Bitter Melon & Fenugreek", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Bitter melon and fenugreek for balanced sugar handling.",
   "bitter melon fruit extract 250 mg, fenugreek seed 250 mg",
-  "Two traditional food herbs for sugar balance. Fenugreek fibre slows the release of sugar from a meal and bitter "
+  "Two traditional food herbs for sugar balance. Fenugreek fiber slows the release of sugar from a meal and bitter "
   "melon supports its uptake into cells.",
   "43,44,47,48,50,51,53,54", "42",
   alert="Not during pregnancy. Monitor blood sugar if glucose-lowering medicine is taken. Not for clients allergic "
@@ -664,10 +664,10 @@ P("Ginkgo Leaf 120", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "60,64,65,66,67,72,144,146,178,187", "198,223",
   alert="Not with blood-thinning medicine or aspirin, and stop two weeks before surgery.")
 P("Aged Garlic Extract", F, "tablet", 1, (1, 2), "meals", (90, 180),
-  "Odour-free aged garlic for heart, blood vessels and immunity.",
+  "Odor-free aged garlic for heart, blood vessels and immunity.",
   "aged garlic extract 600 mg",
-  "Aged garlic supports normal blood pressure and blood fats, flexible blood vessels and immune defences, without "
-  "the odour of fresh garlic.",
+  "Aged garlic supports normal blood pressure and blood fats, flexible blood vessels and immune defenses, without "
+  "the odor of fresh garlic.",
   "59,63,65,70,150,163", "56",
   alert="Can add to the effect of blood-thinning medicine; stop one week before surgery.")
 P("Horse Chestnut & Butcher's Broom", F, "capsule", 1, (1, 2), "meals", (60, 120),
@@ -697,9 +697,9 @@ P("Dandelion Leaf", F, "capsule", 1, (1, 2), "morning", (90, 180),
   "57,89,152,208", "150",
   alert="Not with prescribed diuretics or lithium.")
 P("Milk Thistle Seed 250", F, "capsule", 1, (1, 3), "meals", (90, 180),
-  "Standardised milk thistle to support and protect the liver.",
+  "Standardized milk thistle to support and protect the liver.",
   "milk thistle seed extract (80% silymarin) 250 mg",
-  "Milk thistle is the best-studied liver herb. It supports liver cell renewal and the liver's defence against "
+  "Milk thistle is the best-studied liver herb. It supports liver cell renewal and the liver's defense against "
   "alcohol, fumes and other burdens.",
   "73,84,85,86,88,89,92,95", "80",
   alert="Not for clients allergic to ragweed or daisies.")
@@ -803,8 +803,8 @@ P("Endocrine Harmony Herbs", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "137,138,139,140,141,142,143,144,145,146,147,148,149,150,151,152,153,154,155,156", "107,122,157",
   alert="Not during pregnancy. Check with the prescriber if thyroid or sedative medicine is taken.")
 P("Maca Root 500", F, "capsule", 1, (2, 1), "meals", (60, 120),
-  "Gelatinised maca root for energy, drive and hormonal balance.",
-  "gelatinised maca root 500 mg",
+  "Gelatinized maca root for energy, drive and hormonal balance.",
+  "gelatinized maca root 500 mg",
   "Maca is a root vegetable of the high Andes. It supports energy, stamina and drive in both men and women, and "
   "comfort in midlife.",
   "142,143,145,147,148,149,204,207,219,220,221,224", "160")
@@ -867,7 +867,7 @@ P("Adrenal Herbal Complex", F, "capsule", 1, (1, 3), "morning", (90, 180),
 P("Astragalus Root", F, "capsule", 1, (1, 2), "meals", (90, 180),
   "Astragalus for immune strength and recovery.",
   "astragalus root extract 500 mg",
-  "Astragalus supports immune defences and stamina, especially for clients who catch every cold going and are "
+  "Astragalus supports immune defenses and stamina, especially for clients who catch every cold going and are "
   "slow to recover.",
   "145,163,167,170", "160",
   alert="Not with immune-suppressing medicine.")
@@ -1029,7 +1029,7 @@ R("After Gallbladder Removal", ["Bile Salts Digestive Aid", "Phosphatidylcholine
   "Several small meals a day are easier than three large ones.")
 R("Occasional Constipation", ["Colon Fiber Blend", "Magnesium Citrate Drink", "Dandelion Root & Burdock"],
   "constipation bowels hard stools irregular",
-  "Raise water intake to eight glasses a day and walk after meals. Increase fibre slowly over two weeks.")
+  "Raise water intake to eight glasses a day and walk after meals. Increase fiber slowly over two weeks.")
 R("Loose Stools", ["Probiotic 12-Strain", "L-Glutamine Powder", "Marshmallow & Slippery Elm Powder"],
   "diarrhoea diarrhea loose stools urgency",
   "Replace fluids and salts. Look for food triggers such as dairy, wheat or sweeteners.",
@@ -1092,7 +1092,7 @@ R("Sugar Cravings", ["Chromium Picolinate 200", "Gymnema Leaf 400", "Glucose Bal
   "sugar cravings sweets chocolate sweet tooth",
   "Gymnema on the tongue before a craving dulls the sweet taste for a while.")
 R("Blood Sugar Swings", ["Glucose Balance Complex", "Bitter Melon & Fenugreek", "Pea & Rice Protein Shake"],
-  "blood sugar hypoglycaemia shaky irritable hungry",
+  "blood sugar hypoglycemia hypoglycaemia shaky irritable hungry",
   "Never skip breakfast. Eat every three to four hours with protein each time.",
   "Clients on glucose-lowering medicine should monitor readings closely; doses may need review by the "
   "prescriber.")
@@ -1111,7 +1111,7 @@ R("Low Blood Pressure and Dizziness", ["Electrolyte Salt Drink", "Adrenal Nutrie
   "Licorice raises blood pressure: review after eight weeks and not with heart or kidney conditions.")
 R("Healthy Cholesterol Levels", ["Omega-3 Fish Oil 1000", "Aged Garlic Extract", "Berberine Balance"],
   "cholesterol blood fats lipids triglycerides",
-  "More soluble fibre (oats, beans) and oily fish; less sugar and refined starch.")
+  "More soluble fiber (oats, beans) and oily fish; less sugar and refined starch.")
 R("Heart Muscle Support", ["CoQ10 100 Softgel", "Hawthorn Berry & Leaf", "Magnesium Taurate"],
   "heart stamina breathless palpitations",
   "Gentle daily activity as tolerated.",
@@ -1241,7 +1241,7 @@ R("Salt Cravings and Dizziness on Standing", ["Electrolyte Salt Drink", "Adrenal
   "Not for clients with high blood pressure or heart or kidney conditions.")
 R("Hemorrhoids", ["Colon Fiber Blend", "Horse Chestnut & Butcher's Broom", "Rutin & Citrus Bioflavonoids"],
   "hemorrhoids haemorrhoids piles straining",
-  "Soft stools are the first step: fibre, water and no straining.",
+  "Soft stools are the first step: fiber, water and no straining.",
   "Bleeding from the bowel always needs a medical check.")
 R("Nervous Stomach", ["Chamomile & Fennel Tincture", "Skullcap & Oat Seed", "Stress B Complex"],
   "nervous stomach butterflies knots stress digestion",
