@@ -104,6 +104,8 @@ bool CurlFtp::prepare(const QByteArray& urlPath) {
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &CurlFtp::onHeader);
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    // libcurl hands a few HTTP-like lines of its own to the body as well; nobody wants them.
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onDiscard);
     return true;
 }
 
@@ -282,6 +284,10 @@ size_t CurlFtp::onWrite(char* data, size_t size, size_t count, void* self) {
     if (me->m_sink && (*me->m_sink)(data, n))
         return n;
     return CURL_WRITEFUNC_ERROR;
+}
+
+size_t CurlFtp::onDiscard(char*, size_t size, size_t count, void*) {
+    return size * count;
 }
 
 size_t CurlFtp::onRead(char* data, size_t size, size_t count, void* self) {

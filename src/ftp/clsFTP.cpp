@@ -115,7 +115,6 @@ public:
         if (!q->m_showDialog || !app || app->thread() != QThread::currentThread())
             return;
         wait = new frmWait;
-        wait->setAttribute(Qt::WA_DeleteOnClose);
         wait->setHeading(heading);
         wait->show();
         wait->raise();
@@ -130,7 +129,9 @@ public:
     void closeWait() {
         if (wait) {
             showCount();
-            wait->close();
+            // Not close(): the window takes that for Cancel and stays.
+            wait->hide();
+            wait->deleteLater();
             wait = nullptr;
         }
     }

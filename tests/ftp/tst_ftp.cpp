@@ -1,0 +1,791 @@
+#include "FtpTestServer.h"
+#include "ferrolink/clsFTP.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using Progress = QList<QPair<qint64, qint64>>;
+using Call = std::function<bool(clsFTP&)>;
+Q_DECLARE_METATYPE(Call)
+
+namespace {
+
+// Everything a session tells its caller, in order.
+struct Recorder {
+    explicit Recorder(clsFTP& ftp) {
+        QObject::connect(&ftp, &clsFTP::TransferProgress, &ftp, [this](qint64 count, qint64 total) {
+            progress.append({count, total});
+        });
+        QObject::connect(&ftp, &clsFTP::Cancelled, &ftp, [this] { events << QStringLiteral("Cancelled"); });
+        QObject::connect(&ftp, &clsFTP::FTPError, &ftp, [this](int number, const QString& text) {
+            events << QStringLiteral("FTPError %1 %2").arg(number).arg(text);
+            errors.append({number, text});
+        });
+        QObject::connect(&ftp, &clsFTP::Connected, &ftp, [this] { events << QStringLiteral("Connected"); });
+        QObject::connect(&ftp, &clsFTP::Disconnected, &ftp, [this] { events << QStringLiteral("Disconnected"); });
+        QObject::connect(&ftp, &clsFTP::GetPutSuccess, &ftp, [this] { events << QStringLiteral("GetPutSuccess"); });
+        QObject::connect(&ftp, &clsFTP::FTPEvent, &ftp, [this](int number, const QString& text) {
+            events << QStringLiteral("FTPEvent %1 %2").arg(number).arg(text);
+        });
+    }
+
+    QStringList events;
+    Progress progress;
+    QList<QPair<int, QString>> errors;
+};
+
+// Bytes that differ from block to block, so a misplaced or repeated block shows.
+QByteArray pattern(qint64 size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + i / 255) & 0xff);
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+int thrownNumber(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const FerrolinkError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestFtp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void connectsAndTransfersInEitherMode_data();
+    void connectsAndTransfersInEitherMode();
+    void failedConnectLeavesNoSession_data();
+    void failedConnectLeavesNoSession();
+    void oneConnectionPerSessionClosedOnReconnectAndRelease();
+
+    void downloadReportsEveryBlock_data();
+    void downloadReportsEveryBlock();
+    void emptyRemoteFileIsNotFetched();
+    void downloadTrimsNamesAndReplacesLongerFile();
+    void uploadReportsEveryBlock_data();
+    void uploadReportsEveryBlock();
+    void remoteFileSize_data();
+    void remoteFileSize();
+
+    void foldersAndFilesAreManagedRelativeToCurrentFolder();
+    void serverRefusalsCarryTheServersReply_data();
+    void serverRefusalsCarryTheServersReply();
+    void namesWithLineBreaksAreRefused_data();
+    void namesWithLineBreaksAreRefused();
+    void localFailuresThrow();
+
+    void listingKeepsMatchingEntries_data();
+    void listingKeepsMatchingEntries();
+    void listingWithoutMatchFails_data();
+    void listingWithoutMatchFails();
+    void listingTimesAreLocal_data();
+    void listingTimesAreLocal();
+    void listingKeepsFirstOfDuplicateNames_data();
+    void listingKeepsFirstOfDuplicateNames();
+
+    void droppedDownloadKeepsEarlierFileAndSessionGoesOn();
+    void droppedUploadReportsCancelled();
+    void cancelInWaitWindowStopsTransfer_data();
+    void cancelInWaitWindowStopsTransfer();
+
+    void tlsIsRequiredAndChecked_data();
+    void tlsIsRequiredAndChecked();
+
+private:
+    std::unique_ptr<clsFTP> session(int port = 0, bool passive = true) const;
+    std::unique_ptr<clsFTP> connected(int port = 0);
+    QString remote(const QString& name) const { return m_root.filePath(name); }
+    QString local(const QString& name) const { return m_local.filePath(name); }
+    void addListingColumns();
+
+    QTemporaryDir m_root;
+    QTemporaryDir m_local;
+    FtpTestServer m_server;
+    QTemporaryDir m_certDir;
+    std::unique_ptr<FtpTestServer> m_tlsServer;
+};
+
+void TestFtp::initTestCase() {
+    QVERIFY(m_root.isValid() && m_local.isValid());
+    QVERIFY2(m_server.start(m_root.path()), "the FTP test server did not start");
+}
+
+void TestFtp::init() {
+    for (const QString& dir : {m_root.path(), m_local.path()}) {
+        for (const QFileInfo& entry : QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (entry.isDir())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
+    }
+}
+
+std::unique_ptr<clsFTP> TestFtp::session(int port, bool passive) const {
+    auto ftp = std::make_unique<clsFTP>();
+    ftp->setHost(QStringLiteral("127.0.0.1"));
+    ftp->setFTPPort(port ? port : m_server.port());
+    ftp->setUserName(FtpTestServer::user());
+    ftp->setPassword(FtpTestServer::password());
+    ftp->setPassive(passive);
+    return ftp;
+}
+
+std::unique_ptr<clsFTP> TestFtp::connected(int port) {
+    auto ftp = session(port);
+    if (!ftp->Connect())
+        return nullptr;
+    return ftp;
+}
+
+// --- Sessions ---------------------------------------------------------------------------
+
+void TestFtp::connectsAndTransfersInEitherMode_data() {
+    QTest::addColumn<bool>("passive");
+    QTest::newRow("passive") << true;
+    QTest::newRow("active") << false;
+}
+
+void TestFtp::connectsAndTransfersInEitherMode() {
+    QFETCH(bool, passive);
+    writeFile(remote("down.bin"), pattern(1000));
+    // The server listens on an ephemeral port, above 32767 on Linux: ports a 16-bit
+    // signed value could not hold are in use here.
+    auto ftp = session(0, passive);
+    Recorder rec(*ftp);
+    QVERIFY(ftp->Connect());
+    QCOMPARE(rec.events, QStringList({"Connected", "FTPEvent 1 Connected to Server"}));
+    QCOMPARE(ftp->GetCurrDirectory(), QStringLiteral("/"));
+
+    // Data connections in both directions.
+    QVERIFY(ftp->GetFileProgress(local("down.bin"), QStringLiteral("down.bin")));
+    QCOMPARE(readFile(local("down.bin")), pattern(1000));
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up.bin"), local("down.bin")));
+    QCOMPARE(readFile(remote("up.bin")), pattern(1000));
+    QVERIFY(rec.errors.isEmpty());
+}
+
+void TestFtp::failedConnectLeavesNoSession_data() {
+    QTest::addColumn<int>("port"); // 0: the test server, -1: a port nobody listens on
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("wrong password") << 0 << "wrong-Pw-77" << 0 << "530 Authentication failed.";
+    QTest::newRow("nobody listening") << -1 << FtpTestServer::password() << 0 << "Failed to connect";
+    QTest::newRow("port out of range") << 70000 << FtpTestServer::password() << int(clsFTP::RefusedError)
+                                       << "Port 70000 is out of range";
+}
+
+void TestFtp::failedConnectLeavesNoSession() {
+    QFETCH(int, port);
+    QFETCH(QString, password);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    if (port == -1) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    auto ftp = session(port);
+    ftp->setPassword(password);
+    Recorder rec(*ftp);
+
+    QVERIFY(!ftp->Connect());
+    QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(rec.errors[0].first, number);
+    QVERIFY2(rec.errors[0].second.startsWith(description), qPrintable(rec.errors[0].second));
+    QCOMPARE(rec.events.size(), 1); // no Connected
+    QVERIFY(!rec.events.join(u' ').contains(password));
+
+    // Nothing to work on afterwards.
+    QCOMPARE(ftp->GetCurrDirectory(), QString());
+    QCOMPARE(rec.errors.last().first, int(clsFTP::RefusedError));
+}
+
+void TestFtp::oneConnectionPerSessionClosedOnReconnectAndRelease() {
+    QTRY_COMPARE(m_server.openConnections(), 0);
+    const int before = m_server.connectionsOpened();
+    writeFile(remote("a.txt"), pattern(600));
+    {
+        auto ftp = connected();
+        QVERIFY(ftp);
+        // Many operations, one control connection.
+        QVERIFY(ftp->GetDirectoryListing(QStringLiteral("*")));
+        QVERIFY(ftp->GetFileProgress(local("a.txt"), QStringLiteral("a.txt")));
+        QVERIFY(ftp->CreateDirectory(QStringLiteral("d")));
+        QVERIFY(ftp->SetCurrDirectory(QStringLiteral("d")));
+        QVERIFY(ftp->PutFileProgress(QStringLiteral("b.txt"), local("a.txt")));
+        QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("b.txt")), 600);
+        QCOMPARE(m_server.connectionsOpened() - before, 1);
+        QTRY_COMPARE(m_server.openConnections(), 1);
+
+        // A second Connect replaces the connection instead of leaving it open.
+        QVERIFY(ftp->Connect());
+        QTRY_COMPARE(m_server.connectionsOpened() - before, 2);
+        QTRY_COMPARE(m_server.openConnections(), 1);
+        ftp->Disconnect();
+        QTRY_COMPARE(m_server.openConnections(), 0);
+        QVERIFY(ftp->Connect());
+        QTRY_COMPARE(m_server.openConnections(), 1);
+    }
+    // Releasing the session closes its connection.
+    QTRY_COMPARE(m_server.openConnections(), 0);
+}
+
+// --- Transfers ---------------------------------------------------------------------------
+
+void TestFtp::downloadReportsEveryBlock_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<Progress>("expected");
+    QTest::newRow("255") << qint64(255) << Progress{{255, 255}, {255, 255}};
+    QTest::newRow("256") << qint64(256) << Progress{{255, 256}, {256, 256}};
+    QTest::newRow("510") << qint64(510) << Progress{{255, 510}, {510, 510}, {510, 510}};
+    QTest::newRow("1000") << qint64(1000) << Progress{{255, 1000}, {510, 1000}, {765, 1000}, {1000, 1000}};
+    // Larger than libcurl's pieces, which end anywhere inside a block.
+    Progress big;
+    for (qint64 count = 255; count <= 300000; count += 255)
+        big.append({count, 300000});
+    big.append({300000, 300000});
+    QTest::newRow("300000") << qint64(300000) << big;
+}
+
+void TestFtp::downloadReportsEveryBlock() {
+    QFETCH(qint64, size);
+    QFETCH(Progress, expected);
+    writeFile(remote("file.bin"), pattern(size));
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QVERIFY(ftp->GetFileProgress(local("file.bin"), QStringLiteral("file.bin")));
+    QCOMPARE(rec.progress, expected);
+    QCOMPARE(readFile(local("file.bin")), pattern(size));
+    QCOMPARE(rec.events,
+             QStringList({"FTPEvent 100 Got Remote File Size", "GetPutSuccess", "FTPEvent 101 File downloaded"}));
+}
+
+void TestFtp::emptyRemoteFileIsNotFetched() {
+    writeFile(remote("empty.txt"), QByteArray());
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QVERIFY(!ftp->GetFileProgress(local("empty.txt"), QStringLiteral("empty.txt")));
+    QVERIFY(rec.errors.isEmpty());
+    QVERIFY(rec.progress.isEmpty());
+    QVERIFY(!QFile::exists(local("empty.txt")));
+}
+
+void TestFtp::downloadTrimsNamesAndReplacesLongerFile() {
+    writeFile(remote("short.txt"), pattern(1000));
+    writeFile(local("short.txt"), QByteArray(5000, 'x'));
+    auto ftp = connected();
+    QVERIFY(ftp);
+
+    QString localName = QStringLiteral("  ") + local("short.txt") + QStringLiteral("  ");
+    QString remoteName = QStringLiteral(" short.txt ");
+    QVERIFY(ftp->GetFileProgress(localName, remoteName));
+    QCOMPARE(localName, local("short.txt"));
+    QCOMPARE(remoteName, QStringLiteral("short.txt"));
+    QCOMPARE(readFile(local("short.txt")), pattern(1000));
+}
+
+void TestFtp::uploadReportsEveryBlock_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<Progress>("expected");
+    QTest::newRow("0") << qint64(0) << Progress{{0, 0}};
+    QTest::newRow("255") << qint64(255) << Progress{{255, 255}, {255, 255}};
+    QTest::newRow("256") << qint64(256) << Progress{{255, 256}, {256, 256}};
+    QTest::newRow("510") << qint64(510) << Progress{{255, 510}, {510, 510}, {510, 510}};
+    QTest::newRow("1000") << qint64(1000) << Progress{{255, 1000}, {510, 1000}, {765, 1000}, {1000, 1000}};
+}
+
+void TestFtp::uploadReportsEveryBlock() {
+    QFETCH(qint64, size);
+    QFETCH(Progress, expected);
+    writeFile(local("up.bin"), pattern(size));
+    writeFile(remote("up.bin"), QByteArray(3000, 'x')); // replaced, not appended to
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up.bin"), local("up.bin")));
+    QCOMPARE(rec.progress, expected);
+    QCOMPARE(readFile(remote("up.bin")), pattern(size));
+    QCOMPARE(rec.events, QStringList({"GetPutSuccess", "FTPEvent 102 File uploaded"}));
+}
+
+void TestFtp::remoteFileSize_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("expected");
+    QTest::addColumn<QString>("error"); // how the server's reply begins; empty: no error
+
+    QTest::newRow("existing") << "a.txt" << qint64(1234) << "";
+    QTest::newRow("blanks in the name") << "with blank.txt" << qint64(77) << "";
+    QTest::newRow("in a subfolder") << "sub/b.bin" << qint64(300) << "";
+    QTest::newRow("absolute") << "/sub/b.bin" << qint64(300) << "";
+    QTest::newRow("missing") << "nothing.txt" << qint64(-1) << "550 ";
+    QTest::newRow("a folder") << "sub" << qint64(-1) << "550 ";
+}
+
+void TestFtp::remoteFileSize() {
+    QFETCH(QString, name);
+    QFETCH(qint64, expected);
+    QFETCH(QString, error);
+    writeFile(remote("a.txt"), pattern(1234));
+    writeFile(remote("with blank.txt"), pattern(77));
+    writeFile(remote("sub/b.bin"), pattern(300));
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QCOMPARE(ftp->GetRemoteFileSize(name), expected);
+    if (error.isEmpty()) {
+        QCOMPARE(rec.events, QStringList({"FTPEvent 100 Got Remote File Size"}));
+    } else {
+        QCOMPARE(rec.errors.size(), 1);
+        QCOMPARE(rec.errors[0].first, 0);
+        QVERIFY2(rec.errors[0].second.startsWith(error), qPrintable(rec.errors[0].second));
+    }
+}
+
+// --- Folders and names -------------------------------------------------------------------
+
+void TestFtp::foldersAndFilesAreManagedRelativeToCurrentFolder() {
+    writeFile(local("a.txt"), "ten bytes!");
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QVERIFY(ftp->CreateDirectory(QStringLiteral("docs")));
+    QVERIFY(QFileInfo(remote("docs")).isDir());
+    QVERIFY(ftp->SetCurrDirectory(QStringLiteral("docs")));
+    QCOMPARE(ftp->GetCurrDirectory(), QStringLiteral("/docs"));
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("a.txt"), local("a.txt")));
+    QCOMPARE(readFile(remote("docs/a.txt")), QByteArray("ten bytes!"));
+    QVERIFY(ftp->RenameFile(QStringLiteral("a.txt"), QStringLiteral("b.txt")));
+    QVERIFY(!QFile::exists(remote("docs/a.txt")));
+    QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("b.txt")), 10);
+    QVERIFY(ftp->DeleteFile(QStringLiteral("b.txt")));
+    QVERIFY(!QFile::exists(remote("docs/b.txt")));
+    QVERIFY(ftp->SetCurrDirectory(QStringLiteral("..")));
+    QCOMPARE(ftp->GetCurrDirectory(), QStringLiteral("/"));
+    QVERIFY(ftp->RemoveDirectory(QStringLiteral("docs")));
+    QVERIFY(!QFile::exists(remote("docs")));
+
+    QCOMPARE(rec.events, QStringList({
+                             "FTPEvent 1003 remote directory created",
+                             "FTPEvent 1002 set current remote directory",
+                             "FTPEvent 1001 Got current remote directory name",
+                             "GetPutSuccess",
+                             "FTPEvent 102 File uploaded",
+                             "FTPEvent 104 renamed remote file",
+                             "FTPEvent 100 Got Remote File Size",
+                             "FTPEvent 103 remote file deleted",
+                             "FTPEvent 1002 set current remote directory",
+                             "FTPEvent 1001 Got current remote directory name",
+                             "FTPEvent 1004 remote directory deleted",
+                         }));
+}
+
+void TestFtp::serverRefusalsCarryTheServersReply_data() {
+    QTest::addColumn<Call>("call");
+    QTest::newRow("remove a missing folder") << Call([](clsFTP& f) { return f.RemoveDirectory("nowhere"); });
+    QTest::newRow("remove a folder with files") << Call([](clsFTP& f) { return f.RemoveDirectory("sub"); });
+    QTest::newRow("enter a missing folder") << Call([](clsFTP& f) { return f.SetCurrDirectory("nowhere"); });
+    QTest::newRow("create an existing folder") << Call([](clsFTP& f) { return f.CreateDirectory("sub"); });
+    QTest::newRow("delete a missing file") << Call([](clsFTP& f) { return f.DeleteFile("nothing.txt"); });
+    QTest::newRow("rename a missing file") << Call([](clsFTP& f) { return f.RenameFile("nothing.txt", "x.txt"); });
+    QTest::newRow("download a missing file")
+        << Call([this](clsFTP& f) { return f.GetFileProgress(local("nothing.txt"), "nothing.txt"); });
+    QTest::newRow("list a missing folder") << Call([](clsFTP& f) { return f.GetDirectoryListing("nowhere/*"); });
+}
+
+void TestFtp::serverRefusalsCarryTheServersReply() {
+    QFETCH(Call, call);
+    writeFile(remote("sub/keep.txt"), "keep");
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QVERIFY(!call(*ftp));
+    QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(rec.errors[0].first, 0);
+    // A permanent refusal (5xx) in the server's own words.
+    QVERIFY2(QRegularExpression(QStringLiteral("^5\\d\\d ")).match(rec.errors[0].second).hasMatch(),
+             qPrintable(rec.errors[0].second));
+    QVERIFY(!rec.events.join(u' ').contains(QLatin1String("FTPEvent")));
+    QCOMPARE(ftp->GetCurrDirectory(), QStringLiteral("/"));
+    QVERIFY(QFile::exists(remote("sub/keep.txt")));
+}
+
+void TestFtp::namesWithLineBreaksAreRefused_data() {
+    QTest::addColumn<Call>("call");
+    const QString inject = QStringLiteral("x\r\nDELE /keep.txt");
+    QTest::newRow("delete") << Call([=](clsFTP& f) { return f.DeleteFile(inject); });
+    QTest::newRow("rename") << Call([=](clsFTP& f) { return f.RenameFile("other.txt", inject); });
+    QTest::newRow("create folder") << Call([=](clsFTP& f) { return f.CreateDirectory(inject); });
+    QTest::newRow("remove folder") << Call([=](clsFTP& f) { return f.RemoveDirectory(inject); });
+    QTest::newRow("change folder") << Call([=](clsFTP& f) { return f.SetCurrDirectory(inject); });
+    QTest::newRow("list") << Call([=](clsFTP& f) { return f.GetDirectoryListing(inject); });
+    QTest::newRow("size") << Call([=](clsFTP& f) { return f.GetRemoteFileSize("keep.txt\nDELE /keep.txt") >= 0; });
+    QTest::newRow("download") << Call([=](clsFTP& f) { return f.GetFileProgress("a\nb", "keep.txt"); });
+    QTest::newRow("upload") << Call([=](clsFTP& f) { return f.PutFileProgress(inject, "local.txt"); });
+}
+
+void TestFtp::namesWithLineBreaksAreRefused() {
+    QFETCH(Call, call);
+    writeFile(remote("keep.txt"), "keep");
+    writeFile(remote("other.txt"), "other");
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QVERIFY(!call(*ftp));
+    QCOMPARE(rec.events.size(), 1);
+    QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(rec.errors[0].first, int(clsFTP::RefusedError));
+    QVERIFY(QFile::exists(remote("keep.txt")));
+    QVERIFY(QFile::exists(remote("other.txt")));
+}
+
+void TestFtp::localFailuresThrow() {
+    writeFile(remote("a.txt"), pattern(10));
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QCOMPARE(thrownNumber([&] { ftp->GetFileProgress(local("no/such/folder/a.txt"), QStringLiteral("a.txt")); }),
+             int(FerrolinkError::PathFileAccessError));
+    QCOMPARE(thrownNumber([&] { ftp->PutFileProgress(QStringLiteral("up.txt"), local("missing.txt")); }),
+             int(FerrolinkError::FileNotFound));
+    // A missing local file leaves nothing behind on the server.
+    QVERIFY(!QFile::exists(remote("up.txt")));
+    QVERIFY(rec.errors.isEmpty());
+    QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("a.txt")), 10);
+}
+
+// --- Listings ----------------------------------------------------------------------------
+
+void TestFtp::addListingColumns() {
+    QTest::addColumn<bool>("mlsd");
+}
+
+void TestFtp::listingKeepsMatchingEntries_data() {
+    addListingColumns();
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("names");
+    for (bool mlsd : {true, false}) {
+        const char* kind = mlsd ? "MLSD" : "LIST";
+        const QStringList all{"a.txt", "b.txt", "c.bin", "sub"};
+        QTest::addRow("%s: *.txt", kind) << mlsd << "*.txt" << QStringList{"a.txt", "b.txt"};
+        QTest::addRow("%s: empty", kind) << mlsd << "" << all;
+        QTest::addRow("%s: *.*", kind) << mlsd << "*.*" << all;
+        QTest::addRow("%s: ?.bin", kind) << mlsd << "?.bin" << QStringList{"c.bin"};
+        QTest::addRow("%s: one name", kind) << mlsd << "b.txt" << QStringList{"b.txt"};
+        QTest::addRow("%s: subfolder", kind) << mlsd << "sub/*" << QStringList{"inner.txt"};
+        QTest::addRow("%s: subfolder by slash", kind) << mlsd << "/sub/" << QStringList{"inner.txt"};
+    }
+}
+
+void TestFtp::listingKeepsMatchingEntries() {
+    QFETCH(bool, mlsd);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, names);
+    const QHash<QString, qint64> sizes{{"a.txt", 10}, {"b.txt", 20}, {"c.bin", 30}, {"inner.txt", 40}};
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        writeFile(remote(it.key() == u"inner.txt" ? "sub/inner.txt" : it.key()), pattern(it.value()));
+    auto ftp = connected(mlsd ? m_server.port() : m_server.legacyPort());
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QVERIFY(ftp->GetDirectoryListing(filter));
+    QCOMPARE(rec.events, QStringList({"FTPEvent 1000 File Listing Completed"}));
+    const clsDirectoryList list = ftp->Directory();
+    QCOMPARE(list.Count(), names.size());
+    QStringList got;
+    for (const clsDirectoryItem& item : list) {
+        got << item.Filename;
+        if (item.Filename == u"sub") {
+            QVERIFY(item.Directory && !item.Normal);
+        } else {
+            QVERIFY(!item.Directory && item.Normal && !item.ReadOnly);
+            QCOMPARE(item.FileSize, sizes.value(item.Filename));
+        }
+    }
+    QCOMPARE(got, names);
+}
+
+void TestFtp::listingWithoutMatchFails_data() {
+    addListingColumns();
+    QTest::newRow("MLSD") << true;
+    QTest::newRow("LIST") << false;
+}
+
+void TestFtp::listingWithoutMatchFails() {
+    QFETCH(bool, mlsd);
+    writeFile(remote("a.txt"), "a");
+    auto ftp = connected(mlsd ? m_server.port() : m_server.legacyPort());
+    QVERIFY(ftp);
+    QVERIFY(ftp->GetDirectoryListing(QStringLiteral("*")));
+    QCOMPARE(ftp->Directory().Count(), 1);
+    Recorder rec(*ftp);
+
+    QVERIFY(!ftp->GetDirectoryListing(QStringLiteral("*.none")));
+    QCOMPARE(ftp->Directory().Count(), 0);
+    QCOMPARE(rec.errors.size(), 1);
+    // The server's last word: its listing went fine, it just held nothing that matched.
+    QVERIFY2(rec.errors[0].second.startsWith(QLatin1String("226")), qPrintable(rec.errors[0].second));
+}
+
+void TestFtp::listingTimesAreLocal_data() {
+    listingWithoutMatchFails_data();
+}
+
+void TestFtp::listingTimesAreLocal() {
+    QFETCH(bool, mlsd);
+    // Two days back, whole minutes: within the six months a LIST line shows with its time.
+    const QDateTime written =
+        QDateTime::fromSecsSinceEpoch((QDateTime::currentSecsSinceEpoch() - 2 * 86400) / 60 * 60, Qt::UTC);
+    writeFile(remote("t.txt"), "t");
+    {
+        QFile f(remote("t.txt"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    auto ftp = connected(mlsd ? m_server.port() : m_server.legacyPort());
+    QVERIFY(ftp);
+
+    QVERIFY(ftp->GetDirectoryListing(QStringLiteral("t.txt")));
+    const clsDirectoryItem item = ftp->Directory().Item(1);
+    // This test runs three hours east of UTC, so a time left in UTC reads differently.
+    const QString expected = written.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(item.LastWriteTime.timeSpec(), Qt::LocalTime);
+    QCOMPARE(item.LastWriteTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), expected);
+    QCOMPARE(item.LastAccessTime, item.LastWriteTime);
+    QCOMPARE(item.CreationTime, item.LastWriteTime);
+}
+
+void TestFtp::listingKeepsFirstOfDuplicateNames_data() {
+    listingWithoutMatchFails_data();
+}
+
+void TestFtp::listingKeepsFirstOfDuplicateNames() {
+    QFETCH(bool, mlsd);
+    // The test server lists the first entry of a folder named "dups" twice.
+    writeFile(remote("dups/one.txt"), "111");
+    writeFile(remote("dups/two.txt"), "22222");
+    auto ftp = connected(mlsd ? m_server.port() : m_server.legacyPort());
+    QVERIFY(ftp);
+
+    QVERIFY(ftp->GetDirectoryListing(QStringLiteral("dups/*")));
+    const clsDirectoryList list = ftp->Directory();
+    QCOMPARE(list.Count(), 2);
+    QCOMPARE(list.Item(1).Filename, QStringLiteral("one.txt"));
+    QCOMPARE(list.Item(2).Filename, QStringLiteral("two.txt"));
+    QCOMPARE(list.Item(QStringLiteral("two.txt")).FileSize, 5);
+    QCOMPARE(list.Item(QVariant(QStringLiteral("one.txt"))).FileSize, 3);
+    QCOMPARE(list.Item(QVariant(2)).Filename, QStringLiteral("two.txt"));
+
+    // Anything not there reads as the parent folder, never as an error.
+    for (const clsDirectoryItem& none :
+         {list.Item(0), list.Item(3), list.Item(QStringLiteral("nope.txt")), list.Item(QVariant())}) {
+        QCOMPARE(none.Filename, QStringLiteral(".."));
+        QVERIFY(none.Directory && none.System && !none.Normal);
+        QCOMPARE(none.FileSize, 0);
+    }
+}
+
+// --- Broken and cancelled transfers ------------------------------------------------------
+
+void TestFtp::droppedDownloadKeepsEarlierFileAndSessionGoesOn() {
+    // The test server hangs up halfway through sending drop.bin.
+    writeFile(remote("drop.bin"), pattern(100000));
+    writeFile(remote("a.txt"), pattern(10));
+    writeFile(local("drop.bin"), "old copy");
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QVERIFY(!ftp->GetFileProgress(local("drop.bin"), QStringLiteral("drop.bin")));
+    QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(rec.errors[0].first, 0);
+    QVERIFY(!rec.errors[0].second.isEmpty());
+    QVERIFY(!rec.events.contains(QStringLiteral("GetPutSuccess")));
+    QCOMPARE(readFile(local("drop.bin")), QByteArray("old copy"));
+    QCOMPARE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"drop.bin"});
+
+    // The session logs in again by itself.
+    QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("a.txt")), 10);
+    QVERIFY(ftp->GetFileProgress(local("a.txt"), QStringLiteral("a.txt")));
+}
+
+void TestFtp::droppedUploadReportsCancelled() {
+    // The test server hangs up after 10,000 bytes of an upload to drop.bin.
+    writeFile(local("drop.bin"), pattern(100000));
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    QVERIFY(!ftp->PutFileProgress(QStringLiteral("drop.bin"), local("drop.bin")));
+    QCOMPARE(rec.errors.size(), 1);
+    QVERIFY(!rec.errors[0].second.isEmpty());
+    QCOMPARE(rec.events.last(), QStringLiteral("Cancelled"));
+    QVERIFY(!rec.events.contains(QStringLiteral("GetPutSuccess")));
+}
+
+void TestFtp::cancelInWaitWindowStopsTransfer_data() {
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("download") << false;
+    QTest::newRow("upload") << true;
+}
+
+void TestFtp::cancelInWaitWindowStopsTransfer() {
+    QFETCH(bool, upload);
+    const qint64 size = 100000;
+    if (upload) {
+        writeFile(local("big.bin"), pattern(size));
+    } else {
+        writeFile(remote("big.bin"), pattern(size));
+        writeFile(local("big.bin"), "old copy");
+    }
+    auto ftp = connected();
+    QVERIFY(ftp);
+    ftp->setShowDialog(true);
+    Recorder rec(*ftp);
+
+    // The user presses Cancel as soon as the first block has gone through.
+    QString heading;
+    bool pressed = false;
+    connect(ftp.get(), &clsFTP::TransferProgress, this, [&] {
+        if (pressed)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == u"frmWait" && w->isVisible()) {
+                heading = w->findChild<QLabel*>(QStringLiteral("lblHeading"))->text();
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+                pressed = true;
+            }
+        }
+    });
+
+    const bool result = upload ? ftp->PutFileProgress(QStringLiteral("big.bin"), local("big.bin"))
+                               : ftp->GetFileProgress(local("big.bin"), QStringLiteral("big.bin"));
+    QVERIFY(pressed);
+    QVERIFY(result);
+    QCOMPARE(heading, upload ? QStringLiteral("Uploading - big.bin") : QStringLiteral("Retreiving - big.bin"));
+    QCOMPARE(rec.progress, Progress({{255, size}}));
+    QVERIFY(!rec.events.contains(QStringLiteral("GetPutSuccess")));
+    QVERIFY(!rec.events.contains(QStringLiteral("Cancelled")));
+    QVERIFY(rec.errors.isEmpty());
+    if (upload) {
+        // Whole blocks only, and not all of them.
+        const qint64 stored = QFileInfo(remote("big.bin")).size();
+        QVERIFY2(stored < size && stored % 255 == 0, qPrintable(QString::number(stored)));
+    } else {
+        QCOMPARE(readFile(local("big.bin")), QByteArray("old copy"));
+        QCOMPARE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+    }
+    const auto waitWindowsLeft = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.cbegin(), windows.cend(),
+                             [](QWidget* w) { return w->objectName() == u"frmWait"; });
+    };
+    QTRY_COMPARE(waitWindowsLeft(), 0);
+}
+
+// --- TLS ---------------------------------------------------------------------------------
+
+void TestFtp::tlsIsRequiredAndChecked_data() {
+    QTest::addColumn<bool>("tlsServer");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("failure"); // part of the FTPError text; empty: connects
+
+    QTest::newRow("trusted certificate") << true << true << "";
+    QTest::newRow("unknown certificate") << true << false << "certificate";
+    QTest::newRow("server without TLS") << false << false << "AUTH";
+}
+
+void TestFtp::tlsIsRequiredAndChecked() {
+    QFETCH(bool, tlsServer);
+    QFETCH(bool, trusted);
+    QFETCH(QString, failure);
+    const QString cert = m_certDir.filePath(QStringLiteral("cert.pem"));
+    if (!m_tlsServer) {
+        const QString key = m_certDir.filePath(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+                       "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out",
+                       cert});
+        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+        const QString both = m_certDir.filePath(QStringLiteral("server.pem"));
+        writeFile(both, readFile(key) + readFile(cert));
+        m_tlsServer = std::make_unique<FtpTestServer>();
+        QVERIFY(m_tlsServer->start(m_root.path(), both));
+    }
+    writeFile(remote("secret.txt"), pattern(700));
+
+    auto ftp = session(tlsServer ? m_tlsServer->port() : m_server.port());
+    ftp->setRequireTLS(true);
+    if (trusted)
+        ftp->setCACertificates(cert);
+    Recorder rec(*ftp);
+
+    if (failure.isEmpty()) {
+        QVERIFY(ftp->Connect());
+        QVERIFY(ftp->GetFileProgress(local("secret.txt"), QStringLiteral("secret.txt")));
+        QCOMPARE(readFile(local("secret.txt")), pattern(700));
+        QVERIFY(rec.errors.isEmpty());
+    } else {
+        QVERIFY(!ftp->Connect());
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY2(rec.errors[0].second.contains(failure), qPrintable(rec.errors[0].second));
+    }
+}
+
+int main(int argc, char** argv) {
+    // A zone three hours east of UTC, so that a listing time left in UTC shows.
+    qputenv("TZ", "XYZ-3");
+    // The server is on this machine; no proxy named in the environment may come between.
+    for (const char* name : {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+    QApplication app(argc, argv);
+    TestFtp test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ftp.moc"
