@@ -1,0 +1,434 @@
+#include "data/Backup.h"
+
+#include "app/ErrorTrap.h"
+#include "app/Messages.h"
+#include "app/Session.h"
+#include "app/Settings.h"
+#include "data/Database.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace Backup {
+
+namespace {
+
+const QString kOptions = QStringLiteral("Options");
+const QString kBackupKey = QStringLiteral("Backup");
+const QString kDatabaseName = QStringLiteral("qn.mdb");
+
+// The permanent tables every Pellora database holds; the work tables may be missing
+// from an older file and are added again when it is opened.
+const char* const kPelloraTables[] = {"ptdata", "survey",   "vitamins",  "protocols", "supsch",
+                                      "codata", "proginfo", "documents", "errorfile"};
+
+AppError fileError(const QString& text) {
+    return AppError(ErrorNumber::FileAccess, text);
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// One raw SQLite connection; the backup API and the checks need the C interface.
+class Connection {
+public:
+    Connection(const QString& path, int flags) {
+        m_rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (m_db)
+            sqlite3_busy_timeout(m_db, Database::BusyTimeoutMs);
+    }
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool ok() const { return m_rc == SQLITE_OK; }
+    sqlite3* handle() const { return m_db; }
+    QString error() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"); }
+    bool close() {
+        if (!m_db)
+            return true;
+        const int rc = sqlite3_close(m_db);
+        m_db = nullptr;
+        return rc == SQLITE_OK;
+    }
+
+    // Every row's first column; nothing when the statement fails.
+    std::optional<QStringList> column(const char* sql) const {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        QStringList rows;
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        return rows;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_rc = SQLITE_ERROR;
+};
+
+bool passesIntegrityCheck(const Connection& c) {
+    const auto rows = c.column("PRAGMA integrity_check");
+    return rows && rows->size() == 1 && rows->first() == QLatin1String("ok");
+}
+
+bool holdsPelloraTables(const Connection& c) {
+    const auto names = c.column("SELECT name FROM sqlite_master WHERE type = 'table'");
+    if (!names)
+        return false;
+    QSet<QString> present;
+    for (const QString& name : *names)
+        present.insert(name.toLower());
+    for (const char* table : kPelloraTables)
+        if (!present.contains(QLatin1String(table)))
+            return false;
+    return true;
+}
+
+quint32 bigEndian(const QByteArray& bytes, int at) {
+    return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16) |
+           (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
+}
+
+// A file cut short (an interrupted copy, a full disk) is shorter than its header says.
+bool shorterThanHeaderSays(const QByteArray& header, qint64 fileSize) {
+    const quint32 pageSizeField = (quint32(quint8(header[16])) << 8) | quint8(header[17]);
+    const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    // The page count is only kept up to date when these two counters agree.
+    if (bigEndian(header, 24) != bigEndian(header, 92))
+        return false;
+    return qint64(bigEndian(header, 28)) * pageSize > fileSize;
+}
+
+void syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A new file beside target, removed again unless keep() is called.
+class SideFile {
+public:
+    explicit SideFile(const QString& target) {
+        const QFileInfo info(target);
+        QTemporaryFile file(
+            info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw fileError(QStringLiteral("Cannot write in the folder %1: %2")
+                                .arg(native(info.absolutePath()), file.errorString()));
+        m_path = file.fileName();
+    }
+    ~SideFile() {
+        if (!m_kept)
+            QFile::remove(m_path);
+    }
+    SideFile(const SideFile&) = delete;
+    SideFile& operator=(const SideFile&) = delete;
+    const QString& path() const { return m_path; }
+    QString keep() {
+        m_kept = true;
+        return m_path;
+    }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+// Renames over target in one step, so a reader finds either the old file or the new one.
+void replaceFile(const QString& from, const QString& target) {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(target).toStdString(), error);
+    if (error)
+        throw fileError(QStringLiteral("Cannot replace %1: %2")
+                            .arg(native(target), QString::fromLocal8Bit(error.message().c_str())));
+    syncFile(QFileInfo(target).absolutePath());
+}
+
+// A journal left by a writer that stopped half-way belongs to the old file; SQLite would
+// apply it to whatever file carries the name next, so it is rolled back first.
+void settleJournal(const QString& databaseFile) {
+    const QString journal = databaseFile + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal))
+        return;
+    {
+        Connection c(databaseFile, SQLITE_OPEN_READWRITE);
+        if (c.ok())
+            c.column("SELECT count(*) FROM sqlite_master");
+    }
+    if (QFileInfo(journal).size() > 0)
+        throw AppError(ErrorNumber::RecordLocked,
+                       QStringLiteral("The data is being changed on another workstation. Please Try again Later."));
+}
+
+QString backupFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+QString programFile(const Session& s) {
+    return QDir(s.ProgramFolder).filePath(QStringLiteral("pellora"));
+}
+
+bool startPellora(Session& s, const QStringList& arguments) {
+    return s.startProgram && s.startProgram(programFile(s), arguments);
+}
+
+QString refusal(FileCheck check, const QString& file) {
+    const QString unchanged = QStringLiteral(" Your data has not been changed.");
+    switch (check) {
+    case FileCheck::Missing:
+        return QStringLiteral("The file %1 could not be found.").arg(native(file)) + unchanged;
+    case FileCheck::Damaged:
+        return QStringLiteral("The file %1 is damaged and cannot be restored.").arg(native(file)) + unchanged;
+    case FileCheck::NotADatabase:
+    case FileCheck::NotPellora:
+    case FileCheck::Ok:
+        break;
+    }
+    return QStringLiteral("The file %1 is not a Pellora backup.").arg(native(file)) + unchanged;
+}
+
+void saveRunsSinceBackup(Session& s, int runs) {
+    s.RunsSinceBackup = runs;
+    s.settings.setNumber(kOptions, kBackupKey, runs);
+    s.settings.sync();
+}
+
+} // namespace
+
+QString defaultBackupName(const QDate& today) {
+    return QStringLiteral("%1%2%3qn.dbk").arg(today.day()).arg(today.month()).arg(today.year());
+}
+
+QString withBackupExtension(const QString& chosen) {
+    if (chosen.endsWith(QLatin1String("dbk"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QStringLiteral(".dbk");
+}
+
+FileCheck checkDatabaseFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return FileCheck::Missing;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileCheck::Missing;
+    const QByteArray header = file.read(100);
+    file.close();
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return FileCheck::NotADatabase;
+    if (shorterThanHeaderSays(header, info.size()))
+        return FileCheck::Damaged;
+    Connection c(path, SQLITE_OPEN_READONLY);
+    if (!c.ok() || !passesIntegrityCheck(c))
+        return FileCheck::Damaged;
+    return holdsPelloraTables(c) ? FileCheck::Ok : FileCheck::NotPellora;
+}
+
+void copyLiveDatabase(const QString& source, const QString& target) {
+    if (!QFileInfo(source).isFile())
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(native(source)));
+    SideFile side(target);
+    {
+        Connection from(source, SQLITE_OPEN_READWRITE);
+        if (!from.ok())
+            throw fileError(QStringLiteral("Cannot read %1: %2").arg(native(source), from.error()));
+        Connection to(side.path(), SQLITE_OPEN_READWRITE);
+        if (!to.ok())
+            throw fileError(QStringLiteral("Cannot write %1: %2").arg(native(side.path()), to.error()));
+        sqlite3_backup* copy = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+        if (!copy)
+            throw fileError(to.error());
+        // One step copies every page under one read transaction, so writers on other
+        // connections wait and the copy is one consistent state.
+        QDeadlineTimer deadline(20000);
+        int rc;
+        while ((rc = sqlite3_backup_step(copy, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (deadline.hasExpired())
+                break;
+            QThread::msleep(100);
+        }
+        sqlite3_backup_finish(copy);
+        if (rc != SQLITE_DONE)
+            throw fileError(
+                QStringLiteral("The data could not be copied: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        from.close();
+        if (!passesIntegrityCheck(to))
+            throw fileError(QStringLiteral("The copy did not pass its check."));
+        if (!to.close())
+            throw fileError(QStringLiteral("The copy could not be finished."));
+    }
+    syncFile(side.path());
+    replaceFile(side.path(), target);
+    side.keep();
+}
+
+QString stageRestore(const QString& backupFile, const QString& databaseFile, const StepHook& hook) {
+    SideFile side(databaseFile);
+    {
+        QFile in(backupFile);
+        QFile out(side.path());
+        if (!in.open(QIODevice::ReadOnly))
+            throw fileError(QStringLiteral("Cannot read %1: %2").arg(native(backupFile), in.errorString()));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw fileError(QStringLiteral("Cannot write %1: %2").arg(native(side.path()), out.errorString()));
+        constexpr qint64 chunk = 1 << 20;
+        do {
+            const QByteArray bytes = in.read(chunk);
+            if (bytes.isEmpty() && !in.atEnd())
+                throw fileError(QStringLiteral("Cannot read %1: %2").arg(native(backupFile), in.errorString()));
+            if (out.write(bytes) != bytes.size())
+                throw fileError(QStringLiteral("Cannot write %1: %2").arg(native(side.path()), out.errorString()));
+            if (hook)
+                hook(RestoreStep::Copying);
+        } while (!in.atEnd());
+        if (!out.flush() || ::fsync(out.handle()) != 0)
+            throw fileError(QStringLiteral("Cannot write %1.").arg(native(side.path())));
+    }
+    // The file may have changed since it was checked, and the copy may have failed silently.
+    if (checkDatabaseFile(side.path()) != FileCheck::Ok)
+        throw fileError(QStringLiteral("The copy of %1 did not pass its check.").arg(native(backupFile)));
+    if (QFileInfo::exists(databaseFile))
+        QFile::setPermissions(side.path(), QFile::permissions(databaseFile));
+    if (hook)
+        hook(RestoreStep::Copied);
+    return side.keep();
+}
+
+void commitRestore(const QString& staged, const QString& databaseFile, const StepHook& hook) {
+    settleJournal(databaseFile);
+    replaceFile(staged, databaseFile);
+    if (hook)
+        hook(RestoreStep::Replaced);
+}
+
+void BackupData(Session& s) {
+    if (!s.messages.askYesNo(
+            QStringLiteral("This will end your session and backup your files are you sure you want to do this?"),
+            ErrorTrap::ProductTitle, MsgIcon::Question))
+        return;
+    if (!startPellora(s, {QStringLiteral("/DOBU")})) {
+        s.messages.show(QStringLiteral("The backup could not be started. Your session goes on."),
+                        ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        return;
+    }
+    s.endProgram(0);
+}
+
+void RestoreData(Session& s, const std::function<void()>& shutDown) {
+    Messages& m = s.messages;
+    if (!m.askYesNo(QStringLiteral("This will over write your existing data restore your files are you sure you want "
+                                   "to do this?"),
+                    ErrorTrap::ProductTitle, MsgIcon::Question))
+        return;
+    const QString file =
+        m.openFileName(QStringLiteral("Restore Program Data"), backupFolder(), QStringLiteral("*.dbk"));
+    if (file.isEmpty())
+        return;
+    if (const FileCheck check = checkDatabaseFile(file); check != FileCheck::Ok) {
+        m.show(refusal(check, file), ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        return;
+    }
+    const QString databaseFile = QDir(s.DataFolder).filePath(kDatabaseName);
+    QString staged;
+    try {
+        staged = stageRestore(file, databaseFile);
+    } catch (const AppError& e) {
+        m.show(QStringLiteral("Pellora's data could not be restored. ") + e.description() +
+                   QStringLiteral(" Your data has not been changed."),
+               ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        return;
+    }
+
+    shutDown();
+    try {
+        commitRestore(staged, databaseFile);
+    } catch (const AppError& e) {
+        QFile::remove(staged);
+        // Every window is closed by now; the old data is whole, so the program starts again on it.
+        m.show(QStringLiteral("Pellora's data could not be restored. ") + e.description() +
+                   QStringLiteral(" Your data has not been changed."),
+               ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        startPellora(s, {});
+        s.endProgram(1);
+    }
+    m.show(QStringLiteral("Pellora's data has been Restored successfully."), ErrorTrap::ProductTitle,
+           MsgIcon::Information);
+    if (!startPellora(s, {}))
+        m.show(QStringLiteral("Please restart Pellora."), ErrorTrap::ProductTitle);
+    s.endProgram(0);
+}
+
+void BackupRun(Session& s) {
+    Messages& m = s.messages;
+    const QString dataFolder = s.settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
+    const QString proposed = QDir(backupFolder()).filePath(defaultBackupName(s.clock.today()));
+    const QString chosen = m.saveFileName(QStringLiteral("Backup Name"), proposed, QStringLiteral("*.dbk"));
+    if (chosen.isEmpty())
+        s.endProgram(0);
+    const QString target = withBackupExtension(chosen);
+    try {
+        copyLiveDatabase(QDir(dataFolder).filePath(kDatabaseName), target);
+    } catch (const AppError& e) {
+        if (e.number() == ErrorNumber::FileNotFound)
+            throw; // the error trap asks for the data folder
+        m.show(QStringLiteral("Pellora's data could not be backed up to %1.\n%2").arg(native(target), e.description()),
+               ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        s.endProgram(1);
+    }
+    m.show(QStringLiteral("Pellora's data has been backed up successfully."), ErrorTrap::ProductTitle,
+           MsgIcon::Information);
+    saveRunsSinceBackup(s, 0);
+    s.endProgram(0);
+}
+
+void ReminderRun(Session& s) {
+    const int runs = s.settings.number(kOptions, kBackupKey);
+    s.RunsSinceBackup = runs;
+    if (s.messages.askYesNo(QStringLiteral("Pellora has been executed ") + QString::number(runs) +
+                                QStringLiteral(" times since the last backup.  It is highly recommended that you "
+                                               "backup your data.  Would you like to backup now?"),
+                            ErrorTrap::ProductTitle, MsgIcon::Question))
+        BackupRun(s);
+    saveRunsSinceBackup(s, std::min(runs + 1, int(std::numeric_limits<qint16>::max())));
+    s.endProgram(0);
+}
+
+void HandleBackupSwitch(Session& s, Startup::Switch which) {
+    if (which == Startup::Switch::BackupReminder)
+        ReminderRun(s);
+    else if (which == Startup::Switch::DoBackup)
+        BackupRun(s);
+}
+
+void BackupReminder(Session& s) {
+    const int runs = s.settings.number(kOptions, kBackupKey);
+    if (runs < 5) {
+        saveRunsSinceBackup(s, runs + 1);
+        return;
+    }
+    startPellora(s, {QStringLiteral("/BU")});
+}
+
+} // namespace Backup
