@@ -306,9 +306,9 @@ int main(int argc, char** argv) {
             }
         } else if (kind == QLatin1String("sound")) {
             QList<Note> notes;
-            static const QRegularExpression spec(QStringLiteral("^([^@]+)@([\\d.]+)/([\\d.]+)/([\\d.]+)$"));
+            static const QRegularExpression notePattern(QStringLiteral("^([^@]+)@([\\d.]+)/([\\d.]+)/([\\d.]+)$"));
             for (int i = 2; i < f.size(); ++i) {
-                const auto m = spec.match(f.at(i));
+                const auto m = notePattern.match(f.at(i));
                 bool ok = false;
                 const double freq = m.hasMatch() ? noteFrequency(m.captured(1), &ok) : 0;
                 if (!ok)
