@@ -1,41 +1,284 @@
 #include "app/frmmain.h"
 
 #include "app/ErrorTrap.h"
+#include "app/ListBar.h"
+#include "app/Main.h"
+#include "app/Messages.h"
+#include "app/OverdueViewer.h"
 #include "app/Session.h"
+#include "app/Settings.h"
+#include "app/Sounds.h"
 #include "app/Startup.h"
 #include "app/StartupWindows.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 
-frmmain::frmmain(Session& s, QWidget* parent) : QMainWindow(parent), m_session(s), m_tmrStartup(new QTimer(this)) {
-    setObjectName(QStringLiteral("frmmain"));
-    setWindowTitle(QStringLiteral("Pellora"));
-    setStyleSheet(QStringLiteral("QMainWindow { background: white; }"));
-    auto* banner = new QLabel;
-    const QPixmap picture = mediaPicture(s.MediaFolder, QStringLiteral("Banner"));
-    if (!picture.isNull())
-        banner->setPixmap(picture);
-    else
-        banner->setText(QStringLiteral("Pellora"));
-    banner->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    setCentralWidget(banner);
-    random = [] { return QRandomGenerator::global()->generateDouble(); };
-    m_tmrStartup->setObjectName(QStringLiteral("tmrStartup"));
-    m_tmrStartup->setSingleShot(true);
-    m_tmrStartup->setInterval(500);
-    connect(m_tmrStartup, &QTimer::timeout, this, &frmmain::runStartupTimer);
-    m_tmrStartup->start();
+namespace {
+
+struct NavItem {
+    const char* caption;
+    const char* key;
+};
+struct NavGroup {
+    const char* caption;
+    std::initializer_list<NavItem> items;
+};
+
+const NavGroup kGroups[] = {
+    {"Survey and Protocols",
+     {{" Add New Survey", "New Survey"},
+      {" Review Survey", "Modify Survey"},
+      {" Find Protocol", "Find Protocol"},
+      {" Print Education", "Print Education"},
+      {" Print/View TabSheets", "Print TabSheets"},
+      {" Nudgely", "Nudgely"}}},
+    {"Maintenance",
+     {{" Company Setup", "Company Setup"},
+      {" Maintain Supplements", "Maintain Supplements"},
+      {" Maintain Protocols", "Maintain Protocols"},
+      {" Maintain Documents", "MDocs"},
+      {" System Preferences", "System Preferences"},
+      {" Nudgely Settings", "Nudgely Settings"},
+      {" Backup/Restore", "BR"},
+      {" Check for Updates", "Updates"},
+      {" About Pellora", "About"}}},
+    {"Queries and Utilities",
+     {{" On The Web", "Web"},
+      {" Over Due Surveys", "ODS"},
+      {" Patient Schedule", "Patient Schedule"},
+      {" Survey Comparison", "Survey Comparison"},
+      {" What Am I", "WhatamI"},
+      {" Delete Patient", "Delete Patient"},
+      {" Edit Patient", "Edit Patient"},
+      {" Form Printing", "PrintSSF"}}},
+    {"Exit", {{" Exit", "Exit"}}},
+};
+
+const QString kModule = QStringLiteral("frmmain");
+
+QPushButton* smallButton(const QString& name, const QString& text, const QString& tip = {}) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
 }
 
-void frmmain::runStartupTimer() {
-    ErrorTrap::guard(m_session, objectName(), QStringLiteral("tmrStartup_Timer"), [&] {
-        if (Startup::classify(m_session.CommandLine) != Startup::Switch::Tour) {
+} // namespace
+
+frmmain::frmmain(Session& s, QWidget* parent)
+    : QMainWindow(parent), m_session(s), m_topPic(new QLabel), m_bar(new ListBar), m_viewer(new OverdueViewer(s)),
+      m_tmrloadevent(new QTimer(this)) {
+    setObjectName(kModule);
+    setWindowTitle(QStringLiteral("Pellora"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    random = [] { return QRandomGenerator::global()->generateDouble(); };
+
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("frmmainCentral"));
+    central->setStyleSheet(QStringLiteral("#frmmainCentral { background: white; }"
+                                          "#cmdMin, #cmdClose, #cmdHelp { background: white; color: #1f5f66;"
+                                          "  border: 1px solid #1f5f66; border-radius: 3px; padding: 3px 10px;"
+                                          "  font-weight: bold; }"
+                                          "#cmdMin:hover, #cmdClose:hover, #cmdHelp:hover { background: #e6f0f0; }"
+                                          "#cmdCallMessageCntr { border: none; background: transparent; }"));
+    setCentralWidget(central);
+
+    // Banner across the top, always as wide as the window.
+    m_topPic->setObjectName(QStringLiteral("TopPic"));
+    const QPixmap banner = mediaPicture(s.MediaFolder, QStringLiteral("Banner"));
+    if (!banner.isNull()) {
+        m_topPic->setPixmap(banner);
+        m_topPic->setScaledContents(true);
+        m_topPic->setFixedHeight(qMin(banner.height(), 110));
+    } else {
+        m_topPic->setText(QStringLiteral("  Pellora"));
+        m_topPic->setFixedHeight(80);
+        m_topPic->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f5f66,"
+                                               " stop:1 #3d8f98); color: white; font-size: 26pt; font-weight: bold;"));
+    }
+
+    auto* cmdMin = smallButton(QStringLiteral("cmdMin"), QStringLiteral("-"));
+    auto* cmdClose = smallButton(QStringLiteral("cmdClose"), QStringLiteral("X"));
+    auto* cmdHelp = smallButton(QStringLiteral("cmdHelp"), QStringLiteral("Help"));
+    auto* cmdMessages = smallButton(QStringLiteral("cmdCallMessageCntr"), QString(),
+                                    QStringLiteral("Pellora Message Center"));
+    const QPixmap messagePicture = mediaPicture(s.MediaFolder, QStringLiteral("MessageCenter"));
+    if (!messagePicture.isNull()) {
+        cmdMessages->setIcon(messagePicture);
+        cmdMessages->setIconSize(QSize(32, 32));
+    } else {
+        cmdMessages->setText(QStringLiteral("Messages"));
+    }
+    cmdMessages->setEnabled(false); // the message center arrives with the online services
+
+    // The small buttons sit over the banner's right end.
+    auto* buttons = new QWidget(m_topPic);
+    buttons->setObjectName(QStringLiteral("topButtons"));
+    auto* buttonGrid = new QGridLayout(buttons);
+    buttonGrid->setContentsMargins(0, 0, 0, 0);
+    buttonGrid->setSpacing(4);
+    buttonGrid->addWidget(cmdMessages, 0, 0, 2, 1);
+    buttonGrid->addWidget(cmdMin, 0, 1);
+    buttonGrid->addWidget(cmdClose, 0, 2);
+    buttonGrid->addWidget(cmdHelp, 1, 1, 1, 2);
+    auto* bannerRow = new QHBoxLayout(m_topPic);
+    bannerRow->setContentsMargins(0, 8, 12, 0);
+    bannerRow->addStretch();
+    bannerRow->addWidget(buttons, 0, Qt::AlignTop);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(24, 18, 24, 18);
+    right->addWidget(m_viewer, 1);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_bar);
+    body->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_topPic);
+    layout->addLayout(body, 1);
+
+    buildNavigationBar();
+
+    connect(m_bar, &ListBar::itemClicked, this, &frmmain::dispatch);
+    connect(cmdClose, &QPushButton::clicked, this, &frmmain::cmdClose_Click);
+    connect(cmdMin, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmmain::openHelp);
+    connect(m_viewer, &OverdueViewer::refreshRequested, this, [this] {
+        m_refreshRequest = true;
+        m_tmrloadevent->start(300);
+    });
+
+    if (s.PrefOverdueCheck == 1) {
+        m_viewer->Layout(s.ScreenMode);
+        m_viewer->Open(false);
+    } else {
+        m_viewer->Close();
+    }
+
+    m_tmrloadevent->setObjectName(QStringLiteral("tmrloadevent"));
+    m_tmrloadevent->setSingleShot(true);
+    connect(m_tmrloadevent, &QTimer::timeout, this, &frmmain::tmrloadevent_Timer);
+    m_tmrloadevent->start(500);
+}
+
+void frmmain::buildNavigationBar() {
+    m_bar->setUpdatesEnabled(false);
+    const QString media = m_session.MediaFolder;
+    m_bar->setPictures({mediaPicture(media, QStringLiteral("lbar")), mediaPicture(media, QStringLiteral("topbar")),
+                        mediaPicture(media, QStringLiteral("topbarhover"))});
+    for (const NavGroup& g : kGroups) {
+        const int index = m_bar->addGroup(QString::fromLatin1(g.caption));
+        for (const NavItem& item : g.items)
+            m_bar->addItem(index, QString::fromLatin1(item.caption), QString::fromLatin1(item.key), false);
+    }
+
+    // Screens not built yet keep their items visible but disabled.
+    wire(QStringLiteral("About"), [this] { frmAbout(m_session, this).exec(); });
+    wire(QStringLiteral("ODS"), [this] {
+        m_viewer->Layout(m_session.ScreenMode);
+        m_viewer->Open(true);
+    });
+    wire(QStringLiteral("Exit"), [this] { exitProgram(); });
+    m_actions.insert(QStringLiteral("Tour"), [this] {
+        if (tour)
+            tour();
+    });
+    m_bar->setUpdatesEnabled(true);
+}
+
+void frmmain::wire(const QString& key, std::function<void()> action) {
+    m_actions.insert(key, std::move(action));
+    m_bar->setItemEnabled(key, true);
+}
+
+void frmmain::dispatch(const QString& key) {
+    ErrorTrap::guard(m_session, kModule, QStringLiteral("cmdNewServey_Click"), [&] {
+        const auto it = m_actions.constFind(key);
+        if (it != m_actions.constEnd() && *it)
+            (*it)();
+    });
+}
+
+void frmmain::exitProgram() {
+    Sounds::PlayGoodbyeSound(m_session);
+    if (backupReminder)
+        backupReminder();
+    Program::ShutDown(m_session);
+}
+
+void frmmain::cmdClose_Click() {
+    ErrorTrap::guard(m_session, kModule, QStringLiteral("cmdclose_Click"), [&] {
+        if (m_session.messages.askYesNo(QStringLiteral("Do you want to exit Pellora?"), QStringLiteral("Pellora")))
+            exitProgram();
+    });
+}
+
+void frmmain::openHelp() {
+    const QString index = Startup::findFileNoCase(QDir(m_session.ProgramFolder).filePath(QStringLiteral("help")),
+                                                  QStringLiteral("index.html"));
+    if (index.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(index)))
+        m_session.messages.show(QStringLiteral("The help pages could not be opened."), QStringLiteral("Pellora"),
+                                MsgIcon::Information);
+}
+
+void frmmain::tmrloadevent_Timer() {
+    m_tmrloadevent->stop();
+    if (m_refreshRequest) {
+        m_refreshRequest = false;
+        m_viewer->refresh();
+        return;
+    }
+    // Each task goes on past a failure of the one before.
+    auto step = [&](const char* routine, const std::function<void()>& body) {
+        try {
+            ErrorTrap::guard(m_session, kModule, QString::fromLatin1(routine), body);
+        } catch (const ProgramEnded&) {
+            throw;
+        }
+    };
+    if (Startup::classify(m_session.CommandLine) == Startup::Switch::Tour) {
+        if (tour)
+            tour();
+    } else {
+        step("tmrloadevent_Timer", [&] {
             frmTip tip(m_session, random, this);
             if (tip.wantsToShow())
                 tip.exec();
-        }
+        });
+        step("tmrloadevent_Timer", [&] {
+            if (m_session.PrefAutoUpdate != 1)
+                return;
+            Settings& st = m_session.settings;
+            // 10 or more: a counter that ever went past 10 must not stop the checks for good.
+            if (m_session.TimeSinceUpdateCheck >= 10) {
+                repaint();
+                if (updateCheck)
+                    updateCheck();
+                m_session.TimeSinceUpdateCheck = 0;
+            } else {
+                m_session.TimeSinceUpdateCheck += 1;
+            }
+            st.setNumber(QStringLiteral("Prefs"), QStringLiteral("TimeSinceUCheck"), m_session.TimeSinceUpdateCheck);
+            st.sync();
+        });
+    }
+    step("tmrloadevent_Timer", [&] {
+        if (m_session.PrefDownloadMessages == 1 && messageDownload)
+            messageDownload();
     });
-    emit startupTimerDone();
+    emit startupTasksDone();
 }

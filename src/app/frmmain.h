@@ -1,23 +1,55 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMap>
+#include <functional>
 
 struct Session;
+class ListBar;
+class OverdueViewer;
+class QLabel;
+class QPushButton;
 class QTimer;
 
-// The main window: the one permanent window; every function starts from it.
+// The main window: the one permanent window; every function starts from its navigation bar.
 class frmmain : public QMainWindow {
     Q_OBJECT
 public:
     explicit frmmain(Session& s, QWidget* parent = nullptr);
-    // The one-shot start-up timer's work: tip of the day (skipped by /T).
-    void runStartupTimer();
+
+    // The navigation bar's dispatch: acts on an item's key; unknown keys do nothing.
+    void dispatch(const QString& key);
+    // "X": asks first.
+    void cmdClose_Click();
+    // The one-shot start-up tasks (or, after a hide, only the overdue list's refresh).
+    void tmrloadevent_Timer();
+
+    ListBar* navigationBar() const { return m_bar; }
+    OverdueViewer* overdueViewer() const { return m_viewer; }
+
+    // Random numbers in [0, 1) for the tip of the day.
     std::function<double()> random;
+    // Work that arrives with later parts of the program; each is skipped while unset.
+    std::function<void()> backupReminder;
+    std::function<void()> updateCheck;
+    std::function<void()> messageDownload;
+    std::function<void()> tour;
 
 signals:
-    void startupTimerDone();
+    void startupTasksDone();
 
 private:
+    void buildNavigationBar();
+    void exitProgram();
+    void openHelp();
+    // Enables the item and makes the key run action.
+    void wire(const QString& key, std::function<void()> action);
+
     Session& m_session;
-    QTimer* m_tmrStartup;
+    QLabel* m_topPic;
+    ListBar* m_bar;
+    OverdueViewer* m_viewer;
+    QTimer* m_tmrloadevent;
+    bool m_refreshRequest = false;
+    QMap<QString, std::function<void()>> m_actions;
 };

@@ -1,0 +1,116 @@
+#include "app/ListBar.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPalette>
+#include <QStandardPaths>
+
+namespace {
+constexpr int KeyRole = Qt::UserRole + 1;
+}
+
+ListBar::ListBar(QWidget* parent) : QToolBox(parent) {
+    setObjectName(QStringLiteral("ISListBar"));
+    setMinimumWidth(210);
+    setMaximumWidth(240);
+    setPictures({});
+}
+
+void ListBar::setPictures(const Pictures& pictures) {
+    // Pictures are optional: without them the bar keeps a plain teal and white look.
+    QString css = QStringLiteral(
+        "QToolBox { background: #1f5f66; }"
+        "QToolBox::tab { color: white; font-weight: bold; padding: 7px 8px; min-height: 22px; border: none;"
+        "  border-bottom: 1px solid #174a50; background: #2a7a83; }"
+        "QToolBox::tab:hover { background: #35909a; }"
+        "QToolBox::tab:selected { background: #2a7a83; }"
+        "QListWidget { border: none; background: #f4f8f8; color: #1f3b3f; font-size: 10pt; outline: 0; }"
+        "QListWidget::item { padding: 7px 4px; }"
+        "QListWidget::item:hover { background: #dcecee; }"
+        "QListWidget::item:selected { background: #e08a3c; color: white; }"
+        "QListWidget::item:disabled { color: #9aa9ab; }");
+    // Style sheets take files, not pixmaps: write them to the cache once.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    auto saved = [&](const QPixmap& pixmap, const QString& name) -> QString {
+        if (pixmap.isNull() || !QDir().mkpath(cache))
+            return {};
+        const QString path = QDir(cache).filePath(name);
+        return pixmap.save(path, "PNG") ? path : QString();
+    };
+    if (const QString bg = saved(pictures.background, QStringLiteral("lbar.png")); !bg.isEmpty())
+        css += QStringLiteral("QListWidget { border-image: url(%1) 0 0 0 0 stretch stretch; }").arg(bg);
+    if (const QString h = saved(pictures.header, QStringLiteral("topbar.png")); !h.isEmpty())
+        css += QStringLiteral("QToolBox::tab { border-image: url(%1) 0 0 0 0 stretch stretch; }").arg(h);
+    if (const QString hh = saved(pictures.headerHover, QStringLiteral("topbarhover.png")); !hh.isEmpty())
+        css += QStringLiteral("QToolBox::tab:hover { border-image: url(%1) 0 0 0 0 stretch stretch; }").arg(hh);
+    setStyleSheet(css);
+}
+
+int ListBar::addGroup(const QString& caption) {
+    auto* list = new QListWidget;
+    list->setObjectName(caption);
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (item->flags() & Qt::ItemIsEnabled)
+            emit itemClicked(item->data(KeyRole).toString());
+    });
+    connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (item->flags() & Qt::ItemIsEnabled)
+            emit itemClicked(item->data(KeyRole).toString());
+    });
+    return QToolBox::addItem(list, caption);
+}
+
+QListWidget* ListBar::group(int index) const { return qobject_cast<QListWidget*>(widget(index)); }
+
+void ListBar::addItem(int groupIndex, const QString& caption, const QString& key, bool enabled) {
+    auto* item = new QListWidgetItem(caption, group(groupIndex));
+    item->setData(KeyRole, key);
+    item->setToolTip(caption.trimmed());
+    if (!enabled)
+        item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+}
+
+QListWidgetItem* ListBar::findItem(const QString& key) const {
+    for (int g = 0; g < count(); ++g) {
+        QListWidget* list = group(g);
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->data(KeyRole).toString() == key)
+                return list->item(i);
+        }
+    }
+    return nullptr;
+}
+
+void ListBar::setItemEnabled(const QString& key, bool enabled) {
+    if (QListWidgetItem* item = findItem(key))
+        item->setFlags(enabled ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+}
+
+bool ListBar::isItemEnabled(const QString& key) const {
+    const QListWidgetItem* item = findItem(key);
+    return item && (item->flags() & Qt::ItemIsEnabled);
+}
+
+QStringList ListBar::captions(int groupIndex) const {
+    QStringList out;
+    QListWidget* list = group(groupIndex);
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList ListBar::keys(int groupIndex) const {
+    QStringList out;
+    QListWidget* list = group(groupIndex);
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->data(KeyRole).toString();
+    return out;
+}
+
+void ListBar::activate(const QString& key) {
+    QListWidgetItem* item = findItem(key);
+    if (item && (item->flags() & Qt::ItemIsEnabled))
+        emit itemClicked(key);
+}

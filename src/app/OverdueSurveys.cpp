@@ -1,0 +1,28 @@
+#include "app/OverdueSurveys.h"
+
+#include "data/Database.h"
+#include "data/DateText.h"
+
+namespace OverdueSurveys {
+
+QDateTime threshold(const QDate& today, int overdueDays) { return today.addDays(-overdueDays).startOfDay(); }
+
+QList<Row> query(Database& db, const QDate& today, int overdueDays) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ptdata.ptname, ptdata.ptphone, Survey.Sur_ID, Survey.Surv_Dat, "
+                                         "Survey.Display FROM ptdata INNER JOIN Survey ON ptdata.ptsysid = "
+                                         "Survey.PT_ID WHERE Survey.Surv_Dat <= ? AND Survey.Display = 0 "
+                                         "ORDER BY Survey.Surv_Dat, Survey.Sur_ID"),
+                          {DateText::toDb(threshold(today, overdueDays))});
+    QList<Row> rows;
+    while (q.next()) {
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(),
+                     DateText::fromDb(q.value(3).toString()), q.value(4).toInt()});
+    }
+    return rows;
+}
+
+void hide(Database& db, int surveyId) {
+    db.exec(QStringLiteral("UPDATE Survey SET Display = 1 WHERE Sur_ID = ?"), {surveyId});
+}
+
+} // namespace OverdueSurveys

@@ -1,0 +1,230 @@
+#include "app/ListBar.h"
+#include "app/OverdueSurveys.h"
+#include "app/OverdueViewer.h"
+#include "app/frmmain.h"
+#include "data/DateText.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void navigationBarAsTabled();
+    void closeAsksAndExitDoesNot();
+    void overdueThreshold_data();
+    void overdueThreshold();
+    void hidingTheCurrentRowPersists();
+    void emptyResultIsAnnouncedOnlyWhenAsked();
+    void updateCheckCounter_data();
+    void updateCheckCounter();
+    void screenshot();
+
+private:
+    static void addSurvey(TestEnv& env, const QString& name, const QString& phone, const QDateTime& when,
+                          int display = 0);
+    std::unique_ptr<frmmain> makeMain(TestEnv& env);
+};
+
+void TestFrmMain::init() {}
+
+void TestFrmMain::addSurvey(TestEnv& env, const QString& name, const QString& phone, const QDateTime& when,
+                            int display) {
+    QSqlQuery q = env.db.exec(QStringLiteral("INSERT INTO ptdata (ptname, ptphone, ptSex, ptAgeRef, ptVegetarian) "
+                                             "VALUES (?, ?, 2, 2, 0)"),
+                              {name, phone});
+    env.db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Dat, Surv_Ans, Display) VALUES (?, ?, ?, ?)"),
+                {env.db.lastInsertId(q), DateText::toDb(when), QString(224, u'-'), display});
+}
+
+std::unique_ptr<frmmain> TestFrmMain::makeMain(TestEnv& env) {
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 0);
+    auto w = std::make_unique<frmmain>(*env.session);
+    w->random = [] { return 0.0; };
+    return w;
+}
+
+void TestFrmMain::navigationBarAsTabled() {
+    TestEnv env;
+    auto w = makeMain(env);
+    ListBar* bar = w->navigationBar();
+    QCOMPARE(bar->count(), 4);
+    QCOMPARE(bar->groupCaption(0), QStringLiteral("Survey and Protocols"));
+    QCOMPARE(bar->groupCaption(1), QStringLiteral("Maintenance"));
+    QCOMPARE(bar->groupCaption(2), QStringLiteral("Queries and Utilities"));
+    QCOMPARE(bar->groupCaption(3), QStringLiteral("Exit"));
+    QCOMPARE(bar->captions(0), (QStringList{" Add New Survey", " Review Survey", " Find Protocol", " Print Education",
+                                            " Print/View TabSheets", " Nudgely"}));
+    QCOMPARE(bar->keys(0), (QStringList{"New Survey", "Modify Survey", "Find Protocol", "Print Education",
+                                        "Print TabSheets", "Nudgely"}));
+    QCOMPARE(bar->captions(1),
+             (QStringList{" Company Setup", " Maintain Supplements", " Maintain Protocols", " Maintain Documents",
+                          " System Preferences", " Nudgely Settings", " Backup/Restore", " Check for Updates",
+                          " About Pellora"}));
+    QCOMPARE(bar->keys(1), (QStringList{"Company Setup", "Maintain Supplements", "Maintain Protocols", "MDocs",
+                                        "System Preferences", "Nudgely Settings", "BR", "Updates", "About"}));
+    QCOMPARE(bar->captions(2), (QStringList{" On The Web", " Over Due Surveys", " Patient Schedule",
+                                            " Survey Comparison", " What Am I", " Delete Patient", " Edit Patient",
+                                            " Form Printing"}));
+    QCOMPARE(bar->keys(2), (QStringList{"Web", "ODS", "Patient Schedule", "Survey Comparison", "WhatamI",
+                                        "Delete Patient", "Edit Patient", "PrintSSF"}));
+    QCOMPARE(bar->captions(3), QStringList{" Exit"});
+    QCOMPARE(bar->keys(3), QStringList{"Exit"});
+    QCOMPARE(w->windowTitle(), QStringLiteral("Pellora"));
+    QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+    w->dispatch(QStringLiteral("No Such Key")); // does nothing
+    QVERIFY(env.messages.entries.isEmpty());
+}
+
+void TestFrmMain::closeAsksAndExitDoesNot() {
+    TestEnv env;
+    env.session->PrefGreetSounds = 0;
+    auto w = makeMain(env);
+    w->show();
+    int reminders = 0;
+    w->backupReminder = [&] { ++reminders; };
+    env.messages.answers << Messages::Answer::No;
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    QCOMPARE(env.messages.texts(), QStringList{"Do you want to exit Pellora?"});
+    QVERIFY(env.db.isOpen());
+    QVERIFY(w->isVisible());
+    QCOMPARE(reminders, 0);
+
+    env.messages.clear();
+    w->navigationBar()->activate(QStringLiteral("Exit"));
+    QVERIFY(env.messages.entries.isEmpty()); // no question
+    QCOMPARE(reminders, 1);
+    QVERIFY(!env.db.isOpen());
+    QVERIFY(!w->isVisible());
+}
+
+void TestFrmMain::overdueThreshold_data() {
+    QTest::addColumn<int>("daysAgo");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<int>("display");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("31 days ago, 4 p.m.") << 31 << QTime(16, 0) << 0 << true;
+    QTest::newRow("30 days ago, midnight exactly") << 30 << QTime(0, 0) << 0 << true;
+    QTest::newRow("30 days ago, one second later") << 30 << QTime(0, 0, 1) << 0 << false;
+    QTest::newRow("30 days ago, 4 p.m.") << 30 << QTime(16, 0) << 0 << false;
+    QTest::newRow("29 days ago") << 29 << QTime(9, 0) << 0 << false;
+    QTest::newRow("a year ago but hidden") << 365 << QTime(9, 0) << 1 << false;
+}
+
+void TestFrmMain::overdueThreshold() {
+    QFETCH(int, daysAgo);
+    QFETCH(QTime, time);
+    QFETCH(int, display);
+    QFETCH(bool, listed);
+    TestEnv env;
+    addSurvey(env, QStringLiteral("Ann Lee"), QStringLiteral("(555) 010-1000"),
+              QDateTime(env.clock.today().addDays(-daysAgo), time), display);
+    const auto rows = OverdueSurveys::query(env.db, env.clock.today(), 30);
+    QCOMPARE(rows.size(), listed ? 1 : 0);
+}
+
+void TestFrmMain::hidingTheCurrentRowPersists() {
+    TestEnv env;
+    const QDateTime old(env.clock.today().addDays(-60), QTime(10, 0));
+    addSurvey(env, QStringLiteral("Ann Lee"), QStringLiteral("(555) 010-1000"), old);
+    addSurvey(env, QStringLiteral("Bob Ray"), QString(), old.addSecs(60)); // no phone
+    addSurvey(env, QStringLiteral("Cy Dunn"), QStringLiteral("(555) 010-3000"), old.addSecs(120));
+    auto w = makeMain(env);
+    w->show();
+    OverdueViewer* viewer = w->overdueViewer();
+    QTRY_VERIFY(viewer->isShowing());
+    QCOMPARE(viewer->rowCount(), 3);
+    // Hide Bob, whose phone cell is empty: the current row is what counts.
+    QTableView* grid = viewer->grid();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QCOMPARE(viewer->selectedSurveyId(), 2);
+    QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("cmdHide")), Qt::LeftButton);
+    QTRY_COMPARE(viewer->rowCount(), 2);
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("Ann Lee"));
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("Cy Dunn"));
+    w.reset();
+    // A new start still leaves Bob out.
+    const auto rows = OverdueSurveys::query(env.db, env.clock.today(), 30);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT Display FROM Survey WHERE Sur_ID = 2")).toInt(), 1);
+}
+
+void TestFrmMain::emptyResultIsAnnouncedOnlyWhenAsked() {
+    TestEnv env;
+    auto w = makeMain(env);
+    w->show();
+    QTest::qWait(250); // the start-up open has run
+    QVERIFY(!w->overdueViewer()->isShowing());
+    QVERIFY(env.messages.entries.isEmpty());
+    w->navigationBar()->activate(QStringLiteral("ODS"));
+    QTRY_COMPARE(env.messages.texts(), QStringList{"There are no overdue patients at this time."});
+    QVERIFY(!w->overdueViewer()->isShowing());
+}
+
+void TestFrmMain::updateCheckCounter_data() {
+    QTest::addColumn<int>("doUpdates");
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("stored"); // null: never stored
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<QList<int>>("checkedAt");
+    QTest::addColumn<QString>("finalStored");
+    QTest::newRow("default: starts 1, 12, 23 check")
+        << 1 << "" << QString() << 23 << QList<int>{1, 12, 23} << "0";
+    QTest::newRow("a stored 11 still checks") << 1 << "" << "11" << 2 << QList<int>{1} << "1";
+    QTest::newRow("updates off leave the counter") << 0 << "" << "4" << 3 << QList<int>{} << "4";
+    QTest::newRow("/T skips it") << 1 << "/T" << "10" << 2 << QList<int>{} << "10";
+}
+
+void TestFrmMain::updateCheckCounter() {
+    QFETCH(int, doUpdates);
+    QFETCH(QString, commandLine);
+    QFETCH(QString, stored);
+    QFETCH(int, starts);
+    QFETCH(QList<int>, checkedAt);
+    QFETCH(QString, finalStored);
+    TestEnv env;
+    env.session->PrefOverdueCheck = 0;
+    if (!stored.isNull())
+        env.settings->setText(QStringLiteral("Prefs"), QStringLiteral("TimeSinceUCheck"), stored);
+    QList<int> checks;
+    for (int start = 1; start <= starts; ++start) {
+        // Each start reads the settings afresh, as the program does.
+        env.session->PrefAutoUpdate = doUpdates;
+        env.session->TimeSinceUpdateCheck =
+            env.settings->number(QStringLiteral("Prefs"), QStringLiteral("TimeSinceUCheck"));
+        env.session->CommandLine = commandLine;
+        auto w = makeMain(env);
+        w->updateCheck = [&checks, start] { checks << start; };
+        w->tmrloadevent_Timer();
+    }
+    QCOMPARE(checks, checkedAt);
+    QCOMPARE(env.settings->text(QStringLiteral("Prefs"), QStringLiteral("TimeSinceUCheck")),
+             stored.isNull() && finalStored == QLatin1String("10") ? QString() : finalStored);
+}
+
+void TestFrmMain::screenshot() {
+    const QString folder = qEnvironmentVariable("PELLORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("set PELLORA_SCREENSHOTS to a folder to write screenshots");
+    TestEnv env;
+    const QDate today = env.clock.today();
+    addSurvey(env, QStringLiteral("Margaret Ellison"), QStringLiteral("(555) 014-2231"),
+              QDateTime(today.addDays(-45), QTime(9, 30)));
+    addSurvey(env, QStringLiteral("Daniel Okafor"), QStringLiteral("(555) 019-8820"),
+              QDateTime(today.addDays(-62), QTime(14, 5)));
+    addSurvey(env, QStringLiteral("Rosa Delgado-Marsh"), QStringLiteral("(555) 013-4409"),
+              QDateTime(today.addDays(-91), QTime(11, 45)));
+    auto w = makeMain(env);
+    w->resize(1024, 768);
+    w->show();
+    QTRY_VERIFY(w->overdueViewer()->isShowing());
+    QTest::qWait(50);
+    QVERIFY(w->grab().save(QDir(folder).filePath(QStringLiteral("frmmain.png"))));
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
