@@ -6,14 +6,17 @@
 #include "app/ErrorTrap.h"
 #include "app/Session.h"
 
+#include <QStringList>
+
 namespace {
 
 const QString ProgCode = QStringLiteral("ProgCode");
 
 // The catalogue as this scoring run read it; both tallies of one run share it.
 const Catalogue& runCatalogue(Session& s) {
-    if (!s.TallyCatalogue)
-        s.TallyCatalogue = Catalogue::load(s.db);
+    const QStringList groups{s.PrimaryGroup, s.SecondaryGroup};
+    if (!s.TallyCatalogue || !s.TallyCatalogue->covers(s.SurveyAnswers, groups))
+        s.TallyCatalogue = Catalogue::loadFor(s.db, s.SurveyAnswers, groups);
     return *s.TallyCatalogue;
 }
 

@@ -2,6 +2,10 @@
 
 #include "data/Database.h"
 #include "survey/SurveyAnswers.h"
+#include "survey/SurveyGroups.h"
+
+#include <QSqlQuery>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -31,21 +35,79 @@ std::vector<int> LinkedQuestions(const QString& pipeList) {
     return questions;
 }
 
-Catalogue::Catalogue(std::vector<CatalogueProduct> products) {
-    m_products.reserve(products.size());
-    std::vector<std::vector<int>> primary, secondary;
-    primary.reserve(products.size());
-    secondary.reserve(products.size());
-    for (CatalogueProduct& p : products) {
-        primary.push_back(LinkedQuestions(p.AnswerLink));
-        secondary.push_back(LinkedQuestions(p.AnswerLinkS));
-        m_products.push_back(std::make_shared<const CatalogueProduct>(std::move(p)));
+quint32 FoldedNameHash(const QString& name) {
+    quint32 h = 2166136261u;
+    for (QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u >= u'A' && u <= u'Z')
+                u += u'a' - u'A';
+        } else if (c.isSurrogate()) {
+            continue; // folding acts on whole code points; pairs stay out of the hash
+        } else {
+            u = c.toCaseFolded().unicode();
+        }
+        h = (h ^ u) * 16777619u;
     }
-    m_primary = buildIndex(primary);
-    m_secondary = buildIndex(secondary);
+    return h;
 }
 
-Catalogue::LinkIndex Catalogue::buildIndex(const std::vector<std::vector<int>>& perProduct) {
+namespace {
+
+std::vector<std::vector<int>> parseLinks(const std::vector<CatalogueProduct>& products,
+                                         QString CatalogueProduct::*field) {
+    std::vector<std::vector<int>> lists;
+    lists.reserve(products.size());
+    for (const CatalogueProduct& p : products)
+        lists.push_back(LinkedQuestions(p.*field));
+    return lists;
+}
+
+} // namespace
+
+Catalogue::Catalogue(std::vector<CatalogueProduct> products)
+    : Catalogue(products, buildIndex(parseLinks(products, &CatalogueProduct::AnswerLink)),
+                buildIndex(parseLinks(products, &CatalogueProduct::AnswerLinkS)),
+                std::vector<char>(products.size(), 1)) {}
+
+Catalogue::Catalogue(std::vector<CatalogueProduct> products, LinkIndex primary, LinkIndex secondary,
+                     std::vector<char> complete)
+    : m_complete(std::move(complete)), m_primary(std::move(primary)), m_secondary(std::move(secondary)) {
+    m_nameHash.reserve(products.size());
+    for (const CatalogueProduct& p : products)
+        m_nameHash.push_back(FoldedNameHash(p.Vit));
+    m_store = std::make_shared<const std::vector<CatalogueProduct>>(std::move(products));
+}
+
+std::vector<int> Catalogue::reachable(const LinkIndex& primary, const LinkIndex& secondary, int size,
+                                      const SurveyAnswers& survey, const QStringList& groups) {
+    std::vector<char> marked(size_t(size), 0);
+    for (const QString& group : groups) {
+        const auto range = GroupQuestionRange(group);
+        if (!range || group == NoGroup)
+            continue;
+        for (int index = range->first; index <= range->last; ++index) {
+            if (survey.isBlank(index))
+                continue;
+            for (int p : links(primary, index + 1))
+                marked[size_t(p)] = 1;
+            for (int p : links(secondary, index + 1))
+                marked[size_t(p)] = 1;
+        }
+    }
+    std::vector<int> positions;
+    for (size_t p = 0; p < marked.size(); ++p)
+        if (marked[p])
+            positions.push_back(int(p));
+    return positions;
+}
+
+bool Catalogue::covers(const SurveyAnswers& survey, const QStringList& groups) const {
+    const std::vector<int> positions = reachable(m_primary, m_secondary, size(), survey, groups);
+    return std::all_of(positions.begin(), positions.end(), [this](int p) { return m_complete[size_t(p)] != 0; });
+}
+
+Catalogue::LinkIndex Catalogue::buildIndex(const LinkLists& perProduct) {
     constexpr int slotCount = SurveyAnswers::QuestionCount + 2;
     LinkIndex index;
     index.offsets.assign(slotCount, 0);
@@ -70,40 +132,105 @@ std::span<const int> Catalogue::links(const LinkIndex& index, int question) {
     return {begin + index.offsets[size_t(question)], begin + index.offsets[size_t(question) + 1]};
 }
 
+namespace {
+
+// The columns of a product other than its links, VitID first.
+const char* const kDetailColumns = "VitID, Vit, VitDesc, VitsperDay, NumberperDay, VitSugestions, TabSheetName, "
+                                   "Alert, AlertText, Vegetarian, SupType, SupBotQuans, DefBotQuan, CRGInfo, "
+                                   "UA, BF, TenAM, Lunch, ThreePM, Supper, SevenPM, BS";
+
+std::optional<int> number(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
+}
+
+// Reads kDetailColumns starting at column first.
+void readDetails(const QSqlQuery& q, int first, CatalogueProduct& p) {
+    p.VitID = q.value(first).toInt();
+    p.Vit = q.value(first + 1).toString();
+    p.VitDesc = q.value(first + 2).toString();
+    p.VitsperDay = number(q.value(first + 3));
+    p.NumberperDay = number(q.value(first + 4));
+    p.VitSugestions = q.value(first + 5).toString();
+    p.TabSheetName = q.value(first + 6).toString();
+    p.Alert = number(q.value(first + 7));
+    p.AlertText = q.value(first + 8).toString();
+    p.Vegetarian = number(q.value(first + 9));
+    p.SupType = number(q.value(first + 10));
+    p.SupBotQuans = q.value(first + 11).toString();
+    p.DefBotQuan = q.value(first + 12).toString();
+    p.CRGInfo = q.value(first + 13).toString();
+    p.UA = q.value(first + 14).toString();
+    p.BF = q.value(first + 15).toString();
+    p.TenAM = q.value(first + 16).toString();
+    p.Lunch = q.value(first + 17).toString();
+    p.ThreePM = q.value(first + 18).toString();
+    p.Supper = q.value(first + 19).toString();
+    p.SevenPM = q.value(first + 20).toString();
+    p.BS = q.value(first + 21).toString();
+}
+
+} // namespace
+
 std::shared_ptr<const Catalogue> Catalogue::load(Database& db) {
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT VitID, Vit, VitDesc, AnswerLink, AnswerLinkS, VitsperDay, NumberperDay, VitSugestions, "
-                       "TabSheetName, Alert, AlertText, Vegetarian, SupType, SupBotQuans, DefBotQuan, CRGInfo, "
-                       "UA, BF, TenAM, Lunch, ThreePM, Supper, SevenPM, BS FROM Vitamins ORDER BY VitID"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT AnswerLink, AnswerLinkS, %1 FROM Vitamins ORDER BY VitID")
+                              .arg(QLatin1String(kDetailColumns)));
     std::vector<CatalogueProduct> products;
     while (q.next()) {
         CatalogueProduct p;
-        p.VitID = q.value(0).toInt();
-        p.Vit = q.value(1).toString();
-        p.VitDesc = q.value(2).toString();
-        p.AnswerLink = q.value(3).toString();
-        p.AnswerLinkS = q.value(4).toString();
-        p.VitsperDay = q.value(5).toInt();
-        p.NumberperDay = q.value(6).toInt();
-        p.VitSugestions = q.value(7).toString();
-        p.TabSheetName = q.value(8).toString();
-        p.Alert = q.value(9).toInt();
-        p.AlertText = q.value(10).toString();
-        p.Vegetarian = q.value(11).toInt();
-        const QVariant supType = q.value(12);
-        p.SupType = supType.isNull() ? -1 : supType.toInt();
-        p.SupBotQuans = q.value(13).toString();
-        p.DefBotQuan = q.value(14).toString();
-        p.CRGInfo = q.value(15).toString();
-        p.UA = q.value(16).toString();
-        p.BF = q.value(17).toString();
-        p.TenAM = q.value(18).toString();
-        p.Lunch = q.value(19).toString();
-        p.ThreePM = q.value(20).toString();
-        p.Supper = q.value(21).toString();
-        p.SevenPM = q.value(22).toString();
-        p.BS = q.value(23).toString();
+        p.AnswerLink = q.value(0).toString();
+        p.AnswerLinkS = q.value(1).toString();
+        readDetails(q, 2, p);
         products.push_back(std::move(p));
     }
     return std::make_shared<const Catalogue>(std::move(products));
+}
+
+std::shared_ptr<const Catalogue> Catalogue::loadFor(Database& db, const SurveyAnswers& survey,
+                                                    const QStringList& groups) {
+    std::shared_ptr<const Catalogue> catalogue;
+    // One read transaction, so that both statements see the same catalogue.
+    db.transaction([&] {
+        std::vector<CatalogueProduct> products;
+        LinkLists primary, secondary;
+        {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT VitID, AnswerLink, AnswerLinkS FROM Vitamins ORDER BY VitID"));
+            while (q.next()) {
+                CatalogueProduct p;
+                p.VitID = q.value(0).toInt();
+                p.AnswerLink = q.value(1).toString();
+                p.AnswerLinkS = q.value(2).toString();
+                primary.push_back(LinkedQuestions(p.AnswerLink));
+                secondary.push_back(LinkedQuestions(p.AnswerLinkS));
+                products.push_back(std::move(p));
+            }
+        }
+        LinkIndex primaryIndex = buildIndex(primary);
+        LinkIndex secondaryIndex = buildIndex(secondary);
+        const std::vector<int> wanted = reachable(primaryIndex, secondaryIndex, int(products.size()), survey, groups);
+        std::vector<char> complete(products.size(), 0);
+        if (!wanted.empty()) {
+            QString ids = QStringLiteral("[");
+            for (int p : wanted)
+                ids += QString::number(products[size_t(p)].VitID) + u',';
+            ids.back() = u']';
+            QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Vitamins WHERE VitID IN (SELECT value FROM "
+                                                 "json_each(?)) ORDER BY VitID")
+                                      .arg(QLatin1String(kDetailColumns)),
+                                  {ids});
+            // Both reads run in VitID order.
+            size_t next = 0;
+            while (q.next() && next < wanted.size()) {
+                const int id = q.value(0).toInt();
+                while (next < wanted.size() && products[size_t(wanted[next])].VitID < id)
+                    ++next;
+                if (next < wanted.size() && products[size_t(wanted[next])].VitID == id) {
+                    readDetails(q, 0, products[size_t(wanted[next])]);
+                    complete[size_t(wanted[next])] = 1;
+                }
+            }
+        }
+        catalogue = std::shared_ptr<const Catalogue>(new Catalogue(std::move(products), std::move(primaryIndex),
+                                                                   std::move(secondaryIndex), std::move(complete)));
+    });
+    return catalogue;
 }

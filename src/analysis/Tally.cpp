@@ -4,7 +4,6 @@
 #include "survey/SurveyAnswers.h"
 #include "survey/SurveyGroups.h"
 
-#include <QHash>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -16,8 +15,8 @@ TallyRows TallyPass(const SurveyAnswers& survey, const Catalogue& catalogue, con
     if (!range)
         return {};
 
-    // (catalogue position, value) for every link an answered question hits.
-    std::vector<std::pair<int, int>> hits;
+    std::vector<int> count(size_t(catalogue.size()), 0);
+    int highest = 0;
     for (int index = range->first; index <= range->last; ++index) {
         if (survey.isBlank(index))
             continue;
@@ -26,31 +25,32 @@ TallyRows TallyPass(const SurveyAnswers& survey, const Catalogue& catalogue, con
         const auto products =
             link == TallyLink::Primary ? catalogue.primaryLinks(question) : catalogue.secondaryLinks(question);
         for (int p : products)
-            hits.emplace_back(p, value);
+            highest = std::max(highest, count[size_t(p)] += value);
     }
-    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (highest == 0)
+        return {};
+    std::vector<int> touched; // in catalogue order
+    for (int p = 0; p < catalogue.size(); ++p)
+        if (count[size_t(p)] != 0)
+            touched.push_back(p);
 
-    struct Count {
-        int product;
-        int count;
-    };
-    std::vector<Count> counts;
-    for (size_t i = 0; i < hits.size();) {
-        Count c{hits[i].first, 0};
-        for (; i < hits.size() && hits[i].first == c.product; ++i)
-            c.count += hits[i].second;
-        if (c.count != 0)
-            counts.push_back(c);
-    }
-    // Stable: equal counts stay in catalogue order.
-    std::stable_sort(counts.begin(), counts.end(), [](const Count& a, const Count& b) { return a.count > b.count; });
+    // Highest count first, equal counts in catalogue order: a counting sort keeps both.
+    std::vector<int> start(size_t(highest) + 2, 0);
+    for (int p : touched)
+        ++start[size_t(highest - count[size_t(p)]) + 1];
+    for (size_t c = 1; c < start.size(); ++c)
+        start[c] += start[c - 1];
+    std::vector<int> ordered(touched.size());
+    for (int p : touched)
+        ordered[size_t(start[size_t(highest - count[size_t(p)])]++)] = p;
 
     TallyRows rows;
-    rows.reserve(qsizetype(counts.size()));
-    for (const Count& c : counts) {
+    rows.reserve(qsizetype(ordered.size()));
+    for (int p : ordered) {
         TallyRow row;
-        row.product = catalogue.product(c.product);
-        (link == TallyLink::Primary ? row.TmpCount : row.TmpCountS) = c.count;
+        row.product = catalogue.product(p);
+        (link == TallyLink::Primary ? row.TmpCount : row.TmpCountS) = count[size_t(p)];
+        row.nameHash = catalogue.nameHash(p);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -59,7 +59,9 @@ TallyRows TallyPass(const SurveyAnswers& survey, const Catalogue& catalogue, con
 static TallyRows bothPasses(const SurveyAnswers& survey, const Catalogue& catalogue, const QString& primaryGroup,
                             const QString& secondaryGroup, TallyLink link) {
     TallyRows rows = TallyPass(survey, catalogue, primaryGroup, link);
-    rows += TallyPass(survey, catalogue, secondaryGroup, link);
+    const TallyRows second = TallyPass(survey, catalogue, secondaryGroup, link);
+    rows.reserve(rows.size() + second.size());
+    rows += second;
     return rows;
 }
 
@@ -74,22 +76,44 @@ TallyRows TotalSurveySecondary(const SurveyAnswers& survey, const Catalogue& cat
 }
 
 void FindDupes(TallyRows& rows) {
-    QHash<QString, bool> seen;
-    seen.reserve(rows.size());
-    TallyRows kept;
-    kept.reserve(rows.size());
-    for (TallyRow& row : rows) {
-        const QString& name = row->Vit;
+    // Open addressing over (hash, row position); each name keeps the first row that claims it.
+    size_t capacity = 16;
+    while (capacity < size_t(rows.size()) * 2)
+        capacity *= 2;
+    struct Slot {
+        quint32 hash = 0;
+        int row = -1;
+    };
+    std::vector<Slot> table(capacity);
+    const auto sameName = [&rows](int a, int b) {
+        return rows[a].product == rows[b].product || rows[a]->Vit.compare(rows[b]->Vit, Qt::CaseInsensitive) == 0;
+    };
+
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        TallyRow& row = rows[i];
+        bool duplicate = false;
         // Rows without a name are never counted together.
-        if (!name.isNull()) {
-            bool& known = seen[name.toCaseFolded()];
-            if (known)
-                continue;
-            known = true;
+        if (!row->Vit.isNull()) {
+            const quint32 hash = row.nameHash ? row.nameHash : FoldedNameHash(row->Vit);
+            for (size_t s = hash & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
+                if (table[s].row < 0) {
+                    table[s] = {hash, int(kept)};
+                    break;
+                }
+                if (table[s].hash == hash && sameName(table[s].row, int(i))) {
+                    duplicate = true;
+                    break;
+                }
+            }
         }
-        kept.push_back(std::move(row));
+        if (!duplicate) {
+            if (kept != i)
+                rows[kept] = std::move(row);
+            ++kept;
+        }
     }
-    rows = std::move(kept);
+    rows.resize(kept);
 }
 
 TallyRows OpenTallyQuery(const TallyRows& rows, const QString& kind, int vegetarian, int productSelection) {
@@ -98,6 +122,7 @@ TallyRows OpenTallyQuery(const TallyRows& rows, const QString& kind, int vegetar
         productSelection > 2)
         return {};
     TallyRows selected;
+    selected.reserve(rows.size());
     for (const TallyRow& row : rows) {
         if ((prime ? row.TmpCount : row.TmpCountS) == 0)
             continue;

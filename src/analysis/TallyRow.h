@@ -12,6 +12,8 @@ struct TallyRow {
     std::shared_ptr<const CatalogueProduct> product;
     int TmpCount = 0;
     int TmpCountS = 0;
+    // FoldedNameHash of the name when the tally knew it; 0 means work it out.
+    quint32 nameHash = 0;
 
     const CatalogueProduct* operator->() const { return product.get(); }
 };

@@ -19,6 +19,7 @@ private slots:
     void findDupesComparesNamesAsTheDatabase();
     void openTallyQuery_data();
     void openTallyQuery();
+    void snapshotsReadEveryColumn();
     void sessionRunLeavesTheDatabaseAlone();
     void catalogueReadFailureIsReported();
 };
@@ -64,6 +65,37 @@ QStringList describe(const TallyRows& rows) {
     for (const TallyRow& row : rows)
         out << QStringLiteral("%1:%2:%3").arg(row->Vit).arg(row.TmpCount).arg(row.TmpCountS);
     return out;
+}
+
+// Every column of a product, nulls shown as "~".
+QString columns(const CatalogueProduct& p) {
+    const auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("~") : t; };
+    const auto number = [](const std::optional<int>& n) { return n ? QString::number(*n) : QStringLiteral("~"); };
+    return QStringList{QString::number(p.VitID),
+                       text(p.Vit),
+                       text(p.VitDesc),
+                       text(p.AnswerLink),
+                       text(p.AnswerLinkS),
+                       number(p.VitsperDay),
+                       number(p.NumberperDay),
+                       text(p.VitSugestions),
+                       text(p.TabSheetName),
+                       number(p.Alert),
+                       text(p.AlertText),
+                       number(p.Vegetarian),
+                       number(p.SupType),
+                       text(p.SupBotQuans),
+                       text(p.DefBotQuan),
+                       text(p.CRGInfo),
+                       text(p.UA),
+                       text(p.BF),
+                       text(p.TenAM),
+                       text(p.Lunch),
+                       text(p.ThreePM),
+                       text(p.Supper),
+                       text(p.SevenPM),
+                       text(p.BS)}
+        .join(u',');
 }
 
 } // namespace
@@ -237,7 +269,8 @@ void TestTally::openTallyQuery() {
         auto p = std::make_shared<CatalogueProduct>();
         p->Vit = QString::fromLatin1(name);
         p->Vegetarian = veg;
-        p->SupType = type;
+        if (type >= 0)
+            p->SupType = type;
         return p;
     };
     const auto vc = product("VC", 1, 0), vp = product("VP", 1, 1), nc = product("NC", 0, 0), np = product("NP", 0, 1),
@@ -245,6 +278,32 @@ void TestTally::openTallyQuery() {
     const TallyRows rows{{vc, 1, 0}, {vp, 2, 0}, {nc, 3, 0}, {np, 4, 0}, {nx, 5, 0},
                          {np, 0, 6}, {vc, 0, 7}, {vp, 0, 8}, {nc, 0, 9}};
     QCOMPARE(describe(OpenTallyQuery(rows, kind, vegetarian, selection)), expected);
+}
+
+void TestTally::snapshotsReadEveryColumn() {
+    TestEnv env;
+    env.loadSmallCatalogue();
+    env.db.exec(QStringLiteral("INSERT INTO Vitamins (Vit, AnswerLink) VALUES ('Bare', '|98|')"));
+    const auto full = Catalogue::load(env.db);
+    QCOMPARE(full->size(), 5);
+    QCOMPARE(columns(full->at(1)), QStringLiteral("2,Beta Enzyme,Beta Enzyme description,|1|11|21|,|2|,2,2,"
+                                                  "Take 2 supplement(s) 2 times per day.,Beta Enzyme.pdf,1,"
+                                                  "A clinical note.,0,0,|60|,60,Reference,0,2,0,2,0,0,0,0"));
+    QCOMPARE(columns(full->at(4)), QStringLiteral("5,Bare,~,|98|,~,~,~,~,~,~,~,~,~,~,~,~,~,~,~,~,~,~,~,~"));
+
+    // Question 1 reaches Alpha and Beta (AnswerLink) and Gamma (AnswerLinkS), nothing else.
+    const SurveyAnswers survey = answers(QStringLiteral("q1=3 q98=2"));
+    const QStringList concerns{QStringLiteral("G1"), QStringLiteral("None")};
+    const auto partial = Catalogue::loadFor(env.db, survey, concerns);
+    QCOMPARE(partial->size(), 5);
+    for (int i : {0, 1, 2})
+        QCOMPARE(columns(partial->at(i)), columns(full->at(i)));
+    QVERIFY(partial->at(3).Vit.isNull());
+    QVERIFY(partial->at(4).Vit.isNull());
+    QCOMPARE(QList<int>(partial->primaryLinks(98).begin(), partial->primaryLinks(98).end()), QList<int>{4});
+    QVERIFY(partial->covers(survey, concerns));
+    QVERIFY(!partial->covers(survey, {QStringLiteral("G6")}));
+    QVERIFY(full->covers(survey, {QStringLiteral("G6")}));
 }
 
 void TestTally::sessionRunLeavesTheDatabaseAlone() {
@@ -272,7 +331,7 @@ void TestTally::sessionRunLeavesTheDatabaseAlone() {
     QVERIFY(OpenTallyQuery(s, QStringLiteral("Sec")).isEmpty());
     // A row carries the catalogue's columns.
     const CatalogueProduct& beta = *s.SurveyTmp[1].product;
-    QCOMPARE(beta.VitsperDay, 2);
+    QCOMPARE(beta.VitsperDay.value_or(-1), 2);
     QCOMPARE(beta.SupBotQuans, QStringLiteral("|60|"));
     QCOMPARE(beta.AlertText, QStringLiteral("A clinical note."));
     QCOMPARE(beta.TabSheetName, QStringLiteral("Beta Enzyme.pdf"));
