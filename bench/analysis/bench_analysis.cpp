@@ -1,0 +1,322 @@
+// One whole analysis of a survey with about 60 answered questions: scoring, both tallies,
+// duplicates and both result queries, against generated catalogues of 120, 1,000 and
+// 10,000 products.
+//   InMemory        the catalogue snapshot already in memory (what a second run costs)
+//   WithCatalogueRead  through the session, reading the catalogue from SQLite each run
+//   CatalogueRead   the session's read of the catalogue alone: every product's links, and
+//                   the other columns of the products the concerns' answers reach
+//   StatementPerQuestion  the work-table way: one LIKE search and UPDATE per answered
+//                   question, INSERT ... SELECT into _surveytmp, each statement on its own
+//   StatementPerQuestionOneTransaction  the same inside one transaction (no commit per statement)
+// Before timing, every catalogue size checks that the work-table way gives the same rows.
+
+#include "analysis/Analysis.h"
+#include "analysis/Catalogue.h"
+#include "analysis/GroupScoring.h"
+#include "analysis/Tally.h"
+#include "app/Messages.h"
+#include "app/Session.h"
+#include "app/Settings.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "survey/SurveyAnswers.h"
+#include "survey/SurveyGroups.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+namespace {
+
+// The analysis never asks anything; a question here is a fault.
+class NoMessages : public Messages {
+public:
+    void show(const QString& text, const QString&, MsgIcon) override { fail(text); }
+    bool askYesNo(const QString& text, const QString&, MsgIcon) override { fail(text); }
+    Answer askYesNoCancel(const QString& text, const QString&, MsgIcon) override { fail(text); }
+    QString pickFolder(const QString& c, const QString&) override { fail(c); }
+    QString openFileName(const QString& c, const QString&, const QString&) override { fail(c); }
+    QString saveFileName(const QString& c, const QString&, const QString&) override { fail(c); }
+    QString inputText(const QString& t, const QString&, const QString&, bool*) override { fail(t); }
+
+private:
+    [[noreturn]] static void fail(const QString& text) {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
+        std::abort();
+    }
+};
+
+QString pipeList(std::mt19937& rng, int count) {
+    std::uniform_int_distribution<int> question(1, SurveyAnswers::QuestionCount);
+    std::set<int> picked;
+    while (int(picked.size()) < count)
+        picked.insert(question(rng));
+    QString text = QStringLiteral("|");
+    for (int n : picked)
+        text += QString::number(n) + u'|';
+    return text;
+}
+
+QString words(std::mt19937& rng, int length) {
+    static const char* const vocabulary[] = {"support", "for",     "normal",  "healthy", "function", "blend",
+                                             "with",    "vitamin", "mineral", "herbal",  "enzyme",   "daily"};
+    std::uniform_int_distribution<int> pick(0, 11);
+    QString text;
+    while (text.size() < length)
+        text += QLatin1String(vocabulary[pick(rng)]) + u' ';
+    return text.trimmed();
+}
+
+// A catalogue like the delivered one: 3-6 primary and 2-4 secondary links per product.
+void fillCatalogue(Database& db, int products) {
+    std::mt19937 rng(20260615u + unsigned(products));
+    std::uniform_int_distribution<int> primaryLinks(3, 6), secondaryLinks(2, 4), flag(0, 1), perDose(1, 3);
+    const QString sql = QStringLiteral(
+        "INSERT INTO Vitamins (Vit, VitDesc, AnswerLink, AnswerLinkS, VitsperDay, NumberperDay, VitSugestions, "
+        "TabSheetName, Alert, AlertText, HasChanged, Vegetarian, SupType, SupBotQuans, DefBotQuan, CRGInfo, "
+        "UA, BF, TenAM, Lunch, ThreePM, Supper, SevenPM, BS) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, '|90|180|', '90', ?, '1', '0', '0', '1', '0', '1', '0', '0')");
+    db.transaction([&] {
+        for (int i = 1; i <= products; ++i) {
+            const QString name = QStringLiteral("Product %1").arg(i, 5, 10, QLatin1Char('0'));
+            const int alert = i % 10 == 0 ? 1 : 0;
+            db.exec(sql, {name, words(rng, 80), pipeList(rng, primaryLinks(rng)), pipeList(rng, secondaryLinks(rng)),
+                          perDose(rng), 3, QStringLiteral("Take %1 supplement(s) 3 times per day.").arg(1),
+                          name + QStringLiteral(".pdf"), alert, alert ? QVariant(words(rng, 120)) : QVariant(),
+                          flag(rng), flag(rng), words(rng, 400)});
+        }
+    });
+}
+
+// About 60 answered questions spread over the survey; the seed gives G6 and G5 as concerns.
+SurveyAnswers sampleSurvey() {
+    std::mt19937 rng(7u);
+    std::uniform_int_distribution<int> index(0, SurveyAnswers::QuestionCount - 1), value(1, 3);
+    SurveyAnswers survey;
+    int answered = 0;
+    while (answered < 60) {
+        const int i = index(rng);
+        if (!survey.isBlank(i))
+            continue;
+        survey.setAnswer(i, QString::number(value(rng)));
+        ++answered;
+    }
+    return survey;
+}
+
+QStringList describe(const TallyRows& rows) {
+    QStringList out;
+    for (const TallyRow& row : rows)
+        out << QStringLiteral("%1:%2:%3").arg(row->Vit).arg(row.TmpCount).arg(row.TmpCountS);
+    return out;
+}
+
+struct World {
+    explicit World(int products) {
+        db.create(QDir(dir.path()).filePath(QStringLiteral("qn.mdb")));
+        Schema::create(db);
+        db.exec(QStringLiteral("INSERT INTO ProgInfo (ProdSelect, progversion) VALUES (0, '1.0.0')"));
+        fillCatalogue(db, products);
+        settings = std::make_unique<Settings>(QDir(dir.path()).filePath(QStringLiteral("Pellora.conf")));
+        session = std::make_unique<Session>(db, *settings, messages, clock);
+        session->SurveyAnswers = survey;
+        catalogue = Catalogue::load(db);
+    }
+    QTemporaryDir dir;
+    Database db;
+    std::unique_ptr<Settings> settings;
+    NoMessages messages;
+    Clock clock;
+    std::unique_ptr<Session> session;
+    SurveyAnswers survey = sampleSurvey();
+    std::shared_ptr<const Catalogue> catalogue;
+};
+
+std::map<int, std::unique_ptr<World>> worlds;
+
+World& world(int products) {
+    auto& w = worlds[products];
+    if (!w)
+        w = std::make_unique<World>(products);
+    return *w;
+}
+
+struct Result {
+    TallyRows prime;
+    TallyRows sec;
+};
+
+Result analyseInMemory(const SurveyAnswers& survey, const Catalogue& catalogue) {
+    const HighGroups high = FindHighGroups(survey);
+    TallyRows rows = TotalSurvey(survey, catalogue, high.primary, high.secondary);
+    rows += TotalSurveySecondary(survey, catalogue, high.primary, high.secondary);
+    FindDupes(rows);
+    return {OpenTallyQuery(rows, QStringLiteral("Prime"), 0, 0), OpenTallyQuery(rows, QStringLiteral("Sec"), 0, 0)};
+}
+
+Result analyseThroughSession(Session& s) {
+    s.SurveyTmp.clear();
+    FindHighGroups(s);
+    TotalSurvey(s);
+    TotalSurveySecondary(s);
+    FindDupes(s);
+    return {OpenTallyQuery(s, QStringLiteral("Prime")), OpenTallyQuery(s, QStringLiteral("Sec"))};
+}
+
+// The work-table way, statement by statement; each statement commits on its own.
+const char* const kTallyColumns = "Vit, VitDesc, TmpCount, VitsperDay, NumberperDay, VitSugestions, TabSheetName, "
+                                  "Alert, AlertText, Vegetarian, SupType, SupBotQuans, DefBotQuan, CRGInfo, "
+                                  "UA, BF, TenAM, Lunch, ThreePM, Supper, SevenPM, BS";
+
+QStringList readQuery(Database& db, const QString& condition) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TmpCount, TmpCountS, Vit, VitDesc, VitsperDay, NumberperDay, "
+                                         "VitSugestions, TabSheetName, Alert, AlertText, Vegetarian, SupType, "
+                                         "SupBotQuans, DefBotQuan, CRGInfo, UA, BF, TenAM, Lunch, ThreePM, Supper, "
+                                         "SevenPM, BS FROM _surveytmp WHERE ") +
+                          condition);
+    QStringList rows;
+    while (q.next()) {
+        for (int c = 3; c < 23; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        rows << QStringLiteral("%1:%2:%3").arg(q.value(2).toString()).arg(q.value(0).toInt()).arg(q.value(1).toInt());
+    }
+    return rows;
+}
+
+std::pair<QStringList, QStringList> analyseStatementPerQuestion(Database& db, const SurveyAnswers& survey) {
+    db.exec(QStringLiteral("DELETE FROM Groups"));
+    db.exec(QStringLiteral("DELETE FROM _grouptmp"));
+    db.exec(QStringLiteral("DELETE FROM _surveytmp"));
+
+    const GroupTotalList totals = GroupTotalsOf(survey);
+    for (int g = 0; g < GroupCount; ++g)
+        db.exec(QStringLiteral("INSERT INTO Groups (groupname, GroupTotal) VALUES (?, ?)"),
+                {QString::fromLatin1(SymptomGroups[g].code), totals[g]});
+    db.exec(QStringLiteral("INSERT INTO _grouptmp (groupname, GroupTotal) SELECT groupname, GroupTotal FROM Groups "
+                           "ORDER BY GroupTotal DESC"));
+    for (const GroupPriority& p : GroupPriorities)
+        db.exec(QStringLiteral("UPDATE _grouptmp SET GRank = CASE WHEN GroupTotal >= ? THEN ? ELSE 0 END "
+                               "WHERE groupname = ?"),
+                {p.minimum, p.rank, QString::fromLatin1(p.code)});
+    db.exec(QStringLiteral("DELETE FROM _grouptmp WHERE GroupTotal = 0 OR GRank = 0"));
+    QSqlQuery ranked =
+        db.exec(QStringLiteral("SELECT groupname, GRank, GroupTotal FROM _grouptmp ORDER BY GRank, GroupTotal"));
+    QString concerns[2] = {NoGroup, NoGroup};
+    for (int i = 0; i < 2 && ranked.next(); ++i)
+        concerns[i] = ranked.value(0).toString();
+    ranked.finish();
+    db.exec(QStringLiteral("DELETE FROM Groups"));
+    db.exec(QStringLiteral("DELETE FROM _grouptmp"));
+
+    for (const char* column : {"TmpCount", "TmpCountS"}) {
+        const QString count = QLatin1String(column);
+        const QString link =
+            count == QLatin1String("TmpCount") ? QStringLiteral("AnswerLink") : QStringLiteral("AnswerLinkS");
+        QString columns = QLatin1String(kTallyColumns);
+        if (count == QLatin1String("TmpCountS"))
+            columns += QStringLiteral(", TmpCountS");
+        for (const QString& group : concerns) {
+            const auto range = GroupQuestionRange(group);
+            if (group == NoGroup || !range)
+                continue;
+            db.exec(QStringLiteral("UPDATE Vitamins SET %1 = 0").arg(count));
+            for (int i = range->first; i <= range->last; ++i)
+                if (!survey.isBlank(i))
+                    db.exec(QStringLiteral("UPDATE Vitamins SET %1 = %1 + ? WHERE %2 LIKE ?").arg(count, link),
+                            {survey.value(i), QStringLiteral("%|%1|%").arg(i + 1)});
+            db.exec(QStringLiteral("INSERT INTO _surveytmp (%1) SELECT %1 FROM Vitamins WHERE %2 <> 0 "
+                                   "ORDER BY %2 DESC, VitID")
+                        .arg(columns, count));
+            db.exec(QStringLiteral("UPDATE Vitamins SET %1 = 0").arg(count));
+        }
+    }
+
+    QSqlQuery dupes =
+        db.exec(QStringLiteral("SELECT Vit, count(Vit) FROM _surveytmp GROUP BY Vit HAVING count(Vit) > 1"));
+    QStringList names;
+    while (dupes.next())
+        names << dupes.value(0).toString();
+    dupes.finish();
+    for (const QString& name : names)
+        db.exec(QStringLiteral("DELETE FROM _surveytmp WHERE Vit = ? AND rowid <> "
+                               "(SELECT min(rowid) FROM _surveytmp WHERE Vit = ?)"),
+                {name, name});
+
+    return {readQuery(db, QStringLiteral("TmpCount <> 0")), readQuery(db, QStringLiteral("TmpCountS <> 0"))};
+}
+
+void checkSameRows(int products) {
+    World& w = world(products);
+    const Result memory = analyseInMemory(w.survey, *w.catalogue);
+    const Result session = analyseThroughSession(*w.session);
+    const auto reference = analyseStatementPerQuestion(w.db, w.survey);
+    if (describe(memory.prime) != reference.first || describe(memory.sec) != reference.second ||
+        describe(session.prime) != reference.first || describe(session.sec) != reference.second) {
+        std::fprintf(stderr, "%d products: the in-memory analysis and the work-table way differ\n", products);
+        std::exit(1);
+    }
+    const HighGroups high = FindHighGroups(w.survey);
+    std::fprintf(stderr, "%5d products: %s %d / %s %d; %lld Prime and %lld Sec rows, same both ways\n", products,
+                 qPrintable(high.primary), high.primaryTotal, qPrintable(high.secondary), high.secondaryTotal,
+                 qlonglong(memory.prime.size()), qlonglong(memory.sec.size()));
+}
+
+void InMemory(benchmark::State& state) {
+    World& w = world(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analyseInMemory(w.survey, *w.catalogue));
+}
+
+void WithCatalogueRead(benchmark::State& state) {
+    World& w = world(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analyseThroughSession(*w.session));
+}
+
+void CatalogueRead(benchmark::State& state) {
+    World& w = world(int(state.range(0)));
+    const HighGroups high = FindHighGroups(w.survey);
+    const QStringList concerns{high.primary, high.secondary};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Catalogue::loadFor(w.db, w.survey, concerns));
+}
+
+void StatementPerQuestion(benchmark::State& state) {
+    World& w = world(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analyseStatementPerQuestion(w.db, w.survey));
+}
+
+// The same statements in one transaction: what is left without a commit per statement.
+void StatementPerQuestionOneTransaction(benchmark::State& state) {
+    World& w = world(int(state.range(0)));
+    for (auto _ : state)
+        w.db.transaction([&] { benchmark::DoNotOptimize(analyseStatementPerQuestion(w.db, w.survey)); });
+}
+
+} // namespace
+
+BENCHMARK(InMemory)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WithCatalogueRead)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CatalogueRead)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StatementPerQuestion)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StatementPerQuestionOneTransaction)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    for (int products : {120, 1000, 10000})
+        checkSameRows(products);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    worlds.clear(); // the database connections close while Qt is still up
+    return 0;
+}
