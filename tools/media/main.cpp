@@ -1,7 +1,7 @@
 // Makes the program's pictures and sounds from text sources:
 //   pellora-media <media.txt> <output folder>
 // Pictures are SVG drawings rendered to JPEG or PNG; the busy animation is an SVG turned step by
-// step into an uncompressed AVI; sounds are chimes synthesised from the note lists of media.txt.
+// step into an uncompressed AVI; sounds are chimes synthesized from the note lists of media.txt.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
