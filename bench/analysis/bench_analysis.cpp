@@ -1,7 +1,7 @@
 // One whole analysis of a survey with about 60 answered questions: scoring, both tallies,
 // duplicates and both result queries, against generated catalogues of 120, 1,000 and
 // 10,000 products.
-//   InMemory        the catalogue snapshot already in memory (what a second run costs)
+//   InMemory        the catalogue snapshot already in memory: scoring and tally work alone
 //   WithCatalogueRead  through the session, reading the catalogue from SQLite each run
 //   CatalogueRead   the session's read of the catalogue alone: every product's links, and
 //                   the other columns of the products the concerns' answers reach

@@ -17,6 +17,7 @@ TallyRows TallyPass(const SurveyAnswers& survey, const Catalogue& catalogue, con
 
     std::vector<int> count(size_t(catalogue.size()), 0);
     int highest = 0;
+    // Every question of the group, the last one included (224 for GM).
     for (int index = range->first; index <= range->last; ++index) {
         if (survey.isBlank(index))
             continue;
@@ -29,19 +30,19 @@ TallyRows TallyPass(const SurveyAnswers& survey, const Catalogue& catalogue, con
     }
     if (highest == 0)
         return {};
-    std::vector<int> touched; // in catalogue order
+    std::vector<int> scored; // in catalogue order
     for (int p = 0; p < catalogue.size(); ++p)
         if (count[size_t(p)] != 0)
-            touched.push_back(p);
+            scored.push_back(p);
 
     // Highest count first, equal counts in catalogue order: a counting sort keeps both.
     std::vector<int> start(size_t(highest) + 2, 0);
-    for (int p : touched)
+    for (int p : scored)
         ++start[size_t(highest - count[size_t(p)]) + 1];
     for (size_t c = 1; c < start.size(); ++c)
         start[c] += start[c - 1];
-    std::vector<int> ordered(touched.size());
-    for (int p : touched)
+    std::vector<int> ordered(scored.size());
+    for (int p : scored)
         ordered[size_t(start[size_t(highest - count[size_t(p)])]++)] = p;
 
     TallyRows rows;
