@@ -88,9 +88,10 @@ frmPrefs::frmPrefs(Session& s, QWidget* parent)
     overdue->addWidget(new QLabel(QStringLiteral("days overdue")));
     overdue->addStretch();
 
-    auto* product = new QHBoxLayout;
+    auto* product = new QVBoxLayout;
+    product->setSpacing(4);
     product->addWidget(new QLabel(QStringLiteral("Product Selection")));
-    product->addWidget(m_cboSupType, 1);
+    product->addWidget(m_cboSupType);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdSetPath);
