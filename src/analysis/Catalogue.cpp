@@ -4,6 +4,8 @@
 #include "survey/SurveyAnswers.h"
 #include "survey/SurveyGroups.h"
 
+#include <QScopeGuard>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -187,50 +189,53 @@ std::shared_ptr<const Catalogue> Catalogue::load(Database& db) {
 
 std::shared_ptr<const Catalogue> Catalogue::loadFor(Database& db, const SurveyAnswers& survey,
                                                     const QStringList& groups) {
-    std::shared_ptr<const Catalogue> catalogue;
-    // One read transaction, so that both statements see the same catalogue.
-    db.transaction([&] {
-        std::vector<CatalogueProduct> products;
-        LinkLists primary, secondary;
-        {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT VitID, AnswerLink, AnswerLinkS FROM Vitamins ORDER BY VitID"));
-            while (q.next()) {
-                CatalogueProduct p;
-                p.VitID = q.value(0).toInt();
-                p.AnswerLink = q.value(1).toString();
-                p.AnswerLinkS = q.value(2).toString();
-                primary.push_back(LinkedQuestions(p.AnswerLink));
-                secondary.push_back(LinkedQuestions(p.AnswerLinkS));
-                products.push_back(std::move(p));
-            }
-        }
-        LinkIndex primaryIndex = buildIndex(primary);
-        LinkIndex secondaryIndex = buildIndex(secondary);
-        const std::vector<int> wanted = reachable(primaryIndex, secondaryIndex, int(products.size()), survey, groups);
-        std::vector<char> complete(products.size(), 0);
-        if (!wanted.empty()) {
-            QString ids = QStringLiteral("[");
-            for (int p : wanted)
-                ids += QString::number(products[size_t(p)].VitID) + u',';
-            ids.back() = u']';
-            QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Vitamins WHERE VitID IN (SELECT value FROM "
-                                                 "json_each(?)) ORDER BY VitID")
-                                      .arg(QLatin1String(kDetailColumns)),
-                                  {ids});
-            // Both reads run in VitID order.
-            size_t next = 0;
-            while (q.next() && next < wanted.size()) {
-                const int id = q.value(0).toInt();
-                while (next < wanted.size() && products[size_t(wanted[next])].VitID < id)
-                    ++next;
-                if (next < wanted.size() && products[size_t(wanted[next])].VitID == id) {
-                    readDetails(q, 0, products[size_t(wanted[next])]);
-                    complete[size_t(wanted[next])] = 1;
-                }
-            }
-        }
-        catalogue = std::shared_ptr<const Catalogue>(new Catalogue(std::move(products), std::move(primaryIndex),
-                                                                   std::move(secondaryIndex), std::move(complete)));
+    // Both statements must see the same catalogue: inside the caller's transaction they do,
+    // otherwise they get one of their own (it only reads, so it ends with a commit).
+    QSqlDatabase connection = db.connection();
+    const bool ownTransaction = connection.transaction();
+    const auto endTransaction = qScopeGuard([&] {
+        if (ownTransaction)
+            connection.commit();
     });
-    return catalogue;
+    std::vector<CatalogueProduct> products;
+    LinkLists primary, secondary;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT VitID, AnswerLink, AnswerLinkS FROM Vitamins ORDER BY VitID"));
+        while (q.next()) {
+            CatalogueProduct p;
+            p.VitID = q.value(0).toInt();
+            p.AnswerLink = q.value(1).toString();
+            p.AnswerLinkS = q.value(2).toString();
+            primary.push_back(LinkedQuestions(p.AnswerLink));
+            secondary.push_back(LinkedQuestions(p.AnswerLinkS));
+            products.push_back(std::move(p));
+        }
+    }
+    LinkIndex primaryIndex = buildIndex(primary);
+    LinkIndex secondaryIndex = buildIndex(secondary);
+    const std::vector<int> wanted = reachable(primaryIndex, secondaryIndex, int(products.size()), survey, groups);
+    std::vector<char> complete(products.size(), 0);
+    if (!wanted.empty()) {
+        QString ids = QStringLiteral("[");
+        for (int p : wanted)
+            ids += QString::number(products[size_t(p)].VitID) + u',';
+        ids.back() = u']';
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Vitamins WHERE VitID IN (SELECT value FROM "
+                                             "json_each(?)) ORDER BY VitID")
+                                  .arg(QLatin1String(kDetailColumns)),
+                              {ids});
+        // Both reads run in VitID order.
+        size_t next = 0;
+        while (q.next() && next < wanted.size()) {
+            const int id = q.value(0).toInt();
+            while (next < wanted.size() && products[size_t(wanted[next])].VitID < id)
+                ++next;
+            if (next < wanted.size() && products[size_t(wanted[next])].VitID == id) {
+                readDetails(q, 0, products[size_t(wanted[next])]);
+                complete[size_t(wanted[next])] = 1;
+            }
+        }
+    }
+    return std::shared_ptr<const Catalogue>(
+        new Catalogue(std::move(products), std::move(primaryIndex), std::move(secondaryIndex), std::move(complete)));
 }

@@ -294,7 +294,8 @@ void TestTally::snapshotsReadEveryColumn() {
     // Question 1 reaches Alpha and Beta (AnswerLink) and Gamma (AnswerLinkS), nothing else.
     const SurveyAnswers survey = answers(QStringLiteral("q1=3 q98=2"));
     const QStringList concerns{QStringLiteral("G1"), QStringLiteral("None")};
-    const auto partial = Catalogue::loadFor(env.db, survey, concerns);
+    std::shared_ptr<const Catalogue> partial;
+    env.db.transaction([&] { partial = Catalogue::loadFor(env.db, survey, concerns); }); // a caller's transaction
     QCOMPARE(partial->size(), 5);
     for (int i : {0, 1, 2})
         QCOMPARE(columns(partial->at(i)), columns(full->at(i)));
@@ -304,6 +305,7 @@ void TestTally::snapshotsReadEveryColumn() {
     QVERIFY(partial->covers(survey, concerns));
     QVERIFY(!partial->covers(survey, {QStringLiteral("G6")}));
     QVERIFY(full->covers(survey, {QStringLiteral("G6")}));
+    QCOMPARE(columns(Catalogue::loadFor(env.db, survey, concerns)->at(2)), columns(full->at(2)));
 }
 
 void TestTally::sessionRunLeavesTheDatabaseAlone() {
