@@ -10,6 +10,8 @@
 #include "app/Sounds.h"
 #include "app/Startup.h"
 #include "app/StartupWindows.h"
+#include "app/frmBackRestore.h"
+#include "app/frmPrefs.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -193,6 +195,8 @@ void frmmain::buildNavigationBar() {
         m_viewer->Open(true);
     });
     wire(QStringLiteral("Exit"), [this] { exitProgram(); });
+    wire(QStringLiteral("System Preferences"), [this] { frmPrefs(m_session, this).exec(); });
+    wire(QStringLiteral("BR"), [this] { frmBackRestore(m_session, this).exec(); });
     m_actions.insert(QStringLiteral("Tour"), [this] {
         if (tour)
             tour();

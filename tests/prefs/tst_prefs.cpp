@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/frmPassword.h"
 #include "app/frmPrefs.h"
+#include "app/frmmain.h"
 #include "support/TestEnv.h"
 
 #include <QCheckBox>
@@ -78,6 +79,8 @@ private slots:
     void settingsAreSavedBeforeTheProductLine();
     void setDataPath_data();
     void setDataPath();
+    void navigationBarOpensTheScreens_data();
+    void navigationBarOpensTheScreens();
 };
 
 void TestPrefs::passwordCheck_data() {
@@ -491,6 +494,31 @@ void TestPrefs::setDataPath() {
         QCOMPARE(QDir(env.settings->text(QStringLiteral("Path"), QStringLiteral("DataPath"))), QDir(data.path()));
     else
         QCOMPARE(env.messages.entries.last().icon, MsgIcon::Information);
+}
+
+void TestPrefs::navigationBarOpensTheScreens_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("System Preferences") << "System Preferences"
+                                        << "frmPrefs";
+    QTest::newRow("Backup/Restore") << "BR"
+                                    << "frmBackRestore";
+}
+
+void TestPrefs::navigationBarOpensTheScreens() {
+    QFETCH(QString, key);
+    QFETCH(QString, screen);
+    TestEnv env;
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 0);
+    frmmain main(*env.session);
+    QString opened;
+    whenModal<QDialog>([&](QDialog* d) {
+        opened = d->objectName();
+        d->reject();
+    });
+    main.dispatch(key);
+    QCOMPARE(opened, screen);
+    QVERIFY(env.messages.entries.isEmpty());
 }
 
 QTEST_MAIN(TestPrefs)
