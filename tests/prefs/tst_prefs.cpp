@@ -132,8 +132,10 @@ void TestPrefs::savedPasswordIsHashedAndLoginChecksIt() {
     // Two saves of one password give different texts: the salt is new each time.
     QVERIFY(env.session->ProgramPassword != Password::hash(QStringLiteral("Secret"), kCheap));
 
-    // As at the next start: the stored text is all the window has.
-    env.session->ProgramPassword = env.settings->text(kPrefs, QStringLiteral("Password"));
+    // As at the next start, read back from the file: the stored text is all the window has.
+    const Settings reread(QDir(env.folder()).filePath(QStringLiteral("Pellora.conf")));
+    env.session->ProgramPassword = reread.text(kPrefs, QStringLiteral("Password"));
+    QVERIFY(env.session->ProgramPassword.startsWith(QLatin1String("$argon2id$")));
     QString selectedAfterRefusal;
     bool stillOpen = false;
     whenModal<frmPassword>([&](frmPassword* w) {
