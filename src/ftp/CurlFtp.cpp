@@ -12,6 +12,10 @@ constexpr long ReplyTimeoutSeconds = 60;
 // A transfer that moves nothing for this long is given up.
 constexpr long StallSeconds = 60;
 constexpr long BufferBytes = 256 * 1024;
+// Longest wait for network activity before libcurl gets another turn. libcurl 7.88 can
+// forget to wake itself after a passive-mode reply and would sit out its own 200 ms or
+// 1 s timeout before opening the data connection.
+constexpr int PollCapMs = 10;
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -40,6 +44,7 @@ QString CurlFtp::Result::description() const {
 CurlFtp::CurlFtp(const Options& options) : m_options(options) {
     initCurlOnce();
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
     m_url = curl_url();
     m_user = options.user.toUtf8();
     m_password = options.password.toUtf8();
@@ -52,7 +57,7 @@ CurlFtp::CurlFtp(const Options& options) : m_options(options) {
     QString host = options.host.trimmed();
     if (host.contains(u':') && !host.startsWith(u'['))
         host = u'[' + host + u']'; // an IPv6 address
-    if (!m_curl || !m_url) {
+    if (!m_curl || !m_multi || !m_url) {
         m_setupError = QStringLiteral("The FTP client could not be set up");
     } else if (curl_url_set(m_url, CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
                curl_url_set(m_url, CURLUPART_HOST, host.toUtf8().constData(), 0) != CURLUE_OK ||
@@ -62,7 +67,9 @@ CurlFtp::CurlFtp(const Options& options) : m_options(options) {
 }
 
 CurlFtp::~CurlFtp() {
-    // Closing the handle says goodbye (QUIT) on a connection that is still open.
+    // The multi handle holds the connection; closing it says goodbye (QUIT) to the server.
+    if (m_multi)
+        curl_multi_cleanup(m_multi);
     if (m_curl)
         curl_easy_cleanup(m_curl);
     if (m_url)
@@ -71,7 +78,7 @@ CurlFtp::~CurlFtp() {
 }
 
 bool CurlFtp::prepare(const QByteArray& urlPath) {
-    if (!m_setupError.isEmpty())
+    if (!m_setupError.isEmpty() || !m_multi)
         return false;
     // Reset keeps the open connection; only the options start afresh.
     curl_easy_reset(m_curl);
@@ -118,12 +125,45 @@ CurlFtp::Result CurlFtp::perform() {
     m_errorBuffer[0] = '\0';
 
     Result r;
-    r.code = curl_easy_perform(m_curl);
+    r.code = run();
     r.replyCode = m_replyCode;
     r.reply = m_reply;
-    if (!r.ok())
+    if (!r.ok()) {
         r.error = QString::fromUtf8(m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(r.code));
+        // A failure the server did not explain (a drop, a broken data connection, a stop
+        // asked for) may leave the control connection mid-conversation: start afresh.
+        if (r.replyCode < 400) {
+            curl_multi_cleanup(m_multi);
+            m_multi = curl_multi_init();
+        }
+    }
     return r;
+}
+
+CURLcode CurlFtp::run() {
+    if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0)
+            break;
+        if (curl_multi_poll(m_multi, nullptr, 0, PollCapMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_curl)
+            result = msg->data.result;
+    }
+    curl_multi_remove_handle(m_multi, m_curl);
+    return result;
 }
 
 namespace {

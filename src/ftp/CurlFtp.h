@@ -6,8 +6,8 @@
 #include <curl/curl.h>
 #include <functional>
 
-// One FTP control connection through a libcurl easy handle. The handle keeps the
-// connection open between calls (and opens a new one, logging in again, when the server
+// One FTP control connection through libcurl. Its multi handle keeps the connection
+// open between calls (and opens a new one, logging in again, when the server
 // has closed it). Every path handed in is absolute; libcurl is told never to change
 // folders, so the server's own current folder plays no part.
 class CurlFtp {
@@ -65,6 +65,7 @@ public:
 private:
     bool prepare(const QByteArray& urlPath);
     Result perform();
+    CURLcode run();
     void takeLine(QByteArray line);
     void finishReply();
 
@@ -75,6 +76,7 @@ private:
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     CURL* m_curl = nullptr;
+    CURLM* m_multi = nullptr; // owns the open connection between calls
     CURLU* m_url = nullptr;
     Options m_options;
     QByteArray m_user, m_password, m_proxy, m_noProxy, m_caFile;

@@ -117,7 +117,6 @@ public:
         wait = new frmWait;
         wait->setHeading(heading);
         wait->show();
-        wait->raise();
         QCoreApplication::processEvents();
     }
 
@@ -327,7 +326,9 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     const CurlFtp::Result r = d->conn->download(d->absolute(sRemote), m_transferType == tv_ASCII, sink, d->ticker());
     d->busy = false;
 
-    if (d->thrown || writeFailed || cancelled || !r.ok() || received < size) {
+    // In ASCII mode line ends change on the way, and with them the byte count.
+    const bool shortened = m_transferType != tv_ASCII && received < size;
+    if (d->thrown || writeFailed || cancelled || !r.ok() || shortened) {
         out.cancelWriting();
         d->closeWait();
         if (d->thrown)

@@ -19,7 +19,7 @@ import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -89,6 +89,13 @@ class Fs(AbstractedFS):
         return names
 
 
+class TlsDtpHandler(TLS_DTPHandler):
+    # The stock data channel closes itself when polled before it has anything to send,
+    # which cuts its TLS handshake short; it must stay readable until that is done.
+    def readable(self):
+        return self._ssl_accepting or super().readable()
+
+
 def make_handler(base, with_mlsd):
     class Handler(base):
         abstracted_fs = Fs
@@ -102,6 +109,8 @@ def make_handler(base, with_mlsd):
                 print("CLOSE", flush=True)
             super().close()
 
+    if base is TLS_FTPHandler:
+        Handler.dtp_handler = TlsDtpHandler
     if not with_mlsd:
         Handler.proto_cmds = {k: v for k, v in base.proto_cmds.items() if k not in ("MLSD", "MLST")}
     return Handler
@@ -129,6 +138,7 @@ def main():
         handler = make_handler(base, with_mlsd)
         handler.authorizer = authorizer
         handler.banner = "ready"
+        handler.auth_failed_timeout = 0  # no pause after a wrong password
         servers.append(FTPServer(("127.0.0.1", 0), handler))
 
     print(" ".join(str(s.address[1]) for s in servers), flush=True)

@@ -93,6 +93,8 @@ private slots:
     void downloadReportsEveryBlock();
     void emptyRemoteFileIsNotFetched();
     void downloadTrimsNamesAndReplacesLongerFile();
+    void asciiTransferTypeReachesServer();
+    void callsDuringATransferAreRefused();
     void uploadReportsEveryBlock_data();
     void uploadReportsEveryBlock();
     void remoteFileSize_data();
@@ -235,7 +237,10 @@ void TestFtp::failedConnectLeavesNoSession() {
 }
 
 void TestFtp::oneConnectionPerSessionClosedOnReconnectAndRelease() {
+    // The server's reports come in through the event loop; let them all arrive.
+    const auto settle = [] { QTest::qWait(300); };
     QTRY_COMPARE(m_server.openConnections(), 0);
+    settle();
     const int before = m_server.connectionsOpened();
     writeFile(remote("a.txt"), pattern(600));
     {
@@ -248,13 +253,15 @@ void TestFtp::oneConnectionPerSessionClosedOnReconnectAndRelease() {
         QVERIFY(ftp->SetCurrDirectory(QStringLiteral("d")));
         QVERIFY(ftp->PutFileProgress(QStringLiteral("b.txt"), local("a.txt")));
         QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("b.txt")), 600);
+        settle();
         QCOMPARE(m_server.connectionsOpened() - before, 1);
-        QTRY_COMPARE(m_server.openConnections(), 1);
+        QCOMPARE(m_server.openConnections(), 1);
 
         // A second Connect replaces the connection instead of leaving it open.
         QVERIFY(ftp->Connect());
-        QTRY_COMPARE(m_server.connectionsOpened() - before, 2);
-        QTRY_COMPARE(m_server.openConnections(), 1);
+        settle();
+        QCOMPARE(m_server.connectionsOpened() - before, 2);
+        QCOMPARE(m_server.openConnections(), 1);
         ftp->Disconnect();
         QTRY_COMPARE(m_server.openConnections(), 0);
         QVERIFY(ftp->Connect());
@@ -320,6 +327,47 @@ void TestFtp::downloadTrimsNamesAndReplacesLongerFile() {
     QCOMPARE(localName, local("short.txt"));
     QCOMPARE(remoteName, QStringLiteral("short.txt"));
     QCOMPARE(readFile(local("short.txt")), pattern(1000));
+}
+
+void TestFtp::asciiTransferTypeReachesServer() {
+    // In ASCII mode line ends arrive as this system writes them; a lone CR is one too.
+    // The text shrinks by a byte on the way, which is no short transfer.
+    writeFile(remote("text.txt"), "one\rtwo\r\n");
+    auto ftp = connected();
+    QVERIFY(ftp);
+    ftp->setTransferType(tv_TransferType::tv_ASCII);
+    QVERIFY(ftp->GetFileProgress(local("text.txt"), QStringLiteral("text.txt")));
+    QCOMPARE(readFile(local("text.txt")), QByteArray("one\ntwo\n"));
+    ftp->setTransferType(tv_TransferType::tv_Binary);
+    QVERIFY(ftp->GetFileProgress(local("text.txt"), QStringLiteral("text.txt")));
+    QCOMPARE(readFile(local("text.txt")), QByteArray("one\rtwo\r\n"));
+}
+
+void TestFtp::callsDuringATransferAreRefused() {
+    writeFile(remote("big.bin"), pattern(5000));
+    writeFile(remote("keep.txt"), "keep");
+    auto ftp = connected();
+    QVERIFY(ftp);
+    Recorder rec(*ftp);
+
+    // A progress handler that tries to use the session it is called from.
+    bool tried = false;
+    connect(ftp.get(), &clsFTP::TransferProgress, this, [&] {
+        if (tried)
+            return;
+        tried = true;
+        QVERIFY(!ftp->DeleteFile(QStringLiteral("keep.txt")));
+        ftp->Disconnect();
+    });
+    QVERIFY(ftp->GetFileProgress(local("big.bin"), QStringLiteral("big.bin")));
+    QVERIFY(tried);
+    QCOMPARE(readFile(local("big.bin")), pattern(5000));
+    QVERIFY(QFile::exists(remote("keep.txt")));
+    QCOMPARE(rec.errors.size(), 2);
+    QCOMPARE(rec.errors[0].first, int(clsFTP::RefusedError));
+    QCOMPARE(rec.errors[1].first, int(clsFTP::RefusedError));
+    // Still connected afterwards.
+    QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("keep.txt")), 4);
 }
 
 void TestFtp::uploadReportsEveryBlock_data() {
