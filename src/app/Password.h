@@ -15,8 +15,8 @@ struct Cost {
     static Cost minimum();
 };
 
-// The text kept in Prefs/Password for this password; empty for an empty password,
-// since there is then nothing to protect and the Part's "empty accepts empty" holds.
+// The text kept in Prefs/Password for this password; empty for an empty password, which
+// then needs no hash: an empty stored text accepts exactly an empty entry.
 QString hash(const QString& password, Cost cost = Cost::interactive());
 
 // True when the typed text is the password the stored text was made from. Letter case
