@@ -11,7 +11,9 @@
 #include "app/Startup.h"
 #include "app/StartupWindows.h"
 #include "app/frmBackRestore.h"
+#include "app/frmCompany.h"
 #include "app/frmPrefs.h"
+#include "patients/PatientScreens.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -197,6 +199,9 @@ void frmmain::buildNavigationBar() {
     wire(QStringLiteral("Exit"), [this] { exitProgram(); });
     wire(QStringLiteral("System Preferences"), [this] { frmPrefs(m_session, this).exec(); });
     wire(QStringLiteral("BR"), [this] { frmBackRestore(m_session, this).exec(); });
+    wire(QStringLiteral("Company Setup"), [this] { frmCompany::open(m_session, this); });
+    wire(QStringLiteral("Edit Patient"), [this] { PatientScreens::EditPatient(m_session, this); });
+    wire(QStringLiteral("Delete Patient"), [this] { PatientScreens::DeletePatient(m_session, this); });
     m_actions.insert(QStringLiteral("Tour"), [this] {
         if (tour)
             tour();

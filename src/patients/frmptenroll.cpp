@@ -1,0 +1,181 @@
+#include "patients/frmptenroll.h"
+
+#include "app/ErrorTrap.h"
+#include "app/Messages.h"
+#include "app/Session.h"
+#include "controls/TxtPhone.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmptenroll");
+
+QRadioButton* option(const char* name, const QString& caption) {
+    auto* o = new QRadioButton(caption);
+    o->setObjectName(QLatin1String(name));
+    return o;
+}
+
+} // namespace
+
+frmptenroll::frmptenroll(Session& s, PatientHandover handover, QWidget* parent)
+    : QDialog(parent), m_session(s), m_handover(std::move(handover)), m_editing(s.EditingPatient),
+      m_txtPtname(new QLineEdit), m_txtPhone(new TxtPhone), m_optFemale(option("OptFemale", QStringLiteral("Female"))),
+      m_optMale(option("optMale", QStringLiteral("Male"))), m_optChild(option("optChild", QStringLiteral("Child"))),
+      m_optGeneral(option("optGeneral", QStringLiteral("General"))),
+      m_optSenior(option("optSenior", QStringLiteral("Senior"))),
+      m_chkVeg(new QCheckBox(QStringLiteral("Patient is Vegetarian"))),
+      m_cmdSave(new QPushButton(QStringLiteral("&Save"))), m_cmdCancel(new QPushButton(QStringLiteral("&Close"))) {
+    setObjectName(kModule);
+    setWindowTitle(QStringLiteral("Enroll Patient"));
+
+    m_txtPtname->setObjectName(QStringLiteral("txtPtname"));
+    m_txtPtname->setMaxLength(60);
+    m_txtPtname->setPlaceholderText(QStringLiteral("First name first, e.g. Ann Carlson"));
+    m_txtPhone->setObjectName(QStringLiteral("TxtPhone"));
+    m_chkVeg->setObjectName(QStringLiteral("chkVeg"));
+    m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    m_cmdSave->setToolTip(QStringLiteral("Save the Current Record"));
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cmdCancel->setToolTip(QStringLiteral("Close Customer Maintenance"));
+    for (QPushButton* b : {m_cmdSave, m_cmdCancel}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
+    m_optFemale->setChecked(true);
+    m_optGeneral->setChecked(true);
+
+    auto* sex = new QGroupBox(QStringLiteral("Patient Sex"));
+    auto* sexRow = new QHBoxLayout(sex);
+    sexRow->addWidget(m_optFemale);
+    sexRow->addWidget(m_optMale);
+    sexRow->addStretch();
+    auto* age = new QGroupBox(QStringLiteral("Age Selection"));
+    auto* ageRow = new QHBoxLayout(age);
+    ageRow->addWidget(m_optChild);
+    ageRow->addWidget(m_optGeneral);
+    ageRow->addWidget(m_optSenior);
+    ageRow->addStretch();
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Patient Name"), m_txtPtname);
+    auto* phoneRow = new QHBoxLayout;
+    phoneRow->addWidget(m_txtPhone);
+    phoneRow->addStretch();
+    form->addRow(QStringLiteral("Patient Phone"), phoneRow);
+
+    auto* options = new QHBoxLayout;
+    options->addWidget(sex);
+    options->addWidget(age);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdSave);
+    buttons->addWidget(m_cmdCancel);
+
+    auto* title = new QLabel(QStringLiteral("Enroll Patient"));
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setStyleSheet(QStringLiteral("background: #1f5f66; color: white; font-size: 14pt; font-weight: bold;"
+                                        " padding: 8px 12px;"));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(16, 12, 16, 16);
+    body->setSpacing(10);
+    body->addLayout(form);
+    body->addLayout(options);
+    body->addWidget(m_chkVeg);
+    body->addSpacing(6);
+    body->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(title);
+    layout->addLayout(body);
+    setMinimumWidth(460);
+
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmptenroll::cmdSave_Click);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &frmptenroll::cmdCancel_Click);
+}
+
+void frmptenroll::fillFrom(const PatientRecord& p) {
+    m_txtPtname->setText(p.ptname);
+    m_txtPhone->setText(p.ptphone);
+    if (p.ptSex == 1)
+        m_optMale->setChecked(true);
+    else if (p.ptSex == 2)
+        m_optFemale->setChecked(true);
+    if (p.ptAgeRef == 1)
+        m_optChild->setChecked(true);
+    else if (p.ptAgeRef == 2)
+        m_optGeneral->setChecked(true);
+    else if (p.ptAgeRef == 3)
+        m_optSenior->setChecked(true);
+    m_chkVeg->setChecked(p.ptVegetarian == 1);
+}
+
+PatientRecord frmptenroll::fromControls() const {
+    PatientRecord p;
+    p.ptname = m_txtPtname->text();
+    p.ptphone = m_txtPhone->Text();
+    p.ptSex = m_optMale->isChecked() ? 1 : 2;
+    p.ptAgeRef = m_optChild->isChecked() ? 1 : m_optSenior->isChecked() ? 3 : 2;
+    p.ptVegetarian = m_chkVeg->isChecked() ? 1 : 0;
+    return p;
+}
+
+void frmptenroll::cmdSave_Click() {
+    ErrorTrap::guard(m_session, kModule, QStringLiteral("cmdSave_Click"), [&] {
+        Session& s = m_session;
+        Messages& m = s.messages;
+        if (m_txtPtname->text().isEmpty()) {
+            m.show(QStringLiteral("You must enter a patient name."), ErrorTrap::ProductTitle, MsgIcon::Information);
+            m_txtPtname->setFocus();
+            return;
+        }
+        if (m_txtPhone->isBlank()) {
+            m.show(QStringLiteral("You must enter a valid phone number."), ErrorTrap::ProductTitle,
+                   MsgIcon::Information);
+            m_txtPhone->setFocus();
+            return;
+        }
+        PatientRecord p = fromControls();
+        if (m_editing) {
+            p.ptsysid = s.CurrentPatientId;
+            Patients::UpdatePatient(s.db, p);
+        } else {
+            p.ptsysid = Patients::AddPatient(s.db, p);
+            s.CurrentPatientId = p.ptsysid;
+        }
+        // The session now describes this patient, diet included, whatever comes next.
+        s.CurrentPatientName = p.ptname;
+        s.CurrentPatientSex = p.ptSex;
+        s.CurrentPatientVegetarian = p.ptVegetarian;
+
+        if (s.CallerMode == CallerModes::Survey) {
+            if (m_handover.startSurvey)
+                m_handover.startSurvey(Patients::SurveyHeaderFor(p.ptname, s.clock.today()));
+            close();
+            return;
+        }
+        if (s.CallerMode == CallerModes::Supwiz) {
+            if (m_handover.setWizardTitle)
+                m_handover.setWizardTitle(QStringLiteral("Scheduling for ") + p.ptname + QStringLiteral("."));
+            close();
+            return;
+        }
+        close();
+    });
+}
+
+void frmptenroll::cmdCancel_Click() {
+    close();
+}
