@@ -50,6 +50,7 @@ public:
     QElapsedTimer pumpClock;
     qint64 count = 0;
     qint64 total = 0;
+    bool cancelled = false;
     std::exception_ptr thrown;
 
     void refuse(const QString& why) { emit q->FTPError(clsFTP::RefusedError, why); }
@@ -107,6 +108,7 @@ public:
     void openWait(const QString& heading, qint64 size) {
         count = 0;
         total = size;
+        cancelled = false;
         thrown = nullptr;
         pumpClock.start();
         // The window needs a widget application on this thread; without one the
@@ -137,8 +139,8 @@ public:
 
     bool cancelRequested() const { return wait && wait->cancelled(); }
 
-    void pump(bool force = false) {
-        if (!force && pumpClock.elapsed() < PumpIntervalMs)
+    void pump() {
+        if (pumpClock.elapsed() < PumpIntervalMs)
             return;
         pumpClock.restart();
         showCount();
@@ -164,12 +166,14 @@ public:
         }
     }
 
-    // The ticker libcurl calls while a transfer waits on the network.
+    // The ticker libcurl calls while a transfer waits on the network; Cancel works there
+    // too, so that a stalled transfer can be given up.
     CurlFtp::Tick ticker() {
         return [this] {
             return guarded([this] {
                 pump();
-                return true;
+                cancelled = cancelled || cancelRequested();
+                return !cancelled;
             });
         };
     }
@@ -296,7 +300,7 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     d->openWait(QStringLiteral("Retreiving - ") + sRemote, size);
     const qint64 fullBlocksEnd = size - size % BlockBytes;
     qint64 received = 0;
-    bool cancelled = false, writeFailed = false;
+    bool writeFailed = false;
     const CurlFtp::Sink sink = [&](const char* data, size_t len) {
         return d->guarded([&] {
             if (out.write(data, qint64(len)) != qint64(len)) {
@@ -311,7 +315,7 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
                     break;
                 }
                 if (received % BlockBytes == 0 && d->cancelRequested()) {
-                    cancelled = true;
+                    d->cancelled = true;
                     return false;
                 }
                 const qint64 step = qMin(left, BlockBytes - received % BlockBytes);
@@ -328,7 +332,7 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
 
     // In ASCII mode line ends change on the way, and with them the byte count.
     const bool shortened = m_transferType != tv_ASCII && received < size;
-    if (d->thrown || writeFailed || cancelled || !r.ok() || shortened) {
+    if (d->thrown || writeFailed || d->cancelled || !r.ok() || shortened) {
         out.cancelWriting();
         d->closeWait();
         if (d->thrown)
@@ -336,7 +340,7 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
         if (writeFailed)
             throw FerrolinkError(FerrolinkError::DeviceIOError,
                                  QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));
-        if (cancelled)
+        if (d->cancelled)
             return true;
         if (r.ok())
             emit FTPError(0, QStringLiteral("The server sent %1 of %2 bytes").arg(received).arg(size));
@@ -383,7 +387,7 @@ bool clsFTP::PutFileProgress(QString& sRemote, QString& sLocal) {
     d->openWait(QStringLiteral("Uploading - ") + sRemote, size);
     const qint64 fullBlocksEnd = size - size % BlockBytes;
     qint64 sent = 0;
-    bool started = false, cancelled = false, readFailed = false;
+    bool started = false, readFailed = false;
     const CurlFtp::Source source = [&](char* buffer, size_t room) -> size_t {
         qint64 handed = 0;
         const bool ok = d->guarded([&] {
@@ -404,7 +408,7 @@ bool clsFTP::PutFileProgress(QString& sRemote, QString& sLocal) {
                 }
                 if (sent % BlockBytes == 0 && d->cancelRequested()) {
                     if (handed == 0) {
-                        cancelled = true;
+                        d->cancelled = true;
                         return false;
                     }
                     // Hand over what came before; the next call stops at this boundary.
@@ -426,14 +430,14 @@ bool clsFTP::PutFileProgress(QString& sRemote, QString& sLocal) {
     d->busy = false;
     in.close();
 
-    if (d->thrown || readFailed || cancelled || !r.ok()) {
+    if (d->thrown || readFailed || d->cancelled || !r.ok()) {
         d->closeWait();
         if (d->thrown)
             std::rethrow_exception(std::exchange(d->thrown, nullptr));
         if (readFailed)
             throw FerrolinkError(FerrolinkError::DeviceIOError,
                                  QStringLiteral("Cannot read %1: %2").arg(sLocal, in.errorString()));
-        if (cancelled)
+        if (d->cancelled)
             return true;
         d->fail(r);
         // The server broke off while blocks were going out.

@@ -130,7 +130,6 @@ signals:
 
 private:
     class Private;
-    friend class Private;
 
     tv_TransferType m_transferType = tv_Binary;
     QString m_proxyBypassList;
