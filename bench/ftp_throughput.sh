@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Download throughput of libferrolink against the curl command line: one 50 MB file over
 # loopback from the test FTP server, both clients taking turns in the same run, connect
-# and login included for both. Prints each run, the median of each side and the ratio.
+# and login included for both. Prints each run, then the median and the fastest run of
+# each side with the throughput ratio.
 #
 #   bench/ftp_throughput.sh BUILD_DIR [RUNS]      (build target bench_ftp_download first)
 set -euo pipefail
@@ -57,7 +58,12 @@ for i in $(seq "$runs"); do
         "$i" "$t_curl" "$(mbps "$t_curl")" "$t_lib" "$(mbps "$t_lib")"
 done
 
-m_curl=$(median < "$work/curl.times")
-m_lib=$(median < "$work/lib.times")
-echo "median: curl $(mbps "$m_curl") MB/s, libferrolink $(mbps "$m_lib") MB/s"
-awk -v c="$m_curl" -v l="$m_lib" 'BEGIN { printf "libferrolink throughput is %.0f%% of curl'\''s\n", 100 * c / l }'
+# The median shows the usual case; the fastest run of each shows what each can do when
+# nothing else on the machine gets in the way.
+report() {
+    awk -v what="$1" -v c="$2" -v l="$3" -v b="$size" 'BEGIN {
+        printf "%-7s curl %6.1f MB/s, libferrolink %6.1f MB/s: libferrolink at %.0f%% of curl\n",
+               what ":", b / c / 1e6, b / l / 1e6, 100 * c / l }'
+}
+report median "$(median < "$work/curl.times")" "$(median < "$work/lib.times")"
+report fastest "$(sort -g "$work/curl.times" | head -n 1)" "$(sort -g "$work/lib.times" | head -n 1)"

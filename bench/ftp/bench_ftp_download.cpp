@@ -1,6 +1,7 @@
 // Downloads one file with libferrolink the way its callers do: a new session, Connect,
 // GetFileProgress with a handler counting the progress events, Disconnect.
-// Prints the seconds taken (connect included) and the bytes received.
+// Prints the seconds taken (connect included), the bytes received, the progress events
+// seen and the seconds Connect took.
 //
 //   bench_ftp_download HOST PORT REMOTE LOCAL
 //
@@ -35,11 +36,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "FTPError %d %s\n", number, qPrintable(text));
     });
 
-    bool ok = ftp.Connect() && ftp.GetFileProgress(args[4], args[3]);
+    bool ok = ftp.Connect();
+    const double connectSeconds = double(timer.nsecsElapsed()) / 1e9;
+    ok = ok && ftp.GetFileProgress(args[4], args[3]);
     ftp.Disconnect();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const qint64 bytes = QFileInfo(args[4]).size();
     ok = ok && events == bytes / 255 + 1;
-    std::printf("%.6f %lld %lld\n", seconds, static_cast<long long>(bytes), static_cast<long long>(events));
+    std::printf("%.6f %lld %lld %.6f\n", seconds, static_cast<long long>(bytes), static_cast<long long>(events),
+                connectSeconds);
     return ok ? 0 : 1;
 }

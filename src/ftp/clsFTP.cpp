@@ -18,7 +18,8 @@ namespace {
 // Transfers report in blocks of this many bytes, as the component always has.
 constexpr qint64 BlockBytes = 255;
 // Between two turns of the caller's message loop during a transfer. One turn per block
-// would cost more than the transfer itself.
+// would cost more than the transfer itself; so would reading the clock per block, which
+// is why the loop is looked at once per piece libcurl hands over.
 constexpr qint64 PumpIntervalMs = 25;
 
 QString trimBlanks(const QString& s) {
@@ -152,7 +153,6 @@ public:
     // After each full block: the count grows and the caller hears of it.
     void blockDone(qint64 newCount) {
         count = newCount;
-        pump();
         emit q->TransferProgress(count, total);
     }
 
@@ -324,6 +324,7 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
                 if (received % BlockBytes == 0)
                     d->blockDone(received);
             }
+            d->pump();
             return true;
         });
     };
@@ -421,6 +422,7 @@ bool clsFTP::PutFileProgress(QString& sRemote, QString& sLocal) {
                 if (sent % BlockBytes == 0)
                     d->blockDone(sent);
             }
+            d->pump();
             return true;
         });
         return ok ? size_t(handed) : size_t(CURL_READFUNC_ABORT);
