@@ -1,0 +1,163 @@
+#include "patients/PatientFixture.h"
+#include "patients/Patients.h"
+
+#include <QTest>
+
+using namespace PatientFixture;
+
+namespace {
+
+const QStringList kNames{"Ann Carlson",   "Bob Hudson",  "Sonia Lee",   "Jo HUDSON",   "Pat O'Brien",
+                         "Rita Gain 10%", "Al Under_go", "Ed Underxgo", "Back\\Slash", "Zoe Quinn"};
+
+QStringList names(const PatientList& rows) {
+    QStringList out;
+    for (const PatientRecord& p : rows)
+        out << p.ptname;
+    return out;
+}
+
+void addEveryone(TestEnv& env) {
+    for (const QString& name : kNames)
+        addPatient(env, name);
+}
+
+} // namespace
+
+class TestPatients : public QObject {
+    Q_OBJECT
+private slots:
+    void lastNameSearch_data();
+    void lastNameSearch();
+    void likeSearch_data();
+    void likeSearch();
+    void newIdIsOurOwnRow();
+    void updateWritesEveryFieldAndRefusesAGonePatient();
+    void deleteTakesSurveysAndSchedulesOfThatPatientOnly();
+    void reviewListsEachSurveyWaitingForReview();
+};
+
+void TestPatients::lastNameSearch_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("found"); // by name
+    QTest::newRow("ending, any letter case") << "son" << QStringList{"Ann Carlson", "Bob Hudson", "Jo HUDSON"};
+    QTest::newRow("start of a name is no ending") << "Sonia" << QStringList{};
+    QTest::newRow("apostrophe") << "O'Brien" << QStringList{"Pat O'Brien"};
+    QTest::newRow("a lone quote breaks nothing") << "'" << QStringList{};
+    QTest::newRow("percent matches itself") << "%" << QStringList{"Rita Gain 10%"};
+    QTest::newRow("underscore matches itself") << "_go" << QStringList{"Al Under_go"};
+    QTest::newRow("backslash matches itself") << "\\Slash" << QStringList{"Back\\Slash"};
+    QTest::newRow("trailing space finds nothing") << "Lee " << QStringList{};
+    QTest::newRow("empty text lists everyone") << "" << QStringList(kNames);
+}
+
+void TestPatients::lastNameSearch() {
+    QFETCH(QString, search);
+    QFETCH(QStringList, found);
+    TestEnv env;
+    addEveryone(env);
+    QStringList expected = found;
+    expected.sort();
+    QStringList actual = names(Patients::LastNameSearch(env.db, search));
+    actual.sort();
+    QCOMPARE(actual, expected);
+}
+
+void TestPatients::likeSearch_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("anywhere in the name") << "on" << QStringList{"Ann Carlson", "Bob Hudson", "Jo HUDSON", "Sonia Lee"};
+    QTest::newRow("apostrophe") << "'bri" << QStringList{"Pat O'Brien"};
+    QTest::newRow("underscore matches itself") << "_" << QStringList{"Al Under_go"};
+    QTest::newRow("percent matches itself") << "0%" << QStringList{"Rita Gain 10%"};
+    QTest::newRow("nothing") << "xyz" << QStringList{};
+}
+
+void TestPatients::likeSearch() {
+    QFETCH(QString, search);
+    QFETCH(QStringList, found);
+    TestEnv env;
+    addEveryone(env);
+    QStringList expected = found;
+    expected.sort();
+    QStringList actual = names(Patients::LikeSearch(env.db, search));
+    actual.sort();
+    QCOMPARE(actual, expected);
+}
+
+void TestPatients::newIdIsOurOwnRow() {
+    TestEnv env;
+    addPatient(env, QStringLiteral("Earlier Patient"));
+    // Another workstation adds a patient right after ours, before we could look.
+    env.db.exec(QStringLiteral("CREATE TEMP TRIGGER other_workstation AFTER INSERT ON main.ptdata "
+                               "WHEN NEW.ptname <> 'Someone Else' BEGIN "
+                               "INSERT INTO ptdata (ptname, ptSex, ptAgeRef, ptVegetarian) "
+                               "VALUES ('Someone Else', 1, 2, 0); END"));
+    PatientRecord p;
+    p.ptname = QStringLiteral("Ann Carlson");
+    p.ptphone = QStringLiteral("(555) 123-4567");
+    const int id = Patients::AddPatient(env.db, p);
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT max(ptsysid) FROM ptdata")).toInt(), id + 1);
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT ptname FROM ptdata WHERE ptsysid = ?"), {id}).toString(),
+             QStringLiteral("Ann Carlson"));
+}
+
+void TestPatients::updateWritesEveryFieldAndRefusesAGonePatient() {
+    TestEnv env;
+    const int id = addPatient(env, QStringLiteral("Ann Carlson"));
+    const int other = addPatient(env, QStringLiteral("Bob Hudson"));
+    PatientRecord p{id, {}, QStringLiteral("Ann Carlson-Reed"), QStringLiteral("(555) 999-0000"), 1, 3, 1, 0, {}};
+    Patients::UpdatePatient(env.db, p);
+    const PatientList all = Patients::AllPatients(env.db);
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0], p);
+    QCOMPARE(all[1].ptname, QStringLiteral("Bob Hudson"));
+
+    Patients::DeletePatient(env.db, other);
+    p.ptsysid = other;
+    try {
+        Patients::UpdatePatient(env.db, p);
+        QFAIL("a deleted patient was updated");
+    } catch (const AppError& e) {
+        QCOMPARE(e.number(), ErrorNumber::NoCurrentRecord);
+    }
+}
+
+void TestPatients::deleteTakesSurveysAndSchedulesOfThatPatientOnly() {
+    TestEnv env;
+    const int ann = addPatient(env, QStringLiteral("Ann Carlson"));
+    const int bob = addPatient(env, QStringLiteral("Bob Hudson"));
+    const int annSurvey = addSurvey(env, ann);
+    addSurvey(env, ann, 1);
+    const int bobSurvey = addSurvey(env, bob);
+    addSchedule(env, ann, annSurvey, QStringLiteral("Alpha Complex"));
+    addSchedule(env, ann, 0, QStringLiteral("Beta Enzyme"));
+    addSchedule(env, bob, bobSurvey, QStringLiteral("Alpha Complex"));
+
+    Patients::DeletePatient(env.db, ann);
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM ptdata WHERE ptsysid = ?"), {ann}), 0);
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM Survey WHERE PT_ID = ?"), {ann}), 0);
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM SupSch WHERE PatID = ?"), {ann}), 0);
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM Survey WHERE PT_ID = ?"), {bob}), 1);
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM SupSch WHERE PatID = ?"), {bob}), 1);
+}
+
+void TestPatients::reviewListsEachSurveyWaitingForReview() {
+    TestEnv env;
+    const int ann = addPatient(env, QStringLiteral("Ann Carlson"));
+    const int bob = addPatient(env, QStringLiteral("Bob Hudson"));
+    const QDateTime may(QDate(2026, 5, 2), QTime(14, 30));
+    const int first = addSurvey(env, ann, 1, QString(224, u'-'), may);
+    const int second = addSurvey(env, ann, 1, QString(224, u'-'), may.addDays(7));
+    addSurvey(env, ann, 0); // completed
+    addSurvey(env, bob, 0);
+    const PatientList rows = Patients::ReviewList(env.db);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].ptsysid, ann);
+    QCOMPARE(rows[0].surId, first);
+    QCOMPARE(rows[0].survDat, may);
+    QCOMPARE(rows[1].surId, second);
+}
+
+QTEST_MAIN(TestPatients)
+#include "tst_patients.moc"
