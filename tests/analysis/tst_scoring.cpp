@@ -20,9 +20,9 @@ private slots:
 
 // "G6:6 G5:75": fills each group from its first question with 3s and one remainder, so
 // that the group's total is the number given; "G2:0*5" answers five questions "0".
-static SurveyAnswers surveyWith(const QString& spec) {
+static SurveyAnswers surveyWith(const QString& text) {
     SurveyAnswers survey;
-    for (const QString& item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : text.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(u':');
         const auto range = GroupQuestionRange(parts[0]);
         int index = range->first;

@@ -26,7 +26,7 @@ private slots:
 
 namespace {
 
-struct Spec {
+struct Listing {
     const char* name;
     const char* link;
     const char* linkS = "";
@@ -34,25 +34,25 @@ struct Spec {
     int supType = 0;
 };
 
-Catalogue catalogueOf(std::initializer_list<Spec> specs) {
+Catalogue catalogueOf(std::initializer_list<Listing> listings) {
     std::vector<CatalogueProduct> products;
-    for (const Spec& spec : specs) {
+    for (const Listing& l : listings) {
         CatalogueProduct p;
         p.VitID = int(products.size()) + 1;
-        p.Vit = QString::fromLatin1(spec.name);
-        p.AnswerLink = QString::fromLatin1(spec.link);
-        p.AnswerLinkS = QString::fromLatin1(spec.linkS);
-        p.Vegetarian = spec.vegetarian;
-        p.SupType = spec.supType;
+        p.Vit = QString::fromLatin1(l.name);
+        p.AnswerLink = QString::fromLatin1(l.link);
+        p.AnswerLinkS = QString::fromLatin1(l.linkS);
+        p.Vegetarian = l.vegetarian;
+        p.SupType = l.supType;
         products.push_back(p);
     }
     return Catalogue(std::move(products));
 }
 
 // "q98=3 q75=2"
-SurveyAnswers answers(const QString& spec) {
+SurveyAnswers answers(const QString& text) {
     SurveyAnswers survey;
-    for (const QString& item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : text.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = item.mid(1).split(u'=');
         survey.setAnswer(parts[0].toInt() - 1, parts[1]);
     }

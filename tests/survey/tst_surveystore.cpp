@@ -34,9 +34,9 @@ private:
 };
 
 // "q224=2 q1=1": answer index of question n is n - 1.
-static SurveyAnswers answersFrom(const QString& spec) {
+static SurveyAnswers answersFrom(const QString& text) {
     SurveyAnswers survey;
-    for (const QString& item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : text.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = item.mid(1).split(u'=');
         survey.setAnswer(parts[0].toInt() - 1, parts[1]);
     }
