@@ -94,23 +94,31 @@ frmCompany::frmCompany(Session& s, QWidget* parent)
     place->addWidget(m_txtClinicState);
     place->addWidget(m_txtClinicZip);
 
+    // One label width in both groups, so the boxes of the two groups line up.
+    const int labelWidth = fontMetrics().horizontalAdvance(QStringLiteral("City, State, Zip")) + 8;
+    auto label = [labelWidth](const QString& text) {
+        auto* l = new QLabel(text);
+        l->setMinimumWidth(labelWidth);
+        return l;
+    };
+
     auto* clinic = new QGroupBox(QStringLiteral("Clinic"));
     auto* clinicForm = new QFormLayout(clinic);
-    clinicForm->addRow(QStringLiteral("Clinic Name"), m_txtClinicname);
-    clinicForm->addRow(QStringLiteral("Address"), m_txtClinicAddress);
-    clinicForm->addRow(QStringLiteral("City, State, Zip"), place);
+    clinicForm->addRow(label(QStringLiteral("Clinic Name")), m_txtClinicname);
+    clinicForm->addRow(label(QStringLiteral("Address")), m_txtClinicAddress);
+    clinicForm->addRow(label(QStringLiteral("City, State, Zip")), place);
     auto* phones = new QHBoxLayout;
     phones->addWidget(m_txtPhone);
     phones->addSpacing(12);
     phones->addWidget(new QLabel(QStringLiteral("Clinic Fax")));
     phones->addWidget(m_txtFax);
     phones->addStretch();
-    clinicForm->addRow(QStringLiteral("Clinic Phone"), phones);
+    clinicForm->addRow(label(QStringLiteral("Clinic Phone")), phones);
 
     auto* practitioners = new QGroupBox(QStringLiteral("Practitioners"));
     auto* pracForm = new QFormLayout(practitioners);
     for (int i = 0; i < 5; ++i)
-        pracForm->addRow(QStringLiteral("Practitioner %1").arg(i + 1), m_txtPrac[i]);
+        pracForm->addRow(label(QStringLiteral("Practitioner %1").arg(i + 1)), m_txtPrac[i]);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -80,6 +80,7 @@ frmbrowse::frmbrowse(Session& s, Mode mode, PatientHandover handover, QWidget* p
     m_grid->setAlternatingRowColors(true);
     m_grid->setTabKeyNavigation(false);
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 10);
     m_grid->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(ColPhone, QHeaderView::Fixed);
     m_grid->setColumnWidth(ColPhone, m_review ? 190 : 160);
