@@ -251,6 +251,9 @@ void frmbrowse::cmdOK_Click() {
 
 void frmbrowse::choose(const PatientRecord& p) {
     Session& s = m_session;
+    // A survey removed at another workstation fails here, with the list still on screen.
+    if (m_review)
+        LoadSurvey(s, p.surId);
     // Every branch leaves the whole current patient behind, so nothing later reads the
     // diet or sex of a patient chosen before.
     s.CurrentPatientId = p.ptsysid;
@@ -264,7 +267,6 @@ void frmbrowse::choose(const PatientRecord& p) {
         s.CurrentSurveyId = p.surId;
         s.SurveyViewOnly = true;
         s.SurveyChanged = true;
-        LoadSurvey(s, p.surId);
         if (m_handover.reviewSurvey)
             m_handover.reviewSurvey();
     } else if (mode == CallerModes::Survey) {

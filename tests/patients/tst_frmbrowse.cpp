@@ -80,6 +80,7 @@ private slots:
     void okLeavesTheWholePatientAndHandsOver();
     void editModeOpensTheFilledEnrolmentScreen();
     void reviewModeListsSurveysAndLoadsThePickedOne();
+    void reviewOfASurveyDeletedElsewhereKeepsTheList();
     void deleteConfirmation_data();
     void deleteConfirmation();
     void deleteModeIgnoresALeftoverCallerMode();
@@ -247,6 +248,23 @@ void TestFrmBrowse::reviewModeListsSurveysAndLoadsThePickedOne() {
     QVERIFY(s.SurveyAnswers.isBlank(1));
     QCOMPARE(s.SurveyAnswers.complaint(0), QStringLiteral("Tired"));
     QCOMPARE(screen.handedOver, QStringList{"review"});
+}
+
+void TestFrmBrowse::reviewOfASurveyDeletedElsewhereKeepsTheList() {
+    TestEnv env;
+    const int ann = addPatient(env, QStringLiteral("Ann Carlson"));
+    const int gone = addSurvey(env, ann, 1);
+    addSurvey(env, ann, 1);
+    env.session->CallerMode = CallerModes::ReviewSurv;
+    BrowseScreen screen(env);
+    env.db.exec(QStringLiteral("DELETE FROM Survey WHERE Sur_ID = ?"), {gone});
+    screen.click("cmdOK");
+    QCOMPARE(env.messages.texts(), QStringList{"You must Select a record First."});
+    QVERIFY(screen.window->isVisible());
+    QCOMPARE(env.session->CurrentPatientId, 0);
+    QCOMPARE(env.session->CurrentSurveyId, 0);
+    QVERIFY(!env.session->SurveyViewOnly);
+    QVERIFY(screen.handedOver.isEmpty());
 }
 
 void TestFrmBrowse::deleteConfirmation_data() {
