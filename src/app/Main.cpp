@@ -6,9 +6,12 @@
 #include "app/Settings.h"
 #include "app/Sounds.h"
 #include "app/StartupWindows.h"
+#include "app/frmPassword.h"
 #include "app/frmmain.h"
+#include "data/Backup.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "survey/SurveyStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -117,7 +120,7 @@ void HandleCommandLine(Session& s) {
         FirstInstall(s);
     case Startup::Switch::BackupReminder:
     case Startup::Switch::DoBackup:
-        // The backup runs arrive with backup and restore; the switch still ends this run.
+        Backup::HandleBackupSwitch(s, Startup::classify(s.CommandLine));
         s.endProgram(0);
     case Startup::Switch::Tour:
     case Startup::Switch::None:
@@ -126,12 +129,8 @@ void HandleCommandLine(Session& s) {
 }
 
 void ShutDown(Session& s) {
-    if (s.db.isOpen()) {
-        s.db.transaction([&] {
-            for (const char* table : {"Groups", "_grouptmp", "_surveytmp"})
-                s.db.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-        });
-    }
+    if (s.db.isOpen())
+        Clean_Tables(s, true, true, true, false);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QApplication::closeAllWindows();
     s.db.close();
@@ -171,7 +170,8 @@ int Main(QApplication& app) {
             db.open(QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")));
             Schema::upgrade(db);
             Startup::LoadPreferences(s);
-            // The start-up password window comes here when PrefPassProtect is 1.
+            if (s.PrefPassProtect == 1)
+                frmPassword::Login(s);
             if (QScreen* screen = QGuiApplication::primaryScreen())
                 CheckScreenSize(s, screen->size());
         });
@@ -190,6 +190,7 @@ int Main(QApplication& app) {
         ErrorTrap::guard(s, QStringLiteral("frmSplash"), QStringLiteral("Form_Unload"), [&] {
             mainWindow = new frmmain(s);
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+            mainWindow->backupReminder = [&s] { Backup::BackupReminder(s); };
             messages.setParentWindow(mainWindow);
             mainWindow->showMaximized();
             probe("main-shown");

@@ -67,7 +67,7 @@ struct Session {
     bool NotInTour = true;
     QString ScreenMode = QStringLiteral("1024 x 768");
     int RunsSinceBackup = 0;
-    QString ProgramPassword;
+    QString ProgramPassword; // the stored Argon2id hash, never the password itself
     int ProductSelection = 0;
 
     // Preference flags (1 = on)

@@ -55,6 +55,8 @@ void TestStartup::backupSwitchesEndTheRun() {
     for (const char* line : {"/BU", "/dobu"}) {
         TestEnv env;
         env.session->CommandLine = QString::fromLatin1(line);
+        env.messages.answers << Messages::Answer::No; // the reminder run: not now
+        env.messages.filePicks << QString();          // the backup run: its file dialog cancelled
         QVERIFY_THROWS_EXCEPTION(ProgramEnded, Program::HandleCommandLine(*env.session));
         QCOMPARE(env.exitCodes, QList<int>{0});
     }

@@ -23,6 +23,7 @@ private slots:
     void firstInstallPaths_data();
     void firstInstallPaths();
     void firstInstallFindsAndSetsTheDataPath();
+    void screenshots();
 };
 
 void TestStartupWindows::splashClosesByTimerKeyOrClick_data() {
@@ -143,6 +144,25 @@ void TestStartupWindows::firstInstallFindsAndSetsTheDataPath() {
     QCOMPARE(env.messages.lastText(), QStringLiteral("Pellora Install complete."));
     QCOMPARE(QDir(env.settings->text(QStringLiteral("Path"), QStringLiteral("DataPath"))),
              QDir(QDir(share.path()).filePath(QStringLiteral("office/data"))));
+}
+
+void TestStartupWindows::screenshots() {
+    const QString folder = qEnvironmentVariable("PELLORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("set PELLORA_SCREENSHOTS to a folder to write screenshots");
+    TestEnv env;
+    frmSplash splash(env.session->MediaFolder, 60000);
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QVERIFY(splash.grab().save(QDir(folder).filePath(QStringLiteral("splash.png"))));
+    frmTip tip(*env.session, [] { return 0.3; });
+    tip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tip));
+    QVERIFY(tip.grab().save(QDir(folder).filePath(QStringLiteral("tip.png"))));
+    frmAbout about(*env.session);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QVERIFY(about.grab().save(QDir(folder).filePath(QStringLiteral("about.png"))));
 }
 
 QTEST_MAIN(TestStartupWindows)
