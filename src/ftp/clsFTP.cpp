@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QThread>
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -291,8 +293,10 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
 
     // Written beside the target and renamed over it only once complete, so a cancelled
     // or broken download never leaves a truncated file under the final name.
-    QSaveFile out(sLocal);
-    if (!out.open(QIODevice::WriteOnly))
+    // No fsync before the rename (as the curl command line): the sync alone took a third
+    // of a loopback download's time, and the rename still never exposes a partial file.
+    QTemporaryFile out(QFileInfo(sLocal).absoluteFilePath() + QStringLiteral(".part-XXXXXX"));
+    if (!out.open())
         throw FerrolinkError(FerrolinkError::PathFileAccessError,
                              QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));
 
@@ -334,7 +338,7 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     // In ASCII mode line ends change on the way, and with them the byte count.
     const bool shortened = m_transferType != tv_ASCII && received < size;
     if (d->thrown || writeFailed || d->cancelled || !r.ok() || shortened) {
-        out.cancelWriting();
+        out.remove();
         d->closeWait();
         if (d->thrown)
             std::rethrow_exception(std::exchange(d->thrown, nullptr));
@@ -349,11 +353,18 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
             d->fail(r);
         return false;
     }
-    if (!out.commit()) {
+    const bool flushed = out.flush();
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    out.close();
+    // POSIX rename replaces an earlier file of that name in one step.
+    if (!flushed || std::rename(QFile::encodeName(out.fileName()).constData(),
+                                QFile::encodeName(QFileInfo(sLocal).absoluteFilePath()).constData()) != 0) {
+        out.remove();
         d->closeWait();
         throw FerrolinkError(FerrolinkError::PathFileAccessError,
                              QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));
     }
+    out.setAutoRemove(false); // it now carries the final name
     d->count = size;
     emit TransferProgress(size, size);
     d->closeWait();
