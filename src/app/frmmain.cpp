@@ -251,24 +251,27 @@ void frmmain::tmrloadevent_Timer() {
         m_viewer->refresh();
         return;
     }
-    // Each task goes on past a failure of the one before.
-    auto step = [&](const char* routine, const std::function<void()>& body) {
+    // A failed task is skipped, not reported: an unreachable update server must neither
+    // end the program nor keep the later tasks from running.
+    auto step = [](const std::function<void()>& body) {
         try {
-            ErrorTrap::guard(m_session, kModule, QString::fromLatin1(routine), body);
+            body();
         } catch (const ProgramEnded&) {
             throw;
+        } catch (const AppError&) {
+        } catch (const std::exception&) {
         }
     };
     if (Startup::classify(m_session.CommandLine) == Startup::Switch::Tour) {
         if (tour)
             tour();
     } else {
-        step("tmrloadevent_Timer", [&] {
+        step([&] {
             frmTip tip(m_session, random, this);
             if (tip.wantsToShow())
                 tip.exec();
         });
-        step("tmrloadevent_Timer", [&] {
+        step([&] {
             if (m_session.PrefAutoUpdate != 1)
                 return;
             Settings& st = m_session.settings;
@@ -285,7 +288,7 @@ void frmmain::tmrloadevent_Timer() {
             st.sync();
         });
     }
-    step("tmrloadevent_Timer", [&] {
+    step([&] {
         if (m_session.PrefDownloadMessages == 1 && messageDownload)
             messageDownload();
     });

@@ -1,6 +1,7 @@
 #include "app/ListBar.h"
 #include "app/OverdueSurveys.h"
 #include "app/OverdueViewer.h"
+#include "app/StartupWindows.h"
 #include "app/frmmain.h"
 #include "data/DateText.h"
 #include "support/TestEnv.h"
@@ -22,6 +23,9 @@ private slots:
     void emptyResultIsAnnouncedOnlyWhenAsked();
     void updateCheckCounter_data();
     void updateCheckCounter();
+    void startupTasksGoOnPastFailures();
+    void tipOfTheDayUnlessTour_data();
+    void tipOfTheDayUnlessTour();
     void screenshot();
 
 private:
@@ -204,6 +208,55 @@ void TestFrmMain::updateCheckCounter() {
     QCOMPARE(checks, checkedAt);
     QCOMPARE(env.settings->text(QStringLiteral("Prefs"), QStringLiteral("TimeSinceUCheck")),
              stored.isNull() && finalStored == QLatin1String("10") ? QString() : finalStored);
+}
+
+void TestFrmMain::startupTasksGoOnPastFailures() {
+    TestEnv env;
+    env.session->PrefOverdueCheck = 0;
+    env.session->PrefAutoUpdate = 1;
+    env.session->TimeSinceUpdateCheck = 10;
+    env.session->PrefDownloadMessages = 1;
+    auto w = makeMain(env);
+    bool downloaded = false;
+    w->updateCheck = [] { throw AppError(94, QStringLiteral("Invalid use of Null")); };
+    w->messageDownload = [&] { downloaded = true; };
+    w->tmrloadevent_Timer();
+    QVERIFY(downloaded);
+    QVERIFY(env.messages.entries.isEmpty());
+    QVERIFY(env.exitCodes.isEmpty());
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Errorfile")).toInt(), 0);
+}
+
+void TestFrmMain::tipOfTheDayUnlessTour_data() {
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<int>("tips");
+    QTest::addColumn<int>("tours");
+    QTest::newRow("normal start") << "" << 1 << 0;
+    QTest::newRow("/T") << "/T" << 0 << 1;
+}
+
+void TestFrmMain::tipOfTheDayUnlessTour() {
+    QFETCH(QString, commandLine);
+    QFETCH(int, tips);
+    QFETCH(int, tours);
+    TestEnv env;
+    env.session->PrefOverdueCheck = 0;
+    env.session->PrefAutoUpdate = 0;
+    env.session->CommandLine = commandLine;
+    auto w = makeMain(env);
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 1);
+    int shown = 0;
+    int toured = 0;
+    w->tour = [&] { ++toured; };
+    whenModal<frmTip>(
+        [&](frmTip* tip) {
+            ++shown;
+            tip->accept();
+        },
+        tips ? 5000 : 200);
+    w->tmrloadevent_Timer();
+    QCOMPARE(shown, tips);
+    QCOMPARE(toured, tours);
 }
 
 void TestFrmMain::screenshot() {
