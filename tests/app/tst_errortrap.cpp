@@ -25,21 +25,28 @@ void TestErrorTrap::knownNumbers_data() {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("ends");
-    QTest::newRow("364 silent") << 364L << "" << QStringList{} << false;
-    QTest::newRow("429 silent") << 429L << "" << QStringList{} << false;
-    QTest::newRow("32755 silent") << 32755L << "" << QStringList{} << false;
-    QTest::newRow("3021") << 3021L << "x" << QStringList{"You must Select a record First."} << false;
+    QTest::addColumn<int>("icon"); // of the message shown, when there is one
+    const int info = int(MsgIcon::Information);
+    QTest::newRow("7") << 7L << "Out of memory"
+                       << QStringList{"There has been a memory error. Please call Pellora support for help with "
+                                      "reconfiguring the memory of this computer."}
+                       << true << int(MsgIcon::Critical);
+    QTest::newRow("364 silent") << 364L << "" << QStringList{} << false << 0;
+    QTest::newRow("429 silent") << 429L << "" << QStringList{} << false << 0;
+    QTest::newRow("32755 silent") << 32755L << "" << QStringList{} << false << 0;
+    QTest::newRow("3021") << 3021L << "x" << QStringList{"You must Select a record First."} << false << info;
     QTest::newRow("3260") << 3260L << "Could not update; currently locked."
-                          << QStringList{"Could not update; currently locked. Please Try again Later."} << false;
+                          << QStringList{"Could not update; currently locked. Please Try again Later."} << false
+                          << info;
     QTest::newRow("4605") << 4605L << ""
                           << QStringList{"There are no merge Fields in this Document. Please edit the template from "
                                          "template maintenance and add mergefields."}
-                          << false;
-    QTest::newRow("5152 other context") << 5152L << "" << QStringList{} << false;
+                          << false << info;
+    QTest::newRow("5152 other context") << 5152L << "" << QStringList{} << false << 0;
     QTest::newRow("5631") << 5631L << ""
                           << QStringList{"There are no Records to Merge at this time. Add an Event and Then Try again."}
-                          << false;
-    QTest::newRow("7866") << 7866L << "" << QStringList{"Data.mdb Could not be located."} << true;
+                          << false << info;
+    QTest::newRow("7866") << 7866L << "" << QStringList{"Data.mdb Could not be located."} << true << info;
 }
 
 void TestErrorTrap::knownNumbers() {
@@ -47,6 +54,7 @@ void TestErrorTrap::knownNumbers() {
     QFETCH(QString, description);
     QFETCH(QStringList, texts);
     QFETCH(bool, ends);
+    QFETCH(int, icon);
     TestEnv env;
     bool ended = false;
     try {
@@ -56,9 +64,13 @@ void TestErrorTrap::knownNumbers() {
     }
     QCOMPARE(env.messages.texts(), texts);
     QCOMPARE(ended, ends);
-    for (const auto& e : env.messages.entries)
-        if (e.kind != QLatin1String("beep"))
-            QCOMPARE(e.title, QStringLiteral("Pellora"));
+    QCOMPARE(env.exitCodes.size(), ends ? 1 : 0);
+    for (const auto& e : env.messages.entries) {
+        if (e.kind == QLatin1String("beep"))
+            continue;
+        QCOMPARE(e.title, QStringLiteral("Pellora"));
+        QCOMPARE(int(e.icon), icon);
+    }
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Errorfile")).toInt(), 0);
 }
 
