@@ -1101,7 +1101,7 @@ R("Weight around the Middle", ["Berberine Balance", "Chromium Picolinate 200", "
   "Weight at the middle often follows stress and poor sleep as much as diet.",
   "Berberine: not during pregnancy and not with many prescribed medicines without the prescriber's approval.")
 R("Healthy Blood Pressure Support", ["Magnesium Taurate", "Aged Garlic Extract", "Omega-3 Fish Oil 1000"],
-  "blood pressure high hypertension",
+  "blood pressure high hypertension high blood pressure",
   "Reduce salt, limit alcohol, walk daily. Home readings twice a week help to follow progress.",
   "Never stop or change prescribed blood pressure medicine without the prescriber.")
 R("Low Blood Pressure and Dizziness", ["Electrolyte Salt Drink", "Adrenal Nutrient Complex",
@@ -1167,10 +1167,10 @@ R("Brittle Nails", ["Biotin & Silica Complex", "Nettle & Alfalfa Minerals", "Zin
   "nails brittle peeling weak",
   "Nails grow slowly; allow four to six months.")
 R("Joint Stiffness", ["Turmeric & Black Pepper", "Omega-3 Fish Oil 1000", "Nettle Leaf"],
-  "joints stiff aching morning stiffness",
+  "joints stiff aching morning stiffness joint pain sore joints",
   "Daily gentle movement and a diet rich in vegetables and oily fish.")
 R("Tension Headaches", ["Magnesium Glycinate 120", "Riboflavin 100", "Skullcap & Oat Seed"],
-  "headache tension head pain neck",
+  "headache tension head pain neck pain stiff neck",
   "Regular meals, water and screen breaks.",
   "A sudden, severe headache or one with fever, stiff neck or changes in vision needs urgent care.")
 R("Period Cramps", ["Cramp Bark & Ginger", "Magnesium Glycinate 120", "Omega-3 Fish Oil 1000"],
