@@ -8,12 +8,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QThread>
 #include <cstdio>
 #include <exception>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +32,22 @@ QString trimBlanks(const QString& s) {
     while (end > begin && s[end - 1] == u' ')
         --end;
     return s.mid(begin, end - begin);
+}
+
+// Read, not set and restored: umask(2) would change it for every thread for a moment.
+mode_t processUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    return 022;
 }
 
 } // namespace
@@ -354,11 +371,18 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
         return false;
     }
     const bool flushed = out.flush();
-    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // The temporary file is private to its owner; the result gets the mode a file written
+    // in place would have: an earlier file's own, or what the umask allows a new one.
+    const QString finalName = QFileInfo(sLocal).absoluteFilePath();
+    if (QFileInfo::exists(finalName)) {
+        out.setPermissions(QFile::permissions(finalName));
+    } else {
+        ::fchmod(out.handle(), 0666 & ~processUmask());
+    }
     out.close();
     // POSIX rename replaces an earlier file of that name in one step.
-    if (!flushed || std::rename(QFile::encodeName(out.fileName()).constData(),
-                                QFile::encodeName(QFileInfo(sLocal).absoluteFilePath()).constData()) != 0) {
+    if (!flushed ||
+        std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(finalName).constData()) != 0) {
         out.remove();
         d->closeWait();
         throw FerrolinkError(FerrolinkError::PathFileAccessError,

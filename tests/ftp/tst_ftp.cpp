@@ -318,6 +318,9 @@ void TestFtp::emptyRemoteFileIsNotFetched() {
 void TestFtp::downloadTrimsNamesAndReplacesLongerFile() {
     writeFile(remote("short.txt"), pattern(1000));
     writeFile(local("short.txt"), QByteArray(5000, 'x'));
+    // The replaced file keeps its mode, although the download is written to a private temporary file.
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    QVERIFY(QFile::setPermissions(local("short.txt"), mode));
     auto ftp = connected();
     QVERIFY(ftp);
 
@@ -327,6 +330,7 @@ void TestFtp::downloadTrimsNamesAndReplacesLongerFile() {
     QCOMPARE(localName, local("short.txt"));
     QCOMPARE(remoteName, QStringLiteral("short.txt"));
     QCOMPARE(readFile(local("short.txt")), pattern(1000));
+    QCOMPARE(QFile::permissions(local("short.txt")) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), mode);
 }
 
 void TestFtp::asciiTransferTypeReachesServer() {
