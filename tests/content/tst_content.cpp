@@ -81,6 +81,8 @@ private slots:
     void quotedCaptionsVerbatim_data();
     void quotedCaptionsVerbatim();
     void catalogueIsFull();
+    void databaseMatchesSources_data();
+    void databaseMatchesSources();
     void pipeListsWellFormed();
     void everyQuestionLinkedInBothLines();
     void dosageFieldsAgree();
@@ -224,6 +226,66 @@ void TestContent::catalogueIsFull() {
     QCOMPARE(unknownLine, 0);
     QVERIFY(corvane >= 40);
     QVERIFY(phytora >= 40);
+}
+
+void TestContent::databaseMatchesSources_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("products")
+        << "vitamins.json"
+        << "Vitamins"
+        << QStringList{"Vit",           "VitDesc",      "AnswerLink", "AnswerLinkS", "VitsperDay", "NumberperDay",
+                       "VitSugestions", "TabSheetName", "Alert",      "AlertText",   "Vegetarian", "SupType",
+                       "SupBotQuans",   "DefBotQuan",   "CRGInfo",    "UA",          "BF",         "TenAM",
+                       "Lunch",         "ThreePM",      "Supper",     "SevenPM",     "BS"};
+    QTest::newRow("protocols") << "protocols.json"
+                               << "Protocols" << QStringList{"ProtocolName", "ProtocolVits", "ProtocolHits",
+                                                             "Add_Comments", "Alert",        "AlertText"};
+}
+
+// The build step must carry every source record into the database unchanged and in file
+// order; a dropped or mangled row would pass every count above.
+void TestContent::databaseMatchesSources() {
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    QFETCH(QStringList, fields);
+    const QString path = QDir(sourceFolder()).filePath(QStringLiteral("share/catalogue/") + file);
+    const QJsonArray records = QJsonDocument::fromJson(readText(path).toUtf8()).object().value(table).toArray();
+    QVERIFY2(!records.isEmpty(), qPrintable(path));
+
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    const QString key = table == QLatin1String("Vitamins") ? QStringLiteral("VitID") : QStringLiteral("ID");
+    QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(fields.join(QStringLiteral(", ")), table, key)));
+    QStringList faults;
+    int row = 0;
+    for (; q.next(); ++row) {
+        if (row >= records.size())
+            continue;
+        const QJsonObject record = records.at(row).toObject();
+        for (int i = 0; i < fields.size(); ++i) {
+            const QJsonValue value = record.value(fields.at(i));
+            QString expected;
+            if (value.isArray()) {
+                QStringList lines;
+                for (const QJsonValue& line : value.toArray())
+                    lines << line.toString();
+                expected = lines.join(u'\n');
+            } else if (value.isDouble()) {
+                expected = QString::number(value.toInteger());
+            } else {
+                expected = value.toString();
+            }
+            const QString stored = q.value(i).toString();
+            if (stored != expected)
+                faults << QStringLiteral("%1 row %2 %3: '%4', source '%5'")
+                              .arg(table)
+                              .arg(row + 1)
+                              .arg(fields.at(i), stored.left(40), expected.left(40));
+        }
+    }
+    QCOMPARE(row, int(records.size()));
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }
 
 void TestContent::pipeListsWellFormed() {
