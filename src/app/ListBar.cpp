@@ -20,7 +20,7 @@ void ListBar::setPictures(const Pictures& pictures) {
     // Pictures are optional: without them the bar keeps a plain teal and white look.
     QString css = QStringLiteral(
         "QToolBox { background: #1f5f66; }"
-        "QToolBox::tab { color: white; font-weight: bold; padding: 7px 8px; min-height: 22px; border: none;"
+        "QToolBox::tab { color: white; font-weight: bold; padding: 0 8px; min-height: 30px; border: none;"
         "  border-bottom: 1px solid #174a50; background: #2a7a83; }"
         "QToolBox::tab:hover { background: #35909a; }"
         "QToolBox::tab:selected { background: #2a7a83; }"

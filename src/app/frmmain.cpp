@@ -108,8 +108,10 @@ frmmain::frmmain(Session& s, QWidget* parent)
     } else {
         m_topPic->setText(QStringLiteral("  Pellora"));
         m_topPic->setFixedHeight(80);
-        m_topPic->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f5f66,"
-                                               " stop:1 #3d8f98); color: white; font-size: 26pt; font-weight: bold;"));
+        // Scoped to the banner itself: the small buttons on it keep their own look.
+        m_topPic->setStyleSheet(QStringLiteral("#TopPic { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                               "stop:0 #1f5f66, stop:1 #3d8f98); color: white; font-size: 26pt;"
+                                               " font-weight: bold; }"));
     }
 
     auto* cmdMin = smallButton(QStringLiteral("cmdMin"), QStringLiteral("-"));
