@@ -447,6 +447,17 @@ void TestContent::guidanceCoversEveryGroup() {
             faults << QStringLiteral("unknown group code ") + key;
     }
     static const QRegularExpression singleBlankSentence(QStringLiteral("[.!?] [A-Z]"));
+    // Each paragraph has a set number of pieces; the endocrine groups share two.
+    const QHash<QString, int> pieceCount = {{"G1", 4}, {"G2", 4},  {"G3", 5}, {"G4", 4}, {"G5", 3},
+                                            {"G6", 5}, {"G7a", 2}, {"G8", 1}, {"GF", 1}, {"GM", 1}};
+    for (const QString& code : kGroupCodes) {
+        const int expected = pieceCount.value(code.startsWith(QLatin1String("G7")) ? QStringLiteral("G7a") : code);
+        if (m_guidance.value(code).toArray().size() != expected)
+            faults << QStringLiteral("%1 has %2 pieces, not %3")
+                          .arg(code)
+                          .arg(m_guidance.value(code).toArray().size())
+                          .arg(expected);
+    }
     for (const QString& code : kGroupCodes) {
         const QJsonArray pieces = m_guidance.value(code).toArray();
         const QString text = guidanceText(code);
