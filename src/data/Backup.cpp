@@ -361,7 +361,12 @@ void RestoreData(Session& s, const std::function<void()>& shutDown) {
         return;
     }
 
-    shutDown();
+    try {
+        shutDown();
+    } catch (...) {
+        QFile::remove(staged); // not left behind in the data folder
+        throw;
+    }
     try {
         commitRestore(staged, databaseFile);
     } catch (const AppError& e) {

@@ -112,6 +112,7 @@ private slots:
     void restoreBringsBackTheBackup();
     void restoreStopsOnNoOrCancel_data();
     void restoreStopsOnNoOrCancel();
+    void failedShutDownLeavesNoCopyBehind();
     void restoreRefusesUnsoundFiles_data();
     void restoreRefusesUnsoundFiles();
     void interruptedRestoreLeavesAWholeDatabase_data();
@@ -437,6 +438,23 @@ void TestBackup::restoreStopsOnNoOrCancel() {
     QVERIFY(env.exitCodes.isEmpty());
     QVERIFY(env.db.isOpen());
     QCOMPARE(fileBytes(env.dbPath()), before);
+}
+
+void TestBackup::failedShutDownLeavesNoCopyBehind() {
+    TestEnv env;
+    addPatient(env.db, QStringLiteral("Ann Baker"));
+    QTemporaryDir target;
+    const QString backup = target.filePath(QStringLiteral("backup.dbk"));
+    Backup::copyLiveDatabase(env.dbPath(), backup);
+    addPatient(env.db, QStringLiteral("Carl Dunn"));
+    const QByteArray before = fileBytes(env.dbPath());
+    env.messages.answers << Messages::Answer::Yes;
+    env.messages.filePicks << backup;
+    QVERIFY_THROWS_EXCEPTION(AppError, Backup::RestoreData(*env.session, [] {
+                                 throw AppError(ErrorNumber::FileAccess, QStringLiteral("cannot close"));
+                             }));
+    QCOMPARE(fileBytes(env.dbPath()), before);
+    QCOMPARE(strayFiles(env.folder()), QStringList());
 }
 
 void TestBackup::restoreRefusesUnsoundFiles_data() {
