@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -99,7 +100,14 @@ void TestFrmMain::closeAsksAndExitDoesNot() {
     QCOMPARE(reminders, 0);
 
     env.messages.clear();
-    w->navigationBar()->activate(QStringLiteral("Exit"));
+    // Open the "Exit" group and click its item as a user would.
+    ListBar* bar = w->navigationBar();
+    bar->setCurrentIndex(3);
+    auto* exitGroup = qobject_cast<QListWidget*>(bar->widget(3));
+    QVERIFY(exitGroup);
+    QTRY_VERIFY(exitGroup->isVisible());
+    QTest::mouseClick(exitGroup->viewport(), Qt::LeftButton, {},
+                      exitGroup->visualItemRect(exitGroup->item(0)).center());
     QVERIFY(env.messages.entries.isEmpty()); // no question
     QCOMPARE(reminders, 1);
     QVERIFY(!env.db.isOpen());
