@@ -4,5 +4,6 @@ foreach(entry IN LISTS entries)
     if(entry STREQUAL "catalogue" OR entry MATCHES "^(CMakeLists\\.txt|.*\\.cmake|README.*)$")
         continue()
     endif()
-    file(COPY ${SRC}/${entry} DESTINATION ${DST})
+    # The notes for whoever edits the sources stay out of the installed folders too.
+    file(COPY ${SRC}/${entry} DESTINATION ${DST} PATTERN "README*" EXCLUDE)
 endforeach()
