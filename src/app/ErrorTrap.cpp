@@ -13,10 +13,11 @@ namespace ErrorTrap {
 
 namespace {
 
-QVariant nullIfEmpty(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+QVariant nullIfEmpty(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
 
-void writeLogRow(Session& s, long number, const QString& description, const QString& module,
-                 const QString& routine) {
+void writeLogRow(Session& s, long number, const QString& description, const QString& module, const QString& routine) {
     s.db.exec(QStringLiteral("INSERT INTO Errorfile (ErrTimeStamp, ErrNum, ErrDesc, ErrFormName, ErrCallfrm) "
                              "VALUES (?, ?, ?, ?, ?)"),
               {DateText::toDb(s.clock.now()), qlonglong(number), nullIfEmpty(description), nullIfEmpty(module),

@@ -62,7 +62,9 @@ int ListBar::addGroup(const QString& caption) {
     return QToolBox::addItem(list, caption);
 }
 
-QListWidget* ListBar::group(int index) const { return qobject_cast<QListWidget*>(widget(index)); }
+QListWidget* ListBar::group(int index) const {
+    return qobject_cast<QListWidget*>(widget(index));
+}
 
 void ListBar::addItem(int groupIndex, const QString& caption, const QString& key, bool enabled) {
     auto* item = new QListWidgetItem(caption, group(groupIndex));

@@ -17,8 +17,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -95,7 +95,8 @@ void FirstInstall(Session& s) {
         finder.hide();
         finder.setPathButton()->setEnabled(true);
         if (finder.exec() == QDialog::Accepted && !finder.chosenPath().isEmpty()) {
-            s.settings.setText(QStringLiteral("Path"), QStringLiteral("DataPath"), QDir::cleanPath(finder.chosenPath()));
+            s.settings.setText(QStringLiteral("Path"), QStringLiteral("DataPath"),
+                               QDir::cleanPath(finder.chosenPath()));
             s.settings.sync();
         }
         complete();

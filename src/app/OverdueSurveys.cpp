@@ -5,7 +5,9 @@
 
 namespace OverdueSurveys {
 
-QDateTime threshold(const QDate& today, int overdueDays) { return today.addDays(-overdueDays).startOfDay(); }
+QDateTime threshold(const QDate& today, int overdueDays) {
+    return today.addDays(-overdueDays).startOfDay();
+}
 
 QList<Row> query(Database& db, const QDate& today, int overdueDays) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT ptdata.ptname, ptdata.ptphone, Survey.Sur_ID, Survey.Surv_Dat, "

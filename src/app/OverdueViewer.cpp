@@ -16,7 +16,9 @@
 
 namespace {
 constexpr int SurIdColumn = 4;
-int twipsToPixels(int twips) { return twips / 15; }
+int twipsToPixels(int twips) {
+    return twips / 15;
+}
 } // namespace
 
 OverdueViewer::OverdueViewer(Session& s, QWidget* parent)
@@ -27,9 +29,9 @@ OverdueViewer::OverdueViewer(Session& s, QWidget* parent)
     m_caption->setObjectName(QStringLiteral("lblGridCaption"));
     m_caption->setStyleSheet(QStringLiteral("background: #1f5f66; color: white; font-weight: bold; padding: 6px;"));
     m_grid->setObjectName(QStringLiteral("datagrid1"));
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("Patient Name"), QStringLiteral("Patient Phone"), QStringLiteral("Date of Last Survey"),
-         QStringLiteral("Display"), QStringLiteral("Sur_ID")});
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Patient Name"), QStringLiteral("Patient Phone"),
+                                        QStringLiteral("Date of Last Survey"), QStringLiteral("Display"),
+                                        QStringLiteral("Sur_ID")});
     m_grid->setModel(m_model);
     m_grid->setColumnHidden(SurIdColumn, true);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -115,8 +117,12 @@ void OverdueViewer::Close() {
     m_filling = false;
 }
 
-bool OverdueViewer::isShowing() const { return !isHidden(); }
-int OverdueViewer::rowCount() const { return m_model->rowCount(); }
+bool OverdueViewer::isShowing() const {
+    return !isHidden();
+}
+int OverdueViewer::rowCount() const {
+    return m_model->rowCount();
+}
 
 void OverdueViewer::runQuery() {
     ErrorTrap::guard(m_session, QStringLiteral("frmmain"), QStringLiteral("Datafire_Timer"), [&] {

@@ -48,8 +48,8 @@ bool QtMessages::askYesNo(const QString& text, const QString& title, MsgIcon ico
 }
 
 Messages::Answer QtMessages::askYesNoCancel(const QString& text, const QString& title, MsgIcon icon) {
-    switch (run(m_parent, text, title, icon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                QMessageBox::Yes)) {
+    switch (
+        run(m_parent, text, title, icon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -75,4 +75,6 @@ QString QtMessages::inputText(const QString& title, const QString& prompt, const
     return QInputDialog::getText(m_parent, title, displayText(prompt), QLineEdit::Normal, defaultText, ok);
 }
 
-void QtMessages::beep() { QApplication::beep(); }
+void QtMessages::beep() {
+    QApplication::beep();
+}

@@ -6,8 +6,8 @@
 #include "survey/SurveyGroups.h"
 
 #include <QString>
-#include <functional>
 #include <QStringList>
+#include <functional>
 
 class Database;
 class Messages;
@@ -88,7 +88,7 @@ struct Session {
     int PrimaryGroupTotal = 0;
     QString SecondaryGroup; // "None" when no second group qualifies
     int SecondaryGroupTotal = 0;
-    TallyRows SurveyTmp; // the tally rows (_surveytmp), in stored order
+    TallyRows SurveyTmp;                             // the tally rows (_surveytmp), in stored order
     std::shared_ptr<const Catalogue> TallyCatalogue; // the catalogue as the current scoring run read it
 
     // Command line of this run (the main window acts on /T).

@@ -46,7 +46,9 @@ const Default* findDefault(const QString& group, const QString& key) {
     return nullptr;
 }
 
-QString path(const QString& group, const QString& key) { return group + QLatin1Char('/') + key; }
+QString path(const QString& group, const QString& key) {
+    return group + QLatin1Char('/') + key;
+}
 
 } // namespace
 
@@ -94,8 +96,14 @@ void Settings::setNumber(const QString& group, const QString& key, int value) {
     setText(group, key, QString::number(value));
 }
 
-bool Settings::contains(const QString& group, const QString& key) const { return m_store->contains(path(group, key)); }
+bool Settings::contains(const QString& group, const QString& key) const {
+    return m_store->contains(path(group, key));
+}
 
-void Settings::remove(const QString& group, const QString& key) { m_store->remove(path(group, key)); }
+void Settings::remove(const QString& group, const QString& key) {
+    m_store->remove(path(group, key));
+}
 
-void Settings::sync() { m_store->sync(); }
+void Settings::sync() {
+    m_store->sync();
+}

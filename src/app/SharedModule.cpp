@@ -22,7 +22,9 @@ std::optional<QColor> ChangeColor(int state) {
     return std::nullopt;
 }
 
-void ShowTip(Session& s, const QString& text) { s.messages.show(text, QStringLiteral("Tip"), MsgIcon::Information); }
+void ShowTip(Session& s, const QString& text) {
+    s.messages.show(text, QStringLiteral("Tip"), MsgIcon::Information);
+}
 
 int RunAndWait(const QString& program, const QStringList& arguments) {
     QProcess process;

@@ -37,7 +37,9 @@ QSoundEffect* start(const QString& path) {
 #endif
 
 // Our greeting component: the greeting and goodbye sounds of the media folder.
-QString mediaSound(const QString& mediaFolder, const QString& name) { return Startup::findFileNoCase(mediaFolder, name); }
+QString mediaSound(const QString& mediaFolder, const QString& name) {
+    return Startup::findFileNoCase(mediaFolder, name);
+}
 
 void guarded(Session& s, const char* routine, const std::function<void()>& body) {
     ErrorTrap::guard(s, QString(), QString::fromLatin1(routine), body);

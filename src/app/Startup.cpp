@@ -25,7 +25,9 @@ Switch classify(const QString& commandLine) {
     return Switch::None;
 }
 
-QString joinArguments(const QStringList& argumentsWithoutProgram) { return argumentsWithoutProgram.join(u' '); }
+QString joinArguments(const QStringList& argumentsWithoutProgram) {
+    return argumentsWithoutProgram.join(u' ');
+}
 
 QString findFileNoCase(const QString& folder, const QString& name) {
     const QDir dir(folder);
@@ -103,8 +105,9 @@ void LoadPreferences(Session& s) {
     s.ProductSelection = ok && value >= 0 && value <= 2 ? value : 0;
 }
 
-const char* const ScreenSizeWarning = "Pellora works best in 1024 x 768 mode. To change this right click the desktop and "
-                                      "go to properties, then click settings.";
+const char* const ScreenSizeWarning =
+    "Pellora works best in 1024 x 768 mode. To change this right click the desktop and "
+    "go to properties, then click settings.";
 
 QString screenModeFor(int width, int height) {
     return QStringLiteral("%1 x %2").arg(width).arg(height) == QLatin1String("1024 x 768")
@@ -127,8 +130,8 @@ void FindFiles(const QString& folder, const QString& fileName, int& folderCount,
     if (progress.searching)
         progress.searching(dir.absolutePath());
     ++folderCount;
-    const QStringList subfolders =
-        dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    const QStringList subfolders = dir.entryList(
+        QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
     for (const QString& sub : subfolders) {
         if (progress.repaint)
             progress.repaint();

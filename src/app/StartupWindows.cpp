@@ -84,8 +84,12 @@ void frmSplash::paintEvent(QPaintEvent*) {
     }
 }
 
-void frmSplash::keyPressEvent(QKeyEvent*) { finish(); }
-void frmSplash::mousePressEvent(QMouseEvent*) { finish(); }
+void frmSplash::keyPressEvent(QKeyEvent*) {
+    finish();
+}
+void frmSplash::mousePressEvent(QMouseEvent*) {
+    finish();
+}
 
 void frmSplash::finish() {
     if (m_done)
@@ -147,13 +151,17 @@ frmTip::frmTip(Session& s, std::function<double()> random, QWidget* parent)
     });
 }
 
-QString frmTip::currentTip() const { return m_tipLabel->text(); }
+QString frmTip::currentTip() const {
+    return m_tipLabel->text();
+}
 
 void frmTip::DisplayCurrentTip(int index) {
     m_tipLabel->setText(index >= 1 && index <= m_tips.size() ? m_tips.at(index - 1) : Tips::notFoundText());
 }
 
-void frmTip::nextTip() { DisplayCurrentTip(Tips::chooseIndex(m_random(), int(m_tips.size()))); }
+void frmTip::nextTip() {
+    DisplayCurrentTip(Tips::chooseIndex(m_random(), int(m_tips.size())));
+}
 
 // ---------------------------------------------------------------- about
 
@@ -255,4 +263,6 @@ frmPrintWait::frmPrintWait(QWidget* owner) : QWidget(owner, Qt::Tool) {
     layout->addWidget(m_label);
 }
 
-void frmPrintWait::setMessage(const QString& text) { m_label->setText(text); }
+void frmPrintWait::setMessage(const QString& text) {
+    m_label->setText(text);
+}

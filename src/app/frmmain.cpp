@@ -117,8 +117,8 @@ frmmain::frmmain(Session& s, QWidget* parent)
     auto* cmdMin = smallButton(QStringLiteral("cmdMin"), QStringLiteral("-"));
     auto* cmdClose = smallButton(QStringLiteral("cmdClose"), QStringLiteral("X"));
     auto* cmdHelp = smallButton(QStringLiteral("cmdHelp"), QStringLiteral("Help"));
-    auto* cmdMessages = smallButton(QStringLiteral("cmdCallMessageCntr"), QString(),
-                                    QStringLiteral("Pellora Message Center"));
+    auto* cmdMessages =
+        smallButton(QStringLiteral("cmdCallMessageCntr"), QString(), QStringLiteral("Pellora Message Center"));
     const QPixmap messagePicture = mediaPicture(s.MediaFolder, QStringLiteral("MessageCenter"));
     if (!messagePicture.isNull()) {
         cmdMessages->setIcon(messagePicture);

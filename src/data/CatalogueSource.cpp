@@ -19,14 +19,29 @@ struct Field {
 };
 
 const Field kVitaminFields[] = {
-    {"Vit", Kind::Text},          {"VitDesc", Kind::Text},          {"AnswerLink", Kind::QuestionList},
-    {"AnswerLinkS", Kind::QuestionList}, {"VitsperDay", Kind::Integer}, {"NumberperDay", Kind::Integer},
-    {"VitSugestions", Kind::Text}, {"TabSheetName", Kind::Text},    {"Alert", Kind::Integer},
-    {"AlertText", Kind::Text},     {"Vegetarian", Kind::Integer},   {"SupType", Kind::Integer},
-    {"SupBotQuans", Kind::BottleList}, {"DefBotQuan", Kind::WholeText}, {"CRGInfo", Kind::Text},
-    {"UA", Kind::WholeText},       {"BF", Kind::WholeText},         {"TenAM", Kind::WholeText},
-    {"Lunch", Kind::WholeText},    {"ThreePM", Kind::WholeText},    {"Supper", Kind::WholeText},
-    {"SevenPM", Kind::WholeText},  {"BS", Kind::WholeText},
+    {"Vit", Kind::Text},
+    {"VitDesc", Kind::Text},
+    {"AnswerLink", Kind::QuestionList},
+    {"AnswerLinkS", Kind::QuestionList},
+    {"VitsperDay", Kind::Integer},
+    {"NumberperDay", Kind::Integer},
+    {"VitSugestions", Kind::Text},
+    {"TabSheetName", Kind::Text},
+    {"Alert", Kind::Integer},
+    {"AlertText", Kind::Text},
+    {"Vegetarian", Kind::Integer},
+    {"SupType", Kind::Integer},
+    {"SupBotQuans", Kind::BottleList},
+    {"DefBotQuan", Kind::WholeText},
+    {"CRGInfo", Kind::Text},
+    {"UA", Kind::WholeText},
+    {"BF", Kind::WholeText},
+    {"TenAM", Kind::WholeText},
+    {"Lunch", Kind::WholeText},
+    {"ThreePM", Kind::WholeText},
+    {"Supper", Kind::WholeText},
+    {"SevenPM", Kind::WholeText},
+    {"BS", Kind::WholeText},
 };
 
 const Field kProtocolFields[] = {

@@ -20,10 +20,11 @@ const char* kCannotOpen = "Could not find or open the database file '%1'.";
 
 } // namespace
 
-Database::Database()
-    : m_connectionName(QStringLiteral("pellora-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {}
+Database::Database() : m_connectionName(QStringLiteral("pellora-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::open(const QString& filePath) {
     close();
@@ -39,7 +40,8 @@ void Database::open(const QString& filePath) {
             const QString text = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            throw AppError(ErrorNumber::CannotOpenDatabase, QString::fromLatin1(kCannotOpen).arg(filePath) + u' ' + text);
+            throw AppError(ErrorNumber::CannotOpenDatabase,
+                           QString::fromLatin1(kCannotOpen).arg(filePath) + u' ' + text);
         }
     }
     m_filePath = filePath;
@@ -130,7 +132,9 @@ QVariant Database::scalar(const QString& sql, const QVariantList& values) {
     return row ? row->value(0) : QVariant();
 }
 
-qint64 Database::lastInsertId(const QSqlQuery& query) const { return query.lastInsertId().toLongLong(); }
+qint64 Database::lastInsertId(const QSqlQuery& query) const {
+    return query.lastInsertId().toLongLong();
+}
 
 void Database::begin() {
     if (!connection().transaction())
@@ -150,7 +154,9 @@ void Database::rollback() {
         connection().rollback();
 }
 
-int Database::userVersion() { return scalar(QStringLiteral("PRAGMA user_version")).toInt(); }
+int Database::userVersion() {
+    return scalar(QStringLiteral("PRAGMA user_version")).toInt();
+}
 
 void Database::setUserVersion(int version) {
     // PRAGMA takes no bound values; the value is our own integer.

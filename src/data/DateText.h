@@ -11,7 +11,9 @@ inline const QString ZeroDate = QStringLiteral("1899-12-30 00:00:00");
 inline QString toDb(const QDateTime& when) {
     return when.isValid() ? when.toString(QLatin1String(Format)) : ZeroDate;
 }
-inline QString toDb(const QDate& day) { return toDb(day.startOfDay()); }
+inline QString toDb(const QDate& day) {
+    return toDb(day.startOfDay());
+}
 inline QDateTime fromDb(const QString& text) {
     QDateTime t = QDateTime::fromString(text.left(19), QLatin1String(Format));
     if (!t.isValid()) // a bare date

@@ -76,9 +76,9 @@ void TestErrorTrap::knownNumbers() {
 
 void TestErrorTrap::unknownErrorShowsFourLinesLogsAndEnds() {
     TestEnv env;
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, ErrorTrap::ReportError(*env.session, 94, QStringLiteral("Invalid use of Null"),
-                                                                  QStringLiteral("frmSurvey"),
-                                                                  QStringLiteral("cmdSave_Click")));
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded,
+                             ErrorTrap::ReportError(*env.session, 94, QStringLiteral("Invalid use of Null"),
+                                                    QStringLiteral("frmSurvey"), QStringLiteral("cmdSave_Click")));
     QCOMPARE(env.messages.texts(), QStringList{"Error: 94\rMessage: Invalid use of Null\rForm: frmSurvey\r"
                                                "Called From: cmdSave_Click"});
     QCOMPARE(env.messages.entries.first().icon, MsgIcon::Critical);
@@ -94,8 +94,8 @@ void TestErrorTrap::unknownErrorShowsFourLinesLogsAndEnds() {
 
 void TestErrorTrap::emptyNamesAreLeftNull() {
     TestEnv env;
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded,
-                             ErrorTrap::ReportError(*env.session, 5, QString(), QString(), QStringLiteral("Clean_Tables")));
+    QVERIFY_THROWS_EXCEPTION(
+        ProgramEnded, ErrorTrap::ReportError(*env.session, 5, QString(), QString(), QStringLiteral("Clean_Tables")));
     QCOMPARE(env.messages.lastText(), QStringLiteral("Error: 5\rMessage: \rForm: \rCalled From: Clean_Tables"));
     const QSqlRecord row = env.db.requireRow(QStringLiteral("SELECT * FROM Errorfile"));
     QVERIFY(row.value(QStringLiteral("ErrDesc")).isNull());
@@ -106,9 +106,9 @@ void TestErrorTrap::emptyNamesAreLeftNull() {
 void TestErrorTrap::logFailureIsTriedOnceMore() {
     TestEnv env;
     env.db.exec(QStringLiteral("DROP TABLE Errorfile")); // the log cannot be written
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, ErrorTrap::ReportError(*env.session, 11, QStringLiteral("Division by zero"),
-                                                                  QStringLiteral("frmDoseSch"),
-                                                                  QStringLiteral("FigureDate")));
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded,
+                             ErrorTrap::ReportError(*env.session, 11, QStringLiteral("Division by zero"),
+                                                    QStringLiteral("frmDoseSch"), QStringLiteral("FigureDate")));
     QCOMPARE(env.messages.texts().size(), 2); // shown once more
     QCOMPARE(env.exitCodes.size(), 1);        // and the program still ends
 }
@@ -121,21 +121,19 @@ void TestErrorTrap::dataPathRecovery_data() {
     QTest::addColumn<bool>("restarted");
     const QString wrong = "The folder you chose does not hold the Pellora data file qn.mdb. Please choose the folder "
                           "that holds it.";
-    QTest::newRow("invalid path, cancelled")
-        << -2147467259L << 0
-        << QStringList{"The Data path is invalid, Please locate a new path.", "Select the data folder",
-                       "You must select a valid Path."}
-        << false << false;
+    QTest::newRow("invalid path, cancelled") << -2147467259L << 0
+                                             << QStringList{"The Data path is invalid, Please locate a new path.",
+                                                            "Select the data folder", "You must select a valid Path."}
+                                             << false << false;
     QTest::newRow("invalid path, empty folder then cancel")
         << -2147467259L << 1
         << QStringList{"The Data path is invalid, Please locate a new path.", "Select the data folder", wrong,
                        "Select the data folder", "You must select a valid Path."}
         << false << false;
-    QTest::newRow("invalid path, good folder")
-        << -2147467259L << 2
-        << QStringList{"The Data path is invalid, Please locate a new path.", "Select the data folder",
-                       "Please restart Pellora."}
-        << true << false;
+    QTest::newRow("invalid path, good folder") << -2147467259L << 2
+                                               << QStringList{"The Data path is invalid, Please locate a new path.",
+                                                              "Select the data folder", "Please restart Pellora."}
+                                               << true << false;
     QTest::newRow("53, cancelled") << 53L << 0
                                    << QStringList{"Can't find data path. Please Locate.", "Select the data folder",
                                                   "Pellora will not function with out a valid path."}
@@ -164,8 +162,8 @@ void TestErrorTrap::dataPathRecovery() {
         started << program;
         return true;
     };
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, ErrorTrap::ReportError(*env.session, number, QString(), QString(),
-                                                                  QStringLiteral("Sub Main")));
+    QVERIFY_THROWS_EXCEPTION(
+        ProgramEnded, ErrorTrap::ReportError(*env.session, number, QString(), QString(), QStringLiteral("Sub Main")));
     QCOMPARE(env.messages.texts(), texts);
     QCOMPARE(env.settings->contains(QStringLiteral("Path"), QStringLiteral("DataPath")), saved);
     if (saved)
@@ -194,10 +192,9 @@ void TestErrorTrap::documentRecoveryRetriesOnce() {
 
 void TestErrorTrap::guardUsesTheHandlersNames() {
     TestEnv env;
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, ErrorTrap::guard(*env.session, QStringLiteral("frmCompany"),
-                                                            QStringLiteral("cmdSave_Click"), [&] {
-                                                                env.db.exec(QStringLiteral("SELECT * FROM nosuch"));
-                                                            }));
+    QVERIFY_THROWS_EXCEPTION(
+        ProgramEnded, ErrorTrap::guard(*env.session, QStringLiteral("frmCompany"), QStringLiteral("cmdSave_Click"),
+                                       [&] { env.db.exec(QStringLiteral("SELECT * FROM nosuch")); }));
     QVERIFY(env.messages.lastText().contains(QStringLiteral("\rForm: frmCompany\rCalled From: cmdSave_Click")));
     // A known number inside a handler: reported, and the program goes on.
     TestEnv other;

@@ -66,15 +66,14 @@ void TestFrmMain::navigationBarAsTabled() {
                                             " Print/View TabSheets", " Nudgely"}));
     QCOMPARE(bar->keys(0), (QStringList{"New Survey", "Modify Survey", "Find Protocol", "Print Education",
                                         "Print TabSheets", "Nudgely"}));
-    QCOMPARE(bar->captions(1),
-             (QStringList{" Company Setup", " Maintain Supplements", " Maintain Protocols", " Maintain Documents",
-                          " System Preferences", " Nudgely Settings", " Backup/Restore", " Check for Updates",
-                          " About Pellora"}));
+    QCOMPARE(bar->captions(1), (QStringList{" Company Setup", " Maintain Supplements", " Maintain Protocols",
+                                            " Maintain Documents", " System Preferences", " Nudgely Settings",
+                                            " Backup/Restore", " Check for Updates", " About Pellora"}));
     QCOMPARE(bar->keys(1), (QStringList{"Company Setup", "Maintain Supplements", "Maintain Protocols", "MDocs",
                                         "System Preferences", "Nudgely Settings", "BR", "Updates", "About"}));
-    QCOMPARE(bar->captions(2), (QStringList{" On The Web", " Over Due Surveys", " Patient Schedule",
-                                            " Survey Comparison", " What Am I", " Delete Patient", " Edit Patient",
-                                            " Form Printing"}));
+    QCOMPARE(bar->captions(2),
+             (QStringList{" On The Web", " Over Due Surveys", " Patient Schedule", " Survey Comparison", " What Am I",
+                          " Delete Patient", " Edit Patient", " Form Printing"}));
     QCOMPARE(bar->keys(2), (QStringList{"Web", "ODS", "Patient Schedule", "Survey Comparison", "WhatamI",
                                         "Delete Patient", "Edit Patient", "PrintSSF"}));
     QCOMPARE(bar->captions(3), QStringList{" Exit"});
@@ -184,11 +183,13 @@ void TestFrmMain::updateCheckCounter_data() {
     QTest::addColumn<int>("starts");
     QTest::addColumn<QList<int>>("checkedAt");
     QTest::addColumn<QString>("finalStored");
-    QTest::newRow("default: starts 1, 12, 23 check")
-        << 1 << "" << QString() << 23 << QList<int>{1, 12, 23} << "0";
-    QTest::newRow("a stored 11 still checks") << 1 << "" << "11" << 2 << QList<int>{1} << "1";
-    QTest::newRow("updates off leave the counter") << 0 << "" << "4" << 3 << QList<int>{} << "4";
-    QTest::newRow("/T skips it") << 1 << "/T" << "10" << 2 << QList<int>{} << "10";
+    QTest::newRow("default: starts 1, 12, 23 check") << 1 << "" << QString() << 23 << QList<int>{1, 12, 23} << "0";
+    QTest::newRow("a stored 11 still checks") << 1 << ""
+                                              << "11" << 2 << QList<int>{1} << "1";
+    QTest::newRow("updates off leave the counter") << 0 << ""
+                                                   << "4" << 3 << QList<int>{} << "4";
+    QTest::newRow("/T skips it") << 1 << "/T"
+                                 << "10" << 2 << QList<int>{} << "10";
 }
 
 void TestFrmMain::updateCheckCounter() {

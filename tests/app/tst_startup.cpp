@@ -71,21 +71,44 @@ void TestStartup::settingsDefaultsAndMalformedValues_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored"); // null: nothing stored
     QTest::addColumn<int>("expected");
-    QTest::newRow("ODD default") << "Prefs" << "ODD" << QString() << 30;
-    QTest::newRow("ODD stored") << "Prefs" << "ODD" << "45" << 45;
-    QTest::newRow("ODD not a number") << "Prefs" << "ODD" << "thirty" << 30;
-    QTest::newRow("ODD zero") << "Prefs" << "ODD" << "0" << 30;
-    QTest::newRow("ODD beyond 16 bits") << "Prefs" << "ODD" << "70000" << 30;
-    QTest::newRow("Music default") << "Prefs" << "Music" << QString() << 1;
-    QTest::newRow("Music off") << "Prefs" << "Music" << "0" << 0;
-    QTest::newRow("Music out of range") << "Prefs" << "Music" << "7" << 1;
-    QTest::newRow("PassProtect default") << "Prefs" << "PassProtect" << QString() << 0;
-    QTest::newRow("TimeSinceUCheck default") << "Prefs" << "TimeSinceUCheck" << QString() << 10;
-    QTest::newRow("TimeSinceUCheck spaces") << "Prefs" << "TimeSinceUCheck" << " 4 " << 4;
-    QTest::newRow("Backup default") << "Options" << "Backup" << QString() << 0;
-    QTest::newRow("Show Tips default") << "Options" << "Show Tips at Startup" << QString() << 1;
-    QTest::newRow("Show Tips garbage") << "Options" << "Show Tips at Startup" << "yes" << 1;
-    QTest::newRow("DayNotify default") << "Nudgely" << "DayNotify" << QString() << 10;
+    QTest::newRow("ODD default") << "Prefs"
+                                 << "ODD" << QString() << 30;
+    QTest::newRow("ODD stored") << "Prefs"
+                                << "ODD"
+                                << "45" << 45;
+    QTest::newRow("ODD not a number") << "Prefs"
+                                      << "ODD"
+                                      << "thirty" << 30;
+    QTest::newRow("ODD zero") << "Prefs"
+                              << "ODD"
+                              << "0" << 30;
+    QTest::newRow("ODD beyond 16 bits") << "Prefs"
+                                        << "ODD"
+                                        << "70000" << 30;
+    QTest::newRow("Music default") << "Prefs"
+                                   << "Music" << QString() << 1;
+    QTest::newRow("Music off") << "Prefs"
+                               << "Music"
+                               << "0" << 0;
+    QTest::newRow("Music out of range") << "Prefs"
+                                        << "Music"
+                                        << "7" << 1;
+    QTest::newRow("PassProtect default") << "Prefs"
+                                         << "PassProtect" << QString() << 0;
+    QTest::newRow("TimeSinceUCheck default") << "Prefs"
+                                             << "TimeSinceUCheck" << QString() << 10;
+    QTest::newRow("TimeSinceUCheck spaces") << "Prefs"
+                                            << "TimeSinceUCheck"
+                                            << " 4 " << 4;
+    QTest::newRow("Backup default") << "Options"
+                                    << "Backup" << QString() << 0;
+    QTest::newRow("Show Tips default") << "Options"
+                                       << "Show Tips at Startup" << QString() << 1;
+    QTest::newRow("Show Tips garbage") << "Options"
+                                       << "Show Tips at Startup"
+                                       << "yes" << 1;
+    QTest::newRow("DayNotify default") << "Nudgely"
+                                       << "DayNotify" << QString() << 10;
 }
 
 void TestStartup::settingsDefaultsAndMalformedValues() {

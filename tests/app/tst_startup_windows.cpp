@@ -72,7 +72,8 @@ void TestStartupWindows::tipWindow() {
         QVERIFY(check && check->isChecked());
         check->click();
     }
-    QCOMPARE(env.settings->text(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup")), QStringLiteral("0"));
+    QCOMPARE(env.settings->text(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup")),
+             QStringLiteral("0"));
     frmTip off(*env.session, random);
     QVERIFY(!off.wantsToShow());
 }
@@ -83,22 +84,23 @@ void TestStartupWindows::firstInstallPaths_data() {
     QTest::addColumn<QStringList>("texts");
     const QString first = "Do you intend to use this software on multiple computers?\n"
                           "NOTE: COMPUTERS MUST BE NETWORKED IN ORDER FOR THIS TO WORK!";
-    QTest::newRow("single computer")
-        << QList<int>{0} << false
-        << QStringList{first,
-                       "Although you have opted not to install this on multiple computers\n"
-                       "at this time, you may do so later simply by installing this software\n"
-                       "on a networked computer elseware in your office.\n"
-                       "               Thank you\n"
-                       "               The Pellora Team",
-                       "Pellora Install complete."};
+    QTest::newRow("single computer") << QList<int>{0} << false
+                                     << QStringList{
+                                            first,
+                                            "Although you have opted not to install this on multiple computers\n"
+                                            "at this time, you may do so later simply by installing this software\n"
+                                            "on a networked computer elseware in your office.\n"
+                                            "               Thank you\n"
+                                            "               The Pellora Team",
+                                            "Pellora Install complete."};
     QTest::newRow("first networked computer")
         << QList<int>{1, 1} << false
         << QStringList{first, "Is this the first computer you have installed Pellora on?",
                        "Thank you, that is all of the questions I have.", "Pellora Install complete."};
     QTest::newRow("picker cancelled")
         << QList<int>{1, 0} << true
-        << QStringList{first, "Is this the first computer you have installed Pellora on?",
+        << QStringList{first,
+                       "Is this the first computer you have installed Pellora on?",
                        "Please select the Network drive letter that Pellora was previously installed on.",
                        "Select the drive or folder",
                        "Without further informaton, I am unable to help.  You can change the data path from the "

@@ -95,8 +95,9 @@ void TestDatabase::likeEscapeMatchesTheTextItself() {
     TestEnv env;
     for (const char* name : {"Pat O'Brien", "Ann 50%", "Ann 500", "x a_b", "x axb", "y c\\d", "y cd"})
         env.db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES (?)"), {QString::fromLatin1(name)});
-    QSqlQuery q = env.db.exec(QStringLiteral("SELECT ptname FROM ptdata WHERE ptname LIKE ? ESCAPE '\\' ORDER BY ptname"),
-                              {QStringLiteral("%") + Database::likeEscape(typed)});
+    QSqlQuery q =
+        env.db.exec(QStringLiteral("SELECT ptname FROM ptdata WHERE ptname LIKE ? ESCAPE '\\' ORDER BY ptname"),
+                    {QStringLiteral("%") + Database::likeEscape(typed)});
     QStringList found;
     while (q.next())
         found << q.value(0).toString();

@@ -26,14 +26,15 @@ private slots:
 
 static QStringList tablesOf(Database& db) {
     QStringList names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'"));
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'"));
     while (q.next())
         names << q.value(0).toString();
     names.sort(Qt::CaseInsensitive);
     return names;
 }
 
-static const QStringList kTables = {"_CompTotals", "_grouptmp", "_surveytmp", "CoData",   "Documents",
+static const QStringList kTables = {"_CompTotals", "_grouptmp", "_surveytmp", "CoData",    "Documents",
                                     "Errorfile",   "Groups",    "ProgInfo",   "Protocols", "ptdata",
                                     "SupSch",      "Survey",    "Vitamins"};
 
@@ -62,8 +63,10 @@ void TestSchema::deletingAPatientCascades() {
     for (const char* name : {"Keep Me", "Delete Me"})
         env.db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES (?)"), {QString::fromLatin1(name)});
     for (int patient : {1, 2}) {
-        env.db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Ans) VALUES (?, ?)"), {patient, QString(224, u'-')});
-        env.db.exec(QStringLiteral("INSERT INTO SupSch (PatID, SurID, Supplement) VALUES (?, ?, 'X')"), {patient, patient});
+        env.db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Ans) VALUES (?, ?)"),
+                    {patient, QString(224, u'-')});
+        env.db.exec(QStringLiteral("INSERT INTO SupSch (PatID, SurID, Supplement) VALUES (?, ?, 'X')"),
+                    {patient, patient});
         env.db.exec(QStringLiteral("INSERT INTO SupSch (PatID, Supplement) VALUES (?, 'Wizard row')"), {patient});
     }
     env.db.exec(QStringLiteral("DELETE FROM ptdata WHERE ptsysid = ?"), {2});

@@ -47,7 +47,9 @@ QString RecordingMessages::inputText(const QString& title, const QString& prompt
     return value;
 }
 
-void RecordingMessages::beep() { entries.append({QStringLiteral("beep"), {}, {}, MsgIcon::None}); }
+void RecordingMessages::beep() {
+    entries.append({QStringLiteral("beep"), {}, {}, MsgIcon::None});
+}
 
 QStringList RecordingMessages::texts() const {
     QStringList out;

@@ -20,9 +20,13 @@ TestEnv::TestEnv() {
     session->exitHook = [this](int code) { exitCodes << code; };
 }
 
-TestEnv::~TestEnv() { db.close(); }
+TestEnv::~TestEnv() {
+    db.close();
+}
 
-QString TestEnv::dbPath() const { return QDir(folder()).filePath(QStringLiteral("qn.mdb")); }
+QString TestEnv::dbPath() const {
+    return QDir(folder()).filePath(QStringLiteral("qn.mdb"));
+}
 
 void TestEnv::loadSmallCatalogue() {
     const QString sql = QStringLiteral(
@@ -53,12 +57,15 @@ void TestEnv::loadSmallCatalogue() {
                           name + QStringLiteral(".pdf"), r.alert,
                           r.alert ? QVariant(QStringLiteral("A clinical note.")) : QVariant(), r.vegetarian, r.type,
                           QString::fromLatin1(r.bottles), QString::fromLatin1(r.defBottle), QStringLiteral("Reference"),
-                          QString::number(r.doses >= 1 ? r.perDose : 0),
-                          QString::number(r.doses >= 2 ? r.perDose : 0),
+                          QString::number(r.doses >= 1 ? r.perDose : 0), QString::number(r.doses >= 2 ? r.perDose : 0),
                           QString::number(r.doses >= 3 ? r.perDose : 0)});
         }
     });
 }
 
-QString builtProgramFolder() { return qEnvironmentVariable("PELLORA_PROGRAM_DIR"); }
-QString sourceFolder() { return qEnvironmentVariable("PELLORA_SOURCE_DIR"); }
+QString builtProgramFolder() {
+    return qEnvironmentVariable("PELLORA_PROGRAM_DIR");
+}
+QString sourceFolder() {
+    return qEnvironmentVariable("PELLORA_SOURCE_DIR");
+}
