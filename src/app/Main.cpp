@@ -193,6 +193,9 @@ int Main(QApplication& app) {
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
             mainWindow->backupReminder = [&s] { Backup::BackupReminder(s); };
             messages.setParentWindow(mainWindow);
+            // Without a window manager "maximised" means nothing: fill the screen ourselves.
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                mainWindow->setGeometry(screen->availableGeometry());
             mainWindow->showMaximized();
             probe("main-shown");
             if (probing) {

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -100,11 +101,19 @@ frmmain::frmmain(Session& s, QWidget* parent)
 
     // Banner across the top, always as wide as the window.
     m_topPic->setObjectName(QStringLiteral("TopPic"));
+    // The picture is stretched to the window; its own width must not set the window's minimum.
+    m_topPic->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const QPixmap banner = mediaPicture(s.MediaFolder, QStringLiteral("Banner"));
     if (!banner.isNull()) {
-        m_topPic->setPixmap(banner);
-        m_topPic->setScaledContents(true);
-        m_topPic->setFixedHeight(qMin(banner.height(), 110));
+        // Kept in proportion and cut at the right on narrow screens; on wide ones the
+        // banner's own right-edge colours carry on to the window's edge.
+        const QPixmap shown = banner.height() > 110 ? banner.scaledToHeight(110, Qt::SmoothTransformation) : banner;
+        const QImage edge = shown.toImage();
+        m_topPic->setPixmap(shown);
+        m_topPic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_topPic->setFixedHeight(shown.height());
+        m_topPic->setStyleSheet(QStringLiteral("#TopPic { background: %1; }")
+                                    .arg(edge.pixelColor(edge.width() - 1, edge.height() / 2).name()));
     } else {
         m_topPic->setText(QStringLiteral("  Pellora"));
         m_topPic->setFixedHeight(80);
