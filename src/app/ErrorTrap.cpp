@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "app/Session.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "data/Database.h"
 #include "data/DateText.h"
 
@@ -53,7 +54,8 @@ QString pickDataFolder(Session& s, const QString& caption) {
         if (folder.isEmpty())
             return {};
         // A folder without the database would only fail again at the next start.
-        if (QFileInfo(QDir(folder).filePath(QStringLiteral("qn.mdb"))).isFile())
+        const QString database = Startup::findFileNoCase(folder, QStringLiteral("qn.mdb"));
+        if (!database.isEmpty() && QFileInfo(database).isFile())
             return QDir::cleanPath(folder);
         s.messages.show(QStringLiteral("The folder you chose does not hold the Pellora data file qn.mdb. "
                                        "Please choose the folder that holds it."),

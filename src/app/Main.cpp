@@ -168,7 +168,9 @@ int Main(QApplication& app) {
             // The catalogue update and database migration of a newly installed version run here.
             HandleCommandLine(s);
             s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
-            db.open(QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")));
+            // The file name is matched without regard to case, as the data finder lists it.
+            const QString found = Startup::findFileNoCase(s.DataFolder, QStringLiteral("qn.mdb"));
+            db.open(found.isEmpty() ? QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")) : found);
             Schema::upgrade(db);
             Startup::LoadPreferences(s);
             if (s.PrefPassProtect == 1)

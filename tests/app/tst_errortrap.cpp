@@ -152,7 +152,8 @@ void TestErrorTrap::dataPathRecovery() {
     TestEnv env;
     QTemporaryDir empty;
     QTemporaryDir good;
-    QFile(env.dbPath()).copy(QDir(good.path()).filePath(QStringLiteral("qn.mdb")));
+    // Upper case, as a folder copied from another system may hold it: found all the same.
+    QFile(env.dbPath()).copy(QDir(good.path()).filePath(QStringLiteral("QN.MDB")));
     if (pick == 1)
         env.messages.folderPicks << empty.path() << QString();
     else
