@@ -1,9 +1,6 @@
 #include "app/ListBar.h"
 
-#include <QDir>
 #include <QListWidget>
-#include <QPalette>
-#include <QStandardPaths>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
@@ -29,20 +26,14 @@ void ListBar::setPictures(const Pictures& pictures) {
         "QListWidget::item:hover { background: #dcecee; }"
         "QListWidget::item:selected { background: #e08a3c; color: white; }"
         "QListWidget::item:disabled { color: #9aa9ab; }");
-    // Style sheets take files, not pixmaps: write them to the cache once.
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    auto saved = [&](const QPixmap& pixmap, const QString& name) -> QString {
-        if (pixmap.isNull() || !QDir().mkpath(cache))
-            return {};
-        const QString path = QDir(cache).filePath(name);
-        return pixmap.save(path, "PNG") ? path : QString();
+    auto image = [](const QString& selector, const QString& file) {
+        return file.isEmpty()
+                   ? QString()
+                   : QStringLiteral("%1 { border-image: url(\"%2\") 0 0 0 0 stretch stretch; }").arg(selector, file);
     };
-    if (const QString bg = saved(pictures.background, QStringLiteral("lbar.png")); !bg.isEmpty())
-        css += QStringLiteral("QListWidget { border-image: url(%1) 0 0 0 0 stretch stretch; }").arg(bg);
-    if (const QString h = saved(pictures.header, QStringLiteral("topbar.png")); !h.isEmpty())
-        css += QStringLiteral("QToolBox::tab { border-image: url(%1) 0 0 0 0 stretch stretch; }").arg(h);
-    if (const QString hh = saved(pictures.headerHover, QStringLiteral("topbarhover.png")); !hh.isEmpty())
-        css += QStringLiteral("QToolBox::tab:hover { border-image: url(%1) 0 0 0 0 stretch stretch; }").arg(hh);
+    css += image(QStringLiteral("QListWidget"), pictures.background);
+    css += image(QStringLiteral("QToolBox::tab"), pictures.header);
+    css += image(QStringLiteral("QToolBox::tab:hover"), pictures.headerHover);
     setStyleSheet(css);
 }
 

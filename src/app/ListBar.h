@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPixmap>
 #include <QString>
 #include <QToolBox>
 
@@ -15,9 +14,10 @@ public:
     explicit ListBar(QWidget* parent = nullptr);
 
     struct Pictures {
-        QPixmap background; // lbar
-        QPixmap header;     // topbar
-        QPixmap headerHover;
+        // Picture files; empty ones are left out.
+        QString background; // lbar
+        QString header;     // topbar
+        QString headerHover;
     };
     void setPictures(const Pictures& pictures);
 

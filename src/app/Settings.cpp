@@ -9,7 +9,7 @@ struct Default {
     const char* group;
     const char* key;
     const char* value; // text default; nullptr when computed from a folder
-    int min;
+    int min;           // numeric keys: the range they may hold; text keys: 0, 0
     int max;
 };
 
@@ -81,7 +81,7 @@ int Settings::number(const QString& group, const QString& key) const {
     const int value = text(group, key).trimmed().toInt(&ok);
     if (!ok)
         return fallbackNumber;
-    if (const Default* d = findDefault(group, key); d && d->min <= d->max && (d->min != 0 || d->max != 0)) {
+    if (const Default* d = findDefault(group, key); d && d->min < d->max) { // text keys carry no range
         if (value < d->min || value > d->max)
             return fallbackNumber;
     }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -30,16 +31,18 @@ void centreOnScreen(QWidget* w) {
 }
 } // namespace
 
-QPixmap mediaPicture(const QString& mediaFolder, const QString& baseName) {
+QString mediaPictureFile(const QString& mediaFolder, const QString& baseName) {
     for (const char* ext : {".png", ".jpg", ".jpeg", ".bmp", ".gif"}) {
         const QString path = Startup::findFileNoCase(mediaFolder, baseName + QLatin1String(ext));
-        if (!path.isEmpty()) {
-            QPixmap p(path);
-            if (!p.isNull())
-                return p;
-        }
+        if (!path.isEmpty() && !QImageReader(path).size().isEmpty())
+            return path;
     }
     return {};
+}
+
+QPixmap mediaPicture(const QString& mediaFolder, const QString& baseName) {
+    const QString path = mediaPictureFile(mediaFolder, baseName);
+    return path.isEmpty() ? QPixmap() : QPixmap(path);
 }
 
 // ---------------------------------------------------------------- splash

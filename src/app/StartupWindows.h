@@ -16,6 +16,8 @@ struct Session;
 // A picture of the media folder by base name, whatever its extension and letter case;
 // a null pixmap when there is none.
 QPixmap mediaPicture(const QString& mediaFolder, const QString& baseName);
+// The file of that picture; empty when there is none that can be read.
+QString mediaPictureFile(const QString& mediaFolder, const QString& baseName);
 
 // The splash: picture and version; closes after 3 s, on a key or a click, then runs onClosed.
 class frmSplash : public QWidget {

@@ -193,8 +193,9 @@ frmmain::frmmain(Session& s, QWidget* parent)
 void frmmain::buildNavigationBar() {
     m_bar->setUpdatesEnabled(false);
     const QString media = m_session.MediaFolder;
-    m_bar->setPictures({mediaPicture(media, QStringLiteral("lbar")), mediaPicture(media, QStringLiteral("topbar")),
-                        mediaPicture(media, QStringLiteral("topbarhover"))});
+    m_bar->setPictures({mediaPictureFile(media, QStringLiteral("lbar")),
+                        mediaPictureFile(media, QStringLiteral("topbar")),
+                        mediaPictureFile(media, QStringLiteral("topbarhover"))});
     for (const NavGroup& g : kGroups) {
         const int index = m_bar->addGroup(QString::fromLatin1(g.caption));
         for (const NavItem& item : g.items)

@@ -17,6 +17,11 @@ QStringList names(const PatientList& rows) {
     return out;
 }
 
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
 void addEveryone(TestEnv& env) {
     for (const QString& name : kNames)
         addPatient(env, name);
@@ -56,11 +61,7 @@ void TestPatients::lastNameSearch() {
     QFETCH(QStringList, found);
     TestEnv env;
     addEveryone(env);
-    QStringList expected = found;
-    expected.sort();
-    QStringList actual = names(Patients::LastNameSearch(env.db, search));
-    actual.sort();
-    QCOMPARE(actual, expected);
+    QCOMPARE(sorted(names(Patients::LastNameSearch(env.db, search))), sorted(found));
 }
 
 void TestPatients::likeSearch_data() {
@@ -78,11 +79,7 @@ void TestPatients::likeSearch() {
     QFETCH(QStringList, found);
     TestEnv env;
     addEveryone(env);
-    QStringList expected = found;
-    expected.sort();
-    QStringList actual = names(Patients::LikeSearch(env.db, search));
-    actual.sort();
-    QCOMPARE(actual, expected);
+    QCOMPARE(sorted(names(Patients::LikeSearch(env.db, search))), sorted(found));
 }
 
 void TestPatients::newIdIsOurOwnRow() {
