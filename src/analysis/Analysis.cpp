@@ -3,8 +3,7 @@
 #include "analysis/Catalogue.h"
 #include "analysis/GroupScoring.h"
 #include "analysis/Tally.h"
-#include "app/ErrorTrap.h"
-#include "app/Session.h"
+#include "core/ErrorTrap.h"
 
 #include <QStringList>
 
@@ -13,47 +12,44 @@ namespace {
 const QString ProgCode = QStringLiteral("ProgCode");
 
 // The catalogue as this scoring run read it; both tallies of one run share it.
-const Catalogue& runCatalogue(Session& s) {
-    const QStringList groups{s.PrimaryGroup, s.SecondaryGroup};
-    if (!s.TallyCatalogue || !s.TallyCatalogue->covers(s.SurveyAnswers, groups))
-        s.TallyCatalogue = Catalogue::loadFor(s.db, s.SurveyAnswers, groups);
-    return *s.TallyCatalogue;
+const Catalogue& runCatalogue(Database& db, const SurveyAnswers& survey, AnalysisState& a) {
+    const QStringList groups{a.PrimaryGroup, a.SecondaryGroup};
+    if (!a.TallyCatalogue || !a.TallyCatalogue->covers(survey, groups))
+        a.TallyCatalogue = Catalogue::loadFor(db, survey, groups);
+    return *a.TallyCatalogue;
 }
 
 } // namespace
 
-void FindHighGroups(Session& s) {
-    const HighGroups high = FindHighGroups(s.SurveyAnswers);
-    s.GroupTotals = high.totals;
-    s.PrimaryGroup = high.primary;
-    s.PrimaryGroupTotal = high.primaryTotal;
-    s.SecondaryGroup = high.secondary;
-    s.SecondaryGroupTotal = high.secondaryTotal;
+void FindHighGroups(Services& s, const SurveyAnswers& survey, AnalysisState& a) {
+    const HighGroups high = FindHighGroups(survey);
+    a.GroupTotals = high.totals;
+    a.PrimaryGroup = high.primary;
+    a.PrimaryGroupTotal = high.primaryTotal;
+    a.SecondaryGroup = high.secondary;
+    a.SecondaryGroupTotal = high.secondaryTotal;
     // A new run reads the catalogue afresh.
-    s.TallyCatalogue.reset();
+    a.TallyCatalogue.reset();
     if (!high.anyEligible)
-        ErrorTrap::ReportError(s, ErrorNumber::NoCurrentRecord,
-                               QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                              "Requested operation requires a current record."),
-                               ProgCode, QStringLiteral("FindHighGroups"));
+        ErrorTrap::ReportError(s, noCurrentRecord(), ProgCode, QStringLiteral("FindHighGroups"));
 }
 
-void TotalSurvey(Session& s) {
+void TotalSurvey(Services& s, Database& db, const SurveyAnswers& survey, AnalysisState& a) {
     ErrorTrap::guard(s, ProgCode, QStringLiteral("TotalSurvey"), [&] {
-        s.SurveyTmp += TotalSurvey(s.SurveyAnswers, runCatalogue(s), s.PrimaryGroup, s.SecondaryGroup);
+        a.SurveyTmp += TotalSurvey(survey, runCatalogue(db, survey, a), a.PrimaryGroup, a.SecondaryGroup);
     });
 }
 
-void TotalSurveySecondary(Session& s) {
+void TotalSurveySecondary(Services& s, Database& db, const SurveyAnswers& survey, AnalysisState& a) {
     ErrorTrap::guard(s, ProgCode, QStringLiteral("TotalSurveySecondary"), [&] {
-        s.SurveyTmp += TotalSurveySecondary(s.SurveyAnswers, runCatalogue(s), s.PrimaryGroup, s.SecondaryGroup);
+        a.SurveyTmp += TotalSurveySecondary(survey, runCatalogue(db, survey, a), a.PrimaryGroup, a.SecondaryGroup);
     });
 }
 
-void FindDupes(Session& s) {
-    FindDupes(s.SurveyTmp);
+void FindDupes(AnalysisState& a) {
+    FindDupes(a.SurveyTmp);
 }
 
-TallyRows OpenTallyQuery(Session& s, const QString& kind) {
-    return OpenTallyQuery(s.SurveyTmp, kind, s.CurrentPatientVegetarian, s.ProductSelection);
+TallyRows OpenTallyQuery(const AnalysisState& a, const QString& kind, int vegetarian, int productSelection) {
+    return OpenTallyQuery(a.SurveyTmp, kind, vegetarian, productSelection);
 }

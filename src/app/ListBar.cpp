@@ -15,17 +15,8 @@ ListBar::ListBar(QWidget* parent) : QToolBox(parent) {
 
 void ListBar::setPictures(const Pictures& pictures) {
     // Pictures are optional: without them the bar keeps a plain teal and white look.
-    QString css = QStringLiteral(
-        "QToolBox { background: #1f5f66; }"
-        "QToolBox::tab { color: white; font-weight: bold; padding: 0 8px; min-height: 30px; border: none;"
-        "  border-bottom: 1px solid #174a50; background: #2a7a83; }"
-        "QToolBox::tab:hover { background: #35909a; }"
-        "QToolBox::tab:selected { background: #2a7a83; }"
-        "QListWidget { border: none; background: #f4f8f8; color: #1f3b3f; font-size: 10pt; outline: 0; }"
-        "QListWidget::item { padding: 7px 4px; }"
-        "QListWidget::item:hover { background: #dcecee; }"
-        "QListWidget::item:selected { background: #e08a3c; color: white; }"
-        "QListWidget::item:disabled { color: #9aa9ab; }");
+    // The colours come from the style sheet; only the pictures are this bar's own.
+    QString css;
     auto image = [](const QString& selector, const QString& file) {
         return file.isEmpty()
                    ? QString()

@@ -1,16 +1,19 @@
 #include "app/Main.h"
 
-#include "app/ErrorTrap.h"
-#include "app/QtMessages.h"
+#include "core/Files.h"
+#include "core/ErrorTrap.h"
+#include "controls/QtMessages.h"
 #include "app/Session.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Sounds.h"
 #include "app/StartupWindows.h"
-#include "app/frmPassword.h"
+#include "prefs/frmPassword.h"
 #include "app/frmmain.h"
 #include "data/Backup.h"
 #include "data/Database.h"
+#include "data/ErrorLogTable.h"
 #include "data/Schema.h"
+#include "controls/ScreenKit.h"
 #include "survey/SurveyStore.h"
 
 #include <QApplication>
@@ -80,7 +83,7 @@ void FirstInstall(Session& s) {
     }
 
     frmDataFinder finder;
-    finder.onMessage = [&](const QString& text) { m.show(text, kTitle); };
+    QObject::connect(&finder, &frmDataFinder::message, [&](const QString& text) { m.show(text, kTitle); });
     finder.show();
     int folders = 0;
     int files = 0;
@@ -120,8 +123,10 @@ void HandleCommandLine(Session& s) {
     case Startup::Switch::FirstInstall:
         FirstInstall(s);
     case Startup::Switch::BackupReminder:
+        Backup::ReminderRun(s);
+        s.endProgram(0);
     case Startup::Switch::DoBackup:
-        Backup::HandleBackupSwitch(s, Startup::classify(s.CommandLine));
+        Backup::BackupRun(s);
         s.endProgram(0);
     case Startup::Switch::Tour:
     case Startup::Switch::None:
@@ -130,8 +135,9 @@ void HandleCommandLine(Session& s) {
 }
 
 void ShutDown(Session& s) {
+    s.clearTally();
     if (s.db.isOpen())
-        Clean_Tables(s, true, true, true, false);
+        Clean_Tables(s, s.db, true, true, true, false);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QApplication::closeAllWindows();
     s.db.close();
@@ -143,19 +149,22 @@ int Main(QApplication& app) {
     QtMessages messages;
     Clock clock;
     Session s(db, settings, messages, clock);
-    s.exitHook = [&](int code) {
-        db.close();
-        std::exit(code);
-    };
+    ErrorLogTable errorLog(db);
+    s.errorLog = &errorLog;
+    // Leaves every event loop; ProgramEnded then unwinds the handler that asked (see
+    // PelloraApplication::notify), or the start-up below.
+    s.exitHook = [](int code) { QCoreApplication::exit(code); };
     s.startProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
     };
     s.CommandLine = Startup::joinArguments(app.arguments().mid(1));
 
     frmmain* mainWindow = nullptr;
+    bool started = false;
     try {
         ErrorTrap::guard(s, QString(), kSubMain, [&] {
             s.ProgramFolder = QCoreApplication::applicationDirPath();
+            ScreenKit::applyStyle(app, s.ProgramFolder);
             s.MediaFolder = QDir(s.ProgramFolder).filePath(QStringLiteral("media"));
             settings.setMediaFolder(s.MediaFolder);
             const QString defaultData = Startup::defaultDataFolder();
@@ -169,31 +178,38 @@ int Main(QApplication& app) {
             HandleCommandLine(s);
             s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
             // The file name is matched without regard to case, as the data finder lists it.
-            const QString found = Startup::findFileNoCase(s.DataFolder, QStringLiteral("qn.mdb"));
+            const QString found = Files::findNoCase(s.DataFolder, QStringLiteral("qn.mdb"));
             db.open(found.isEmpty() ? QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")) : found);
             Schema::upgrade(db);
             Startup::LoadPreferences(s);
             if (s.PrefPassProtect == 1)
-                frmPassword::Login(s);
+                frmPassword::Login(s, s.ProgramPassword);
             if (QScreen* screen = QGuiApplication::primaryScreen())
                 CheckScreenSize(s, screen->size());
+            started = true;
         });
     } catch (const ProgramEnded& ended) {
+        ShutDown(s);
         return ended.code;
+    }
+    // Whatever the trap reported (a database another workstation held locked, say), the
+    // program does not go on half-started: no main window without a database or a password.
+    if (!started) {
+        ShutDown(s);
+        return 1;
     }
 
     const bool probing = qEnvironmentVariableIsSet("PELLORA_STARTUP_PROBE");
     auto* splash = new frmSplash(s.MediaFolder);
-    splash->onFirstPaint = [splash, probing] {
+    QObject::connect(splash, &frmSplash::firstPainted, [splash, probing] {
         probe("splash-painted");
         if (probing) // the benchmark takes the splash delay out: close as if a key was pressed
             QCoreApplication::postEvent(splash, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
-    };
-    splash->onClosed = [&] {
+    });
+    QObject::connect(splash, &frmSplash::closed, [&] {
         ErrorTrap::guard(s, QStringLiteral("frmSplash"), QStringLiteral("Form_Unload"), [&] {
             mainWindow = new frmmain(s);
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
-            mainWindow->backupReminder = [&s] { Backup::BackupReminder(s); };
             messages.setParentWindow(mainWindow);
             // Without a window manager "maximised" means nothing: fill the screen ourselves.
             if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -207,16 +223,11 @@ int Main(QApplication& app) {
             Sounds::PlayGreetSound(s);
             Sounds::PlayIntroSound(s);
         });
-    };
+    });
     splash->show();
     splash->repaint();
 
-    int code = 0;
-    try {
-        code = app.exec();
-    } catch (const ProgramEnded& ended) {
-        code = ended.code;
-    }
+    const int code = app.exec();
     ShutDown(s);
     return code;
 }

@@ -1,56 +1,43 @@
 #include "app/OverdueViewer.h"
 
-#include "app/ErrorTrap.h"
-#include "app/Messages.h"
+#include "core/ErrorTrap.h"
+#include "core/Messages.h"
 #include "app/OverdueSurveys.h"
 #include "app/Session.h"
+#include "controls/ScreenKit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int SurIdColumn = 4;
 int twipsToPixels(int twips) {
     return twips / 15;
 }
 } // namespace
 
 OverdueViewer::OverdueViewer(Session& s, QWidget* parent)
-    : QWidget(parent), m_session(s), m_caption(new QLabel(QStringLiteral("Patients Due For A New Survey"))),
-      m_grid(new QTableView), m_model(new QStandardItemModel(0, 5, this)), m_buttons(new QWidget),
-      m_datafire(new QTimer(this)) {
+    : QWidget(parent), m_session(s),
+      m_caption(ScreenKit::gridCaption(QStringLiteral("Patients Due For A New Survey"), QStringLiteral("lblGridCaption"))),
+      m_grid(new QTableView),
+      m_model(new RowModel({QStringLiteral("Patient Name"), QStringLiteral("Patient Phone"),
+                            QStringLiteral("Date of Last Survey"), QStringLiteral("Display")},
+                           this)),
+      m_buttons(new QWidget) {
     setObjectName(QStringLiteral("OverdueViewer"));
-    m_caption->setObjectName(QStringLiteral("lblGridCaption"));
-    m_caption->setStyleSheet(QStringLiteral("background: #1f5f66; color: white; font-weight: bold; padding: 6px;"));
-    m_grid->setObjectName(QStringLiteral("datagrid1"));
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Patient Name"), QStringLiteral("Patient Phone"),
-                                        QStringLiteral("Date of Last Survey"), QStringLiteral("Display"),
-                                        QStringLiteral("Sur_ID")});
+    ScreenKit::setupGrid(m_grid, QStringLiteral("datagrid1"));
     m_grid->setModel(m_model);
-    m_grid->setColumnHidden(SurIdColumn, true);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_grid->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #f1f7f7; gridline-color: #d5e3e4; }"
-                                         "QHeaderView::section { background: #e6f0f0; padding: 4px; border: none;"
-                                         "  border-right: 1px solid #d5e3e4; font-weight: bold; }"));
 
     m_buttons->setObjectName(QStringLiteral("btnContainer"));
-    auto* hide = new QPushButton(QStringLiteral("Hide Current Record"));
-    hide->setObjectName(QStringLiteral("cmdHide"));
-    hide->setToolTip(QStringLiteral("Select name above and click here to remove from the list."));
-    auto* close = new QPushButton(QStringLiteral("Close Over Due Viewer"));
-    close->setObjectName(QStringLiteral("cmdCloseODS"));
-    close->setToolTip(QStringLiteral("Close Viewer"));
+    auto* hide = ScreenKit::button(QStringLiteral("cmdHide"), QStringLiteral("Hide Current Record"),
+                                   QStringLiteral("Select name above and click here to remove from the list."));
+    auto* close = ScreenKit::button(QStringLiteral("cmdCloseODS"), QStringLiteral("Close Over Due Viewer"),
+                                    QStringLiteral("Close Viewer"));
     auto* buttonRow = new QHBoxLayout(m_buttons);
     buttonRow->setContentsMargins(0, 6, 0, 0);
     buttonRow->addWidget(hide);
@@ -64,10 +51,9 @@ OverdueViewer::OverdueViewer(Session& s, QWidget* parent)
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_buttons);
 
-    m_datafire->setObjectName(QStringLiteral("Datafire"));
-    m_datafire->setSingleShot(true);
-    m_datafire->setInterval(100);
-    connect(m_datafire, &QTimer::timeout, this, &OverdueViewer::runQuery);
+    // Filled only when asked (Open), not when made.
+    m_datafire = ScreenKit::deferredFill(this, QStringLiteral("Datafire"), [this] { runQuery(); });
+    m_datafire->stop();
     connect(hide, &QPushButton::clicked, this, &OverdueViewer::hideCurrentRecord);
     connect(close, &QPushButton::clicked, this, &OverdueViewer::Close);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -78,7 +64,7 @@ OverdueViewer::OverdueViewer(Session& s, QWidget* parent)
                     Close();
                     return;
                 }
-                m_selectedSurveyId = m_model->item(current.row(), SurIdColumn)->text().toInt();
+                m_selectedSurveyId = m_model->idAt(current.row());
             });
     QWidget::hide();
 }
@@ -113,7 +99,7 @@ void OverdueViewer::Close() {
     m_datafire->stop();
     QWidget::hide();
     m_filling = true;
-    m_model->removeRows(0, m_model->rowCount());
+    m_model->setRows({});
     m_filling = false;
 }
 
@@ -129,15 +115,13 @@ void OverdueViewer::runQuery() {
         m_datafire->stop();
         const QList<OverdueSurveys::Row> rows =
             OverdueSurveys::query(m_session.db, m_session.clock.today(), m_session.PrefOverdueDays);
+        QList<RowModel::Row> shown;
+        for (const auto& r : rows)
+            shown.append({r.Sur_ID,
+                          {r.ptname, r.ptphone, r.Surv_Dat.toString(QStringLiteral("MM/dd/yyyy h:mm AP")),
+                           QString::number(r.Display)}});
         m_filling = true;
-        m_model->removeRows(0, m_model->rowCount());
-        for (const auto& r : rows) {
-            QList<QStandardItem*> cells{new QStandardItem(r.ptname), new QStandardItem(r.ptphone),
-                                        new QStandardItem(r.Surv_Dat.toString(QStringLiteral("MM/dd/yyyy h:mm AP"))),
-                                        new QStandardItem(QString::number(r.Display)),
-                                        new QStandardItem(QString::number(r.Sur_ID))};
-            m_model->appendRow(cells);
-        }
+        m_model->setRows(std::move(shown));
         m_filling = false;
         m_selectedSurveyId = 0;
         if (!rows.isEmpty()) {
@@ -160,7 +144,7 @@ void OverdueViewer::hideCurrentRecord() {
         const QModelIndex current = m_grid->currentIndex();
         if (!current.isValid())
             return;
-        m_selectedSurveyId = m_model->item(current.row(), SurIdColumn)->text().toInt();
+        m_selectedSurveyId = m_model->idAt(current.row());
         OverdueSurveys::hide(m_session.db, m_selectedSurveyId);
         emit refreshRequested();
     });

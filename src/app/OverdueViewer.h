@@ -4,7 +4,7 @@
 
 class QLabel;
 class QPushButton;
-class QStandardItemModel;
+class RowModel;
 class QTableView;
 class QTimer;
 struct Session;
@@ -38,7 +38,7 @@ private:
     Session& m_session;
     QLabel* m_caption;
     QTableView* m_grid;
-    QStandardItemModel* m_model;
+    RowModel* m_model;
     QWidget* m_buttons;
     QTimer* m_datafire;
     bool m_announceEmpty = false;

@@ -1,18 +1,12 @@
 #include "app/SharedModule.h"
 
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "app/Session.h"
 #include "app/StartupWindows.h"
 
-#include <QPointer>
 #include <QProcess>
 
 namespace SharedModule {
-
-namespace {
-QPointer<frmPrintWait> g_printWait;
-QPointer<frmDataUpdate> g_dataUpdate;
-} // namespace
 
 std::optional<QColor> ChangeColor(int state) {
     if (state == 1)
@@ -36,37 +30,39 @@ int RunAndWait(const QString& program, const QStringList& arguments) {
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-void ShowPrintWait(QWidget* owner, const QString& text) {
-    if (!g_printWait)
-        g_printWait = new frmPrintWait(owner);
-    g_printWait->setMessage(text);
-    g_printWait->show();
-    g_printWait->repaint();
+void ShowPrintWait(Session& s, QWidget* owner, const QString& text) {
+    if (!s.PrintWaitWindow)
+        s.PrintWaitWindow = new frmPrintWait(owner);
+    s.PrintWaitWindow->setMessage(text);
+    s.PrintWaitWindow->show();
+    s.PrintWaitWindow->repaint();
 }
 
-void ClosePrintWait() {
-    if (g_printWait)
-        g_printWait->close();
+void ClosePrintWait(Session& s) {
+    if (s.PrintWaitWindow)
+        s.PrintWaitWindow->close();
 }
 
-void ShowUpdateProgress(int flag) {
+void ShowUpdateProgress(Session& s, int flag) {
     if (flag == 1) {
-        if (!g_dataUpdate)
-            g_dataUpdate = new frmDataUpdate();
-        g_dataUpdate->show();
-    } else if (flag == 0 && g_dataUpdate) {
-        g_dataUpdate->close();
+        if (!s.UpdateProgressWindow) {
+            s.UpdateProgressWindow = new frmDataUpdate();
+            s.UpdateProgressWindow->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        s.UpdateProgressWindow->show();
+    } else if (flag == 0 && s.UpdateProgressWindow) {
+        s.UpdateProgressWindow->close();
     }
 }
 
-void SetUpdateMessage(const QString& text) {
-    if (g_dataUpdate)
-        g_dataUpdate->setMessage(text);
+void SetUpdateMessage(Session& s, const QString& text) {
+    if (s.UpdateProgressWindow)
+        s.UpdateProgressWindow->setMessage(text);
 }
 
-void SetUpdateProgress(int value) {
-    if (g_dataUpdate)
-        g_dataUpdate->setProgress(value);
+void SetUpdateProgress(Session& s, int value) {
+    if (s.UpdateProgressWindow)
+        s.UpdateProgressWindow->setProgress(value);
 }
 
 } // namespace SharedModule

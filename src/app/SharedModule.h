@@ -22,12 +22,12 @@ void ShowTip(Session& s, const QString& text);
 int RunAndWait(const QString& program, const QStringList& arguments);
 
 // The small non-modal "Printing........" window.
-void ShowPrintWait(QWidget* owner, const QString& text);
-void ClosePrintWait();
+void ShowPrintWait(Session& s, QWidget* owner, const QString& text);
+void ClosePrintWait(Session& s);
 
 // The progress window frmDataUpdate: 1 shows it, 0 closes it, other values do nothing.
-void ShowUpdateProgress(int flag);
-void SetUpdateMessage(const QString& text);
-void SetUpdateProgress(int value);
+void ShowUpdateProgress(Session& s, int flag);
+void SetUpdateMessage(Session& s, const QString& text);
+void SetUpdateProgress(Session& s, int value);
 
 } // namespace SharedModule

@@ -1,6 +1,7 @@
 #include "app/Sounds.h"
 
-#include "app/ErrorTrap.h"
+#include "core/Files.h"
+#include "core/ErrorTrap.h"
 #include "app/Session.h"
 #include "app/Startup.h"
 
@@ -38,7 +39,7 @@ QSoundEffect* start(const QString& path) {
 
 // Our greeting component: the greeting and goodbye sounds of the media folder.
 QString mediaSound(const QString& mediaFolder, const QString& name) {
-    return Startup::findFileNoCase(mediaFolder, name);
+    return Files::findNoCase(mediaFolder, name);
 }
 
 void guarded(Session& s, const char* routine, const std::function<void()>& body) {

@@ -1,7 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/Session.h"
-#include "app/Settings.h"
+#include "core/Files.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 
 #include <QDir>
@@ -29,20 +30,8 @@ QString joinArguments(const QStringList& argumentsWithoutProgram) {
     return argumentsWithoutProgram.join(u' ');
 }
 
-QString findFileNoCase(const QString& folder, const QString& name) {
-    const QDir dir(folder);
-    if (dir.exists(name))
-        return dir.filePath(name);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return {};
-}
-
 QString readUpdateDirectory(const QString& programFolder) {
-    const QString path = findFileNoCase(programFolder, QStringLiteral("Update.dat"));
+    const QString path = Files::findNoCase(programFolder, QStringLiteral("Update.dat"));
     if (path.isEmpty())
         return {};
     QFile f(path);
@@ -68,20 +57,23 @@ bool provideDeliveredDatabase(const QString& programFolder, const QString& dataF
     const QDir data(dataFolder);
     if (data.exists(QStringLiteral("qn.mdb")))
         return true;
-    const QString delivered = findFileNoCase(programFolder, QStringLiteral("qn.mdb"));
+    const QString delivered = Files::findNoCase(programFolder, QStringLiteral("qn.mdb"));
     if (delivered.isEmpty() || !QDir().mkpath(dataFolder))
         return false;
     // Copied beside the target and renamed, so an interrupted first start leaves no half file.
-    const QString partial = data.filePath(QStringLiteral("qn.mdb.partial"));
-    QFile::remove(partial);
-    if (!QFile::copy(delivered, partial))
-        return false;
-    QFile(partial).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (!QFile::rename(partial, data.filePath(QStringLiteral("qn.mdb")))) {
-        QFile::remove(partial);
+    try {
+        const QString target = data.filePath(QStringLiteral("qn.mdb"));
+        Files::SideFile side(target);
+        QFile::remove(side.path()); // QFile::copy does not overwrite
+        if (!QFile::copy(delivered, side.path()))
+            return false;
+        QFile(side.path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        Files::replace(side.path(), target);
+        side.keep();
+        return true;
+    } catch (const AppError&) {
         return false;
     }
-    return true;
 }
 
 void LoadPreferences(Session& s) {

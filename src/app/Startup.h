@@ -20,9 +20,6 @@ QString joinArguments(const QStringList& argumentsWithoutProgram);
 // empty when the file is missing.
 QString readUpdateDirectory(const QString& programFolder);
 
-// The folder's entry of that name, whatever its letter case; empty when there is none.
-QString findFileNoCase(const QString& folder, const QString& name);
-
 // The per-user data folder used when Path/DataPath was never set.
 QString defaultDataFolder();
 // Puts the delivered qn.mdb into an empty default data folder; returns false when it

@@ -1,7 +1,8 @@
 #include "app/StartupWindows.h"
 
+#include "core/Files.h"
 #include "app/Session.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Startup.h"
 #include "app/Tips.h"
 
@@ -33,7 +34,7 @@ void centreOnScreen(QWidget* w) {
 
 QString mediaPictureFile(const QString& mediaFolder, const QString& baseName) {
     for (const char* ext : {".png", ".jpg", ".jpeg", ".bmp", ".gif"}) {
-        const QString path = Startup::findFileNoCase(mediaFolder, baseName + QLatin1String(ext));
+        const QString path = Files::findNoCase(mediaFolder, baseName + QLatin1String(ext));
         if (!path.isEmpty() && !QImageReader(path).size().isEmpty())
             return path;
     }
@@ -82,8 +83,7 @@ void frmSplash::paintEvent(QPaintEvent*) {
                QStringLiteral("Version ") + QStringLiteral(PELLORA_VERSION));
     if (!m_painted) {
         m_painted = true;
-        if (onFirstPaint)
-            onFirstPaint();
+        emit firstPainted();
     }
 }
 
@@ -100,8 +100,7 @@ void frmSplash::finish() {
     m_done = true;
     m_timer->stop();
     close();
-    if (onClosed)
-        onClosed();
+    emit closed();
 }
 
 // ---------------------------------------------------------------- tip of the day
@@ -178,7 +177,7 @@ frmAbout::frmAbout(const Session& s, QWidget* parent) : QDialog(parent) {
     name->setFont(f);
     auto* version = new QLabel(QStringLiteral("Version ") + QStringLiteral(PELLORA_VERSION));
     QString description;
-    QFile about(Startup::findFileNoCase(s.ProgramFolder, QStringLiteral("about.txt")));
+    QFile about(Files::findNoCase(s.ProgramFolder, QStringLiteral("about.txt")));
     if (about.open(QIODevice::ReadOnly | QIODevice::Text))
         description = QString::fromUtf8(about.readAll()).trimmed();
     auto* text = new QLabel(description);
@@ -218,8 +217,7 @@ frmDataFinder::frmDataFinder(QWidget* parent) : QDialog(parent) {
     resize(520, 360);
     connect(m_setPath, &QPushButton::clicked, this, [this] {
         if (!m_list->currentItem()) {
-            if (onMessage)
-                onMessage(QStringLiteral("You must select the path first."));
+            emit message(QStringLiteral("You must select the path first."));
             return;
         }
         m_chosen = m_list->currentItem()->text();

@@ -24,8 +24,10 @@ class frmSplash : public QWidget {
     Q_OBJECT
 public:
     explicit frmSplash(const QString& mediaFolder, int delayMs = 3000);
-    std::function<void()> onClosed;
-    std::function<void()> onFirstPaint;
+
+signals:
+    void closed();
+    void firstPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,7 +78,9 @@ public:
     QLabel* label() const { return m_label; }
     QPushButton* setPathButton() const { return m_setPath; }
     QString chosenPath() const { return m_chosen; }
-    std::function<void(const QString&)> onMessage; // "You must select the path first."
+
+signals:
+    void message(const QString& text); // "You must select the path first."
 
 private:
     QListWidget* m_list;

@@ -1,5 +1,6 @@
 #include "app/Tips.h"
 
+#include "core/Files.h"
 #include "app/Startup.h"
 
 #include <QFile>
@@ -10,7 +11,7 @@ namespace Tips {
 
 QStringList LoadTips(const QString& programFolder, bool* found) {
     QStringList tips;
-    const QString path = Startup::findFileNoCase(programFolder, QString::fromLatin1(FileName));
+    const QString path = Files::findNoCase(programFolder, QString::fromLatin1(FileName));
     QFile f(path);
     const bool opened = !path.isEmpty() && f.open(QIODevice::ReadOnly | QIODevice::Text);
     if (found)

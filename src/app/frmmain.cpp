@@ -1,19 +1,21 @@
 #include "app/frmmain.h"
 
-#include "app/ErrorTrap.h"
+#include "core/Files.h"
+#include "core/ErrorTrap.h"
 #include "app/ListBar.h"
 #include "app/Main.h"
-#include "app/Messages.h"
+#include "core/Messages.h"
 #include "app/OverdueViewer.h"
+#include "app/PatientScreens.h"
+#include "data/Backup.h"
 #include "app/Session.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "app/Sounds.h"
 #include "app/Startup.h"
 #include "app/StartupWindows.h"
-#include "app/frmBackRestore.h"
-#include "app/frmCompany.h"
-#include "app/frmPrefs.h"
-#include "patients/PatientScreens.h"
+#include "maintenance/frmBackRestore.h"
+#include "clinic/frmCompany.h"
+#include "prefs/frmPrefs.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -83,6 +85,7 @@ QPushButton* smallButton(const QString& name, const QString& text, const QString
 
 frmmain::frmmain(Session& s, QWidget* parent)
     : QMainWindow(parent), m_session(s), m_topPic(new QLabel), m_bar(new ListBar), m_viewer(new OverdueViewer(s)),
+      m_patients(new PatientScreens(s, this)),
       m_tmrloadevent(new QTimer(this)) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Pellora"));
@@ -91,12 +94,6 @@ frmmain::frmmain(Session& s, QWidget* parent)
 
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("frmmainCentral"));
-    central->setStyleSheet(QStringLiteral("#frmmainCentral { background: white; }"
-                                          "#cmdMin, #cmdClose, #cmdHelp { background: white; color: #1f5f66;"
-                                          "  border: 1px solid #1f5f66; border-radius: 3px; padding: 3px 10px;"
-                                          "  font-weight: bold; }"
-                                          "#cmdMin:hover, #cmdClose:hover, #cmdHelp:hover { background: #e6f0f0; }"
-                                          "#cmdCallMessageCntr { border: none; background: transparent; }"));
     setCentralWidget(central);
 
     // Banner across the top, always as wide as the window.
@@ -117,10 +114,8 @@ frmmain::frmmain(Session& s, QWidget* parent)
     } else {
         m_topPic->setText(QStringLiteral("  Pellora"));
         m_topPic->setFixedHeight(80);
-        // Scoped to the banner itself: the small buttons on it keep their own look.
-        m_topPic->setStyleSheet(QStringLiteral("#TopPic { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                               "stop:0 #1f5f66, stop:1 #3d8f98); color: white; font-size: 26pt;"
-                                               " font-weight: bold; }"));
+        // The style sheet's plain banner is scoped to the banner: the small buttons keep their look.
+        m_topPic->setProperty("plainBanner", true);
     }
 
     auto* cmdMin = smallButton(QStringLiteral("cmdMin"), QStringLiteral("-"));
@@ -209,15 +204,13 @@ void frmmain::buildNavigationBar() {
         m_viewer->Open(true);
     });
     wire(QStringLiteral("Exit"), [this] { exitProgram(); });
-    wire(QStringLiteral("System Preferences"), [this] { frmPrefs(m_session, this).exec(); });
-    wire(QStringLiteral("BR"), [this] { frmBackRestore(m_session, this).exec(); });
-    wire(QStringLiteral("Company Setup"), [this] { frmCompany::open(m_session, this); });
-    wire(QStringLiteral("Edit Patient"), [this] { PatientScreens::EditPatient(m_session, this); });
-    wire(QStringLiteral("Delete Patient"), [this] { PatientScreens::DeletePatient(m_session, this); });
-    m_actions.insert(QStringLiteral("Tour"), [this] {
-        if (tour)
-            tour();
-    });
+    wire(QStringLiteral("System Preferences"), [this] { frmPrefs(m_session, m_session.db, m_session, this).exec(); });
+    wire(QStringLiteral("BR"),
+         [this] { frmBackRestore(m_session, [this] { Program::ShutDown(m_session); }, this).exec(); });
+    wire(QStringLiteral("Company Setup"), [this] { frmCompany::open(m_session, m_session.db, this); });
+    wire(QStringLiteral("Edit Patient"), [this] { m_patients->EditPatient(); });
+    wire(QStringLiteral("Delete Patient"), [this] { m_patients->DeletePatient(); });
+    m_actions.insert(QStringLiteral("Tour"), [this] { emit tourRequested(); });
     m_bar->setUpdatesEnabled(true);
 }
 
@@ -236,8 +229,7 @@ void frmmain::dispatch(const QString& key) {
 
 void frmmain::exitProgram() {
     Sounds::PlayGoodbyeSound(m_session);
-    if (backupReminder)
-        backupReminder();
+    Backup::BackupReminder(m_session);
     Program::ShutDown(m_session);
 }
 
@@ -249,7 +241,7 @@ void frmmain::cmdClose_Click() {
 }
 
 void frmmain::openHelp() {
-    const QString index = Startup::findFileNoCase(QDir(m_session.ProgramFolder).filePath(QStringLiteral("help")),
+    const QString index = Files::findNoCase(QDir(m_session.ProgramFolder).filePath(QStringLiteral("help")),
                                                   QStringLiteral("index.html"));
     if (index.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(index)))
         m_session.messages.show(QStringLiteral("The help pages could not be opened."), QStringLiteral("Pellora"),
@@ -275,8 +267,7 @@ void frmmain::tmrloadevent_Timer() {
         }
     };
     if (Startup::classify(m_session.CommandLine) == Startup::Switch::Tour) {
-        if (tour)
-            tour();
+        emit tourRequested();
     } else {
         step([&] {
             frmTip tip(m_session, random, this);
@@ -290,8 +281,7 @@ void frmmain::tmrloadevent_Timer() {
             // 10 or more: a counter that ever went past 10 must not stop the checks for good.
             if (m_session.TimeSinceUpdateCheck >= 10) {
                 repaint();
-                if (updateCheck)
-                    updateCheck();
+                emit updateCheckDue();
                 m_session.TimeSinceUpdateCheck = 0;
             } else {
                 m_session.TimeSinceUpdateCheck += 1;
@@ -301,8 +291,8 @@ void frmmain::tmrloadevent_Timer() {
         });
     }
     step([&] {
-        if (m_session.PrefDownloadMessages == 1 && messageDownload)
-            messageDownload();
+        if (m_session.PrefDownloadMessages == 1)
+            emit messageDownloadDue();
     });
     emit startupTasksDone();
 }

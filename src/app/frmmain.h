@@ -6,6 +6,7 @@
 
 struct Session;
 class ListBar;
+class PatientScreens;
 class OverdueViewer;
 class QLabel;
 class QPushButton;
@@ -29,14 +30,15 @@ public:
 
     // Random numbers in [0, 1) for the tip of the day.
     std::function<double()> random;
-    // Work that arrives with later parts of the program; each is skipped while unset.
-    std::function<void()> backupReminder;
-    std::function<void()> updateCheck;
-    std::function<void()> messageDownload;
-    std::function<void()> tour;
+
+    PatientScreens* patientScreens() const { return m_patients; }
 
 signals:
     void startupTasksDone();
+    // Start-up work of later parts of the program; a failing receiver is skipped.
+    void updateCheckDue();
+    void messageDownloadDue();
+    void tourRequested();
 
 private:
     void buildNavigationBar();
@@ -49,6 +51,7 @@ private:
     QLabel* m_topPic;
     ListBar* m_bar;
     OverdueViewer* m_viewer;
+    PatientScreens* m_patients;
     QTimer* m_tmrloadevent;
     bool m_refreshRequest = false;
     QMap<QString, std::function<void()>> m_actions;

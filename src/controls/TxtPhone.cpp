@@ -1,6 +1,6 @@
 #include "controls/TxtPhone.h"
 
-#include "app/Clinic.h"
+#include "core/TextRules.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>

@@ -1,9 +1,10 @@
 #include "data/Backup.h"
 
-#include "app/ErrorTrap.h"
-#include "app/Messages.h"
-#include "app/Session.h"
-#include "app/Settings.h"
+#include "core/ErrorTrap.h"
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "core/Settings.h"
+#include "core/Files.h"
 #include "data/Database.h"
 
 #include <QDeadlineTimer>
@@ -117,54 +118,6 @@ bool shorterThanHeaderSays(const QByteArray& header, qint64 fileSize) {
     return qint64(bigEndian(header, 28)) * pageSize > fileSize;
 }
 
-void syncFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// A new file beside target, removed again unless keep() is called.
-class SideFile {
-public:
-    explicit SideFile(const QString& target) {
-        const QFileInfo info(target);
-        QTemporaryFile file(
-            info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
-        file.setAutoRemove(false);
-        if (!file.open())
-            throw fileError(QStringLiteral("Cannot write in the folder %1: %2")
-                                .arg(native(info.absolutePath()), file.errorString()));
-        m_path = file.fileName();
-    }
-    ~SideFile() {
-        if (!m_kept)
-            QFile::remove(m_path);
-    }
-    SideFile(const SideFile&) = delete;
-    SideFile& operator=(const SideFile&) = delete;
-    const QString& path() const { return m_path; }
-    QString keep() {
-        m_kept = true;
-        return m_path;
-    }
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
-
-// Renames over target in one step, so a reader finds either the old file or the new one.
-void replaceFile(const QString& from, const QString& target) {
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(target).toStdString(), error);
-    if (error)
-        throw fileError(QStringLiteral("Cannot replace %1: %2")
-                            .arg(native(target), QString::fromLocal8Bit(error.message().c_str())));
-    syncFile(QFileInfo(target).absolutePath());
-}
-
 // A journal left by a writer that stopped half-way belongs to the old file; SQLite would
 // apply it to whatever file carries the name next, so it is rolled back first.
 void settleJournal(const QString& databaseFile) {
@@ -186,11 +139,11 @@ QString backupFolder() {
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
-QString programFile(const Session& s) {
+QString programFile(const Services& s) {
     return QDir(s.ProgramFolder).filePath(QStringLiteral("pellora"));
 }
 
-bool startPellora(Session& s, const QStringList& arguments) {
+bool startPellora(Services& s, const QStringList& arguments) {
     return s.startProgram && s.startProgram(programFile(s), arguments);
 }
 
@@ -209,8 +162,7 @@ QString refusal(FileCheck check, const QString& file) {
     return QStringLiteral("The file %1 is not a Pellora backup.").arg(native(file)) + unchanged;
 }
 
-void saveRunsSinceBackup(Session& s, int runs) {
-    s.RunsSinceBackup = runs;
+void saveRunsSinceBackup(Services& s, int runs) {
     s.settings.setNumber(kOptions, kBackupKey, runs);
     s.settings.sync();
 }
@@ -249,7 +201,7 @@ FileCheck checkDatabaseFile(const QString& path) {
 void copyLiveDatabase(const QString& source, const QString& target) {
     if (!QFileInfo(source).isFile())
         throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(native(source)));
-    SideFile side(target);
+    Files::SideFile side(target);
     {
         Connection from(source, SQLITE_OPEN_READWRITE);
         if (!from.ok())
@@ -279,13 +231,13 @@ void copyLiveDatabase(const QString& source, const QString& target) {
         if (!to.close())
             throw fileError(QStringLiteral("The copy could not be finished."));
     }
-    syncFile(side.path());
-    replaceFile(side.path(), target);
+    Files::sync(side.path());
+    Files::replace(side.path(), target);
     side.keep();
 }
 
 QString stageRestore(const QString& backupFile, const QString& databaseFile, const StepHook& hook) {
-    SideFile side(databaseFile);
+    Files::SideFile side(databaseFile);
     {
         QFile in(backupFile);
         QFile out(side.path());
@@ -318,12 +270,12 @@ QString stageRestore(const QString& backupFile, const QString& databaseFile, con
 
 void commitRestore(const QString& staged, const QString& databaseFile, const StepHook& hook) {
     settleJournal(databaseFile);
-    replaceFile(staged, databaseFile);
+    Files::replace(staged, databaseFile);
     if (hook)
         hook(RestoreStep::Replaced);
 }
 
-void BackupData(Session& s) {
+void BackupData(Services& s) {
     if (!s.messages.askYesNo(
             QStringLiteral("This will end your session and backup your files are you sure you want to do this?"),
             ErrorTrap::ProductTitle, MsgIcon::Question))
@@ -336,7 +288,7 @@ void BackupData(Session& s) {
     s.endProgram(0);
 }
 
-void RestoreData(Session& s, const std::function<void()>& shutDown) {
+void RestoreData(Services& s, const std::function<void()>& shutDown) {
     Messages& m = s.messages;
     if (!m.askYesNo(QStringLiteral("This will over write your existing data restore your files are you sure you want "
                                    "to do this?"),
@@ -385,7 +337,7 @@ void RestoreData(Session& s, const std::function<void()>& shutDown) {
     s.endProgram(0);
 }
 
-void BackupRun(Session& s) {
+void BackupRun(Services& s) {
     Messages& m = s.messages;
     const QString dataFolder = s.settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
     const QString proposed = QDir(backupFolder()).filePath(defaultBackupName(s.clock.today()));
@@ -408,9 +360,8 @@ void BackupRun(Session& s) {
     s.endProgram(0);
 }
 
-void ReminderRun(Session& s) {
+void ReminderRun(Services& s) {
     const int runs = s.settings.number(kOptions, kBackupKey);
-    s.RunsSinceBackup = runs;
     if (s.messages.askYesNo(QStringLiteral("Pellora has been executed ") + QString::number(runs) +
                                 QStringLiteral(" times since the last backup.  It is highly recommended that you "
                                                "backup your data.  Would you like to backup now?"),
@@ -420,14 +371,7 @@ void ReminderRun(Session& s) {
     s.endProgram(0);
 }
 
-void HandleBackupSwitch(Session& s, Startup::Switch which) {
-    if (which == Startup::Switch::BackupReminder)
-        ReminderRun(s);
-    else if (which == Startup::Switch::DoBackup)
-        BackupRun(s);
-}
-
-void BackupReminder(Session& s) {
+void BackupReminder(Services& s) {
     const int runs = s.settings.number(kOptions, kBackupKey);
     if (runs < 5) {
         saveRunsSinceBackup(s, runs + 1);

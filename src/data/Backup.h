@@ -1,16 +1,10 @@
 #pragma once
 
-#include "app/Startup.h"
-
 #include <QDate>
 #include <QString>
 #include <functional>
 
-struct Session;
-
-namespace ErrorNumber {
-constexpr long FileAccess = 75; // a file could not be written, renamed or read
-} // namespace ErrorNumber
+struct Services;
 
 // Backup and restore of the one database file, and the reminder to back up.
 namespace Backup {
@@ -42,18 +36,17 @@ QString stageRestore(const QString& backupFile, const QString& databaseFile, con
 void commitRestore(const QString& staged, const QString& databaseFile, const StepHook& hook = {});
 
 // "Backup": confirms, starts the backup run and ends this program.
-void BackupData(Session& s);
+void BackupData(Services& s);
 // "Restore": confirms, asks for the file, refuses anything but a sound Pellora database,
 // then calls shutDown, puts the file in place, and restarts the program.
-void RestoreData(Session& s, const std::function<void()>& shutDown);
+void RestoreData(Services& s, const std::function<void()>& shutDown);
 
-// The runs started with /DOBU and /BU; both end the program. Anything else returns.
-void HandleBackupSwitch(Session& s, Startup::Switch which);
-void BackupRun(Session& s);
-void ReminderRun(Session& s);
+// The runs started with /DOBU and /BU; both end the program.
+void BackupRun(Services& s);
+void ReminderRun(Services& s);
 
 // On every exit through the main window: counts exits, and from the sixth on starts
 // the reminder run.
-void BackupReminder(Session& s);
+void BackupReminder(Services& s);
 
 } // namespace Backup

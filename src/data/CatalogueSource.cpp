@@ -57,7 +57,7 @@ constexpr int kQuestionCount = 224;
         where += QStringLiteral(", record %1").arg(record + 1);
     if (!field.isEmpty())
         where += QStringLiteral(", field %1").arg(field);
-    throw AppError(ErrorNumber::DatabaseFailure, where + QStringLiteral(": ") + why);
+    throw AppError(ErrorNumber::EngineFailure, where + QStringLiteral(": ") + why);
 }
 
 QJsonArray readArray(const QString& file, const QString& key) {

@@ -121,9 +121,7 @@ std::optional<QSqlRecord> Database::firstRow(const QString& sql, const QVariantL
 QSqlRecord Database::requireRow(const QString& sql, const QVariantList& values) {
     auto row = firstRow(sql, values);
     if (!row)
-        throw AppError(ErrorNumber::NoCurrentRecord,
-                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                      "Requested operation requires a current record."));
+        throw noCurrentRecord();
     return *row;
 }
 
@@ -136,7 +134,12 @@ qint64 Database::lastInsertId(const QSqlQuery& query) const {
     return query.lastInsertId().toLongLong();
 }
 
-void Database::begin() {
+void Database::begin(bool immediate) {
+    if (immediate) {
+        // The driver's commit() and rollback() end a transaction begun this way as well.
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
     if (!connection().transaction())
         throw toAppError(connection().lastError(), QStringLiteral("BEGIN"));
 }
@@ -187,5 +190,5 @@ AppError Database::toAppError(const QSqlError& error, const QString& context) {
     QString description = text.trimmed();
     if (!context.isEmpty())
         description += QStringLiteral(" [") + context.simplified() + u']';
-    return AppError(ErrorNumber::DatabaseFailure, description);
+    return AppError(ErrorNumber::EngineFailure, description);
 }

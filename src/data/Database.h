@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,11 +9,6 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
-
-namespace ErrorNumber {
-// Any other failure of the database engine (syntax, constraint, I/O).
-constexpr long DatabaseFailure = -2147217900;
-} // namespace ErrorNumber
 
 // One connection to a database file. Every statement is prepared with bound values;
 // failures become AppError with the numbers the error trap knows.
@@ -46,17 +41,11 @@ public:
     qint64 lastInsertId(const QSqlQuery& query) const;
 
     // Runs f inside one transaction; rolls back and rethrows on failure.
-    template <typename F> void transaction(F&& f) {
-        begin();
-        try {
-            f();
-        } catch (...) {
-            rollback();
-            throw;
-        }
-        commit();
-    }
-    void begin();
+    template <typename F> void transaction(F&& f) { run(false, std::forward<F>(f)); }
+    // The same, taking the write lock at the start: for work that reads and then writes, so
+    // another workstation's write lock means the busy wait, not a failure half-way.
+    template <typename F> void immediateTransaction(F&& f) { run(true, std::forward<F>(f)); }
+    void begin(bool immediate = false);
     void commit();
     void rollback();
 
@@ -72,6 +61,16 @@ public:
     static constexpr int BusyTimeoutMs = 4000;
 
 private:
+    template <typename F> void run(bool immediate, F&& f) {
+        begin(immediate);
+        try {
+            f();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+    }
     void configure();
 
     QString m_connectionName;

@@ -1,6 +1,6 @@
 #include "patients/Patients.h"
 
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "data/Database.h"
 #include "data/DateText.h"
 
@@ -57,9 +57,7 @@ void UpdatePatient(Database& db, const PatientRecord& patient) {
                                                "ptVegetarian = ? WHERE ptsysid = ?"),
                                 values);
     if (q.numRowsAffected() < 1)
-        throw AppError(ErrorNumber::NoCurrentRecord,
-                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                      "Requested operation requires a current record."));
+        throw noCurrentRecord();
 }
 
 void DeletePatient(Database& db, int ptsysid) {

@@ -1,9 +1,12 @@
 #include "patients/frmbrowse.h"
 
-#include "app/ErrorTrap.h"
-#include "app/Messages.h"
-#include "app/Session.h"
+#include "controls/ScreenKit.h"
+#include "core/CallerModes.h"
+#include "core/Clock.h"
+#include "core/ErrorTrap.h"
+#include "core/Messages.h"
 #include "data/Database.h"
+#include "patients/PatientState.h"
 #include "patients/frmptenroll.h"
 #include "survey/SurveyStore.h"
 
@@ -13,7 +16,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,15 +23,6 @@
 namespace {
 
 const QString kModule = QStringLiteral("frmbrowse");
-
-QPushButton* button(const char* name, const QString& caption, const QString& tip = {}) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    // Return belongs to the search box, never to a button that happens to be the default.
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* readOnlyBox(const char* name) {
     auto* box = new QLineEdit;
@@ -42,58 +35,38 @@ QLineEdit* readOnlyBox(const char* name) {
 
 } // namespace
 
-frmbrowse::frmbrowse(Session& s, Mode mode, PatientHandover handover, QWidget* parent)
-    : QDialog(parent), m_session(s), m_mode(mode), m_handover(std::move(handover)),
+frmbrowse::frmbrowse(PatientContext context, Mode mode, QWidget* parent)
+    : QDialog(parent), m_context(std::move(context)), m_mode(mode),
       // Deletion lists patients whatever CallerMode an earlier screen left behind.
-      m_review(mode == Mode::Choose && s.CallerMode == CallerModes::ReviewSurv),
-      m_ISAniLabel1(
-          new QLabel(mode == Mode::Delete ? QStringLiteral("Patient Deletions") : QStringLiteral("Patient Browse"))),
-      m_grid(new QTableView), m_model(new QStandardItemModel(0, m_review ? 8 : 7, this)), m_txtSearch(new QLineEdit),
-      m_cmdLnameSearch(button("cmdLnameSearch", QStringLiteral("Last Name"), QStringLiteral("Last name search"))),
-      m_cmdLikeSearch(button("cmdLikeSearch", QStringLiteral("\"Like\""), QStringLiteral("\"Like\" Search"))),
-      m_cmdReset(button("cmdReset", QStringLiteral("Reset"), QStringLiteral("Clear Search"))),
+      m_review(mode == Mode::Choose && m_context.callerMode == CallerModes::ReviewSurv),
+      m_ISAniLabel1(ScreenKit::title(mode == Mode::Delete ? QStringLiteral("Patient Deletions")
+                                                           : QStringLiteral("Patient Browse"))),
+      m_grid(new QTableView),
+      m_model(new RowModel({QStringLiteral("Patient Name"),
+                            m_review ? QStringLiteral("Survey Date") : QStringLiteral("Patient Phone")},
+                           this)),
+      m_txtSearch(new QLineEdit), m_cmdLnameSearch(ScreenKit::button(QStringLiteral("cmdLnameSearch"),
+                                                                     QStringLiteral("Last Name"),
+                                                                     QStringLiteral("Last name search"))),
+      m_cmdLikeSearch(ScreenKit::button(QStringLiteral("cmdLikeSearch"), QStringLiteral("\"Like\""),
+                                        QStringLiteral("\"Like\" Search"))),
+      m_cmdReset(ScreenKit::button(QStringLiteral("cmdReset"), QStringLiteral("Reset"), QStringLiteral("Clear Search"))),
       m_txtptsex(readOnlyBox("txtptsex")), m_txtptage(readOnlyBox("txtptage")),
-      m_cmdOK(button("cmdOK", mode == Mode::Delete ? QStringLiteral("Delete") : QStringLiteral("OK"))),
-      m_cmdCancel(button("cmdCancel", QStringLiteral("Cancel"))), m_datafire(new QTimer(this)) {
+      m_cmdOK(ScreenKit::button(QStringLiteral("cmdOK"),
+                                mode == Mode::Delete ? QStringLiteral("Delete") : QStringLiteral("OK"))),
+      m_cmdCancel(ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"))) {
     setObjectName(kModule);
     setWindowTitle(m_ISAniLabel1->text());
 
-    m_ISAniLabel1->setObjectName(QStringLiteral("ISAniLabel1"));
-    m_ISAniLabel1->setStyleSheet(QStringLiteral("background: #1f5f66; color: white; font-size: 14pt;"
-                                                " font-weight: bold; padding: 8px 12px;"));
-
-    m_grid->setObjectName(QStringLiteral("datagrid1"));
-    QStringList captions{QStringLiteral("ptsysid"),       QStringLiteral("ptid"),  QStringLiteral("Patient Name"),
-                         QStringLiteral("Patient Phone"), QStringLiteral("ptSex"), QStringLiteral("ptAgeRef"),
-                         QStringLiteral("ptVegetarian")};
-    if (m_review) {
-        captions[ColPhone] = QStringLiteral("Survey Date");
-        captions << QStringLiteral("Sur_ID");
-    }
-    m_model->setHorizontalHeaderLabels(captions);
+    ScreenKit::setupGrid(m_grid, QStringLiteral("datagrid1"));
     m_grid->setModel(m_model);
-    for (int column : {ColId, ColPtid, ColSex, ColAge, ColVeg, ColSurId})
-        m_grid->setColumnHidden(column, true);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->setTabKeyNavigation(false);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 10);
     m_grid->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(ColPhone, QHeaderView::Fixed);
     m_grid->setColumnWidth(ColPhone, m_review ? 190 : 160);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_grid->setStyleSheet(QStringLiteral("QTableView { alternate-background-color: #f1f7f7; gridline-color: #d5e3e4; }"
-                                         "QHeaderView::section { background: #e6f0f0; padding: 4px; border: none;"
-                                         "  border-right: 1px solid #d5e3e4; font-weight: bold; }"));
 
     m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
     m_txtSearch->setPlaceholderText(QStringLiteral("Search text"));
     m_txtSearch->setClearButtonEnabled(true);
-    m_cmdOK->setMinimumWidth(90);
-    m_cmdCancel->setMinimumWidth(90);
 
     auto* search = new QHBoxLayout;
     search->addWidget(m_txtSearch, 1);
@@ -101,27 +74,17 @@ frmbrowse::frmbrowse(Session& s, Mode mode, PatientHandover handover, QWidget* p
     search->addWidget(m_cmdLikeSearch);
     search->addWidget(m_cmdReset);
 
-    auto* details = new QHBoxLayout;
-    details->addWidget(new QLabel(QStringLiteral("Patient Gender")));
-    details->addWidget(m_txtptsex);
-    details->addSpacing(16);
-    details->addWidget(new QLabel(QStringLiteral("Age Group")));
-    details->addWidget(m_txtptage);
-    details->addStretch();
-    details->addWidget(m_cmdOK);
-    details->addWidget(m_cmdCancel);
+    auto* details = ScreenKit::buttonRow({m_cmdOK, m_cmdCancel});
+    details->insertWidget(0, new QLabel(QStringLiteral("Patient Gender")));
+    details->insertWidget(1, m_txtptsex);
+    details->insertSpacing(2, 16);
+    details->insertWidget(3, new QLabel(QStringLiteral("Age Group")));
+    details->insertWidget(4, m_txtptage);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(16, 12, 16, 16);
-    body->setSpacing(10);
+    QVBoxLayout* body = ScreenKit::frame(this, m_ISAniLabel1);
     body->addLayout(search);
     body->addWidget(m_grid, 1);
     body->addLayout(details);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_ISAniLabel1);
-    layout->addLayout(body, 1);
     resize(640, 500);
 
     if (m_review) {
@@ -144,16 +107,13 @@ frmbrowse::frmbrowse(Session& s, Mode mode, PatientHandover handover, QWidget* p
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { rowChanged(current.isValid() ? current.row() : -1); });
 
-    m_datafire->setObjectName(QStringLiteral("Datafire"));
-    m_datafire->setSingleShot(true);
-    connect(m_datafire, &QTimer::timeout, this, &frmbrowse::Datafire);
-    m_datafire->start(100);
+    m_datafire = ScreenKit::deferredFill(this, QStringLiteral("Datafire"), [this] { Datafire(); });
 }
 
 void frmbrowse::Datafire() {
     m_datafire->stop();
-    ErrorTrap::guard(m_session, kModule, QStringLiteral("Datafire"), [&] {
-        Database& db = m_session.db;
+    ErrorTrap::guard(m_context.services, kModule, QStringLiteral("Datafire"), [&] {
+        Database& db = m_context.db;
         if (m_review)
             runQuery([&db] { return Patients::ReviewList(db); });
         else
@@ -162,23 +122,23 @@ void frmbrowse::Datafire() {
 }
 
 void frmbrowse::cmdLikeSearch_Click() {
-    ErrorTrap::guard(m_session, kModule, QStringLiteral("cmdLikeSearch_Click"), [&] {
-        Database& db = m_session.db;
+    ErrorTrap::guard(m_context.services, kModule, QStringLiteral("cmdLikeSearch_Click"), [&] {
+        Database& db = m_context.db;
         runQuery([&db, text = m_txtSearch->text()] { return Patients::LikeSearch(db, text); });
     });
 }
 
 void frmbrowse::CmdLnameSearch_Click() {
-    ErrorTrap::guard(m_session, kModule, QStringLiteral("CmdLnameSearch_Click"), [&] {
-        Database& db = m_session.db;
+    ErrorTrap::guard(m_context.services, kModule, QStringLiteral("CmdLnameSearch_Click"), [&] {
+        Database& db = m_context.db;
         runQuery([&db, text = m_txtSearch->text()] { return Patients::LastNameSearch(db, text); });
     });
 }
 
 void frmbrowse::cmdReset_Click() {
-    ErrorTrap::guard(m_session, kModule, QStringLiteral("cmdReset_Click"), [&] {
+    ErrorTrap::guard(m_context.services, kModule, QStringLiteral("cmdReset_Click"), [&] {
         m_txtSearch->clear();
-        Database& db = m_session.db;
+        Database& db = m_context.db;
         runQuery([&db] { return Patients::AllPatients(db); });
     });
 }
@@ -192,21 +152,11 @@ void frmbrowse::runQuery(std::function<PatientList()> query) {
 void frmbrowse::fill(const PatientList& rows, int currentRow) {
     m_rows = rows;
     m_filled = true;
-    m_model->removeRows(0, m_model->rowCount());
     const QLocale locale;
-    for (const PatientRecord& p : rows) {
-        QList<QStandardItem*> items{
-            new QStandardItem(QString::number(p.ptsysid)),
-            new QStandardItem(p.ptid),
-            new QStandardItem(p.ptname),
-            new QStandardItem(m_review ? locale.toString(p.survDat, QLocale::ShortFormat) : p.ptphone),
-            new QStandardItem(QString::number(p.ptSex)),
-            new QStandardItem(QString::number(p.ptAgeRef)),
-            new QStandardItem(QString::number(p.ptVegetarian))};
-        if (m_review)
-            items << new QStandardItem(QString::number(p.surId));
-        m_model->appendRow(items);
-    }
+    QList<RowModel::Row> shown;
+    for (const PatientRecord& p : rows)
+        shown.append({p.ptsysid, {p.ptname, m_review ? locale.toString(p.survDat, QLocale::ShortFormat) : p.ptphone}});
+    m_model->setRows(std::move(shown));
     const bool any = !rows.isEmpty();
     m_cmdOK->setEnabled(any);
     m_grid->setEnabled(any);
@@ -235,13 +185,11 @@ std::optional<PatientRecord> frmbrowse::currentPatient() const {
 
 void frmbrowse::cmdOK_Click() {
     const bool deleting = m_mode == Mode::Delete;
-    ErrorTrap::guard(m_session, kModule, deleting ? QStringLiteral("cmdOK_Click") : QStringLiteral("oktimer_fire"),
+    ErrorTrap::guard(m_context.services, kModule, deleting ? QStringLiteral("cmdOK_Click") : QStringLiteral("oktimer_fire"),
                      [&] {
                          const std::optional<PatientRecord> p = currentPatient();
                          if (!p)
-                             throw AppError(ErrorNumber::NoCurrentRecord,
-                                            QStringLiteral("Either BOF or EOF is True, or the current record has been "
-                                                           "deleted. Requested operation requires a current record."));
+                             throw noCurrentRecord();
                          if (deleting)
                              deletePatient(*p);
                          else
@@ -250,50 +198,36 @@ void frmbrowse::cmdOK_Click() {
 }
 
 void frmbrowse::choose(const PatientRecord& p) {
-    Session& s = m_session;
     // A survey removed at another workstation fails here, with the list still on screen.
+    std::optional<SurveyAnswers> survey;
     if (m_review)
-        LoadSurvey(s, p.surId);
+        survey = LoadSurvey(m_context.db, p.surId);
     // Every branch leaves the whole current patient behind, so nothing later reads the
     // diet or sex of a patient chosen before.
+    PatientState& s = m_context.patient;
     s.CurrentPatientId = p.ptsysid;
     s.CurrentPatientName = p.ptname;
     s.CurrentPatientSex = p.ptSex;
     s.CurrentPatientVegetarian = p.ptVegetarian;
     hide();
 
-    const QString& mode = s.CallerMode;
-    if (m_review) {
-        s.CurrentSurveyId = p.surId;
-        s.SurveyViewOnly = true;
-        s.SurveyChanged = true;
-        if (m_handover.reviewSurvey)
-            m_handover.reviewSurvey();
-    } else if (mode == CallerModes::Survey) {
-        if (!s.SurveyViewOnly) {
-            if (m_handover.startSurvey)
-                m_handover.startSurvey(Patients::SurveyHeaderFor(p.ptname, s.clock.today()));
-        } else if (m_handover.chooseStoredSurvey) {
-            m_handover.chooseStoredSurvey(QStringLiteral("Survey for ") + p.ptname);
-        }
-    } else if (mode == CallerModes::EditPatient) {
+    const PatientHandoff next = PatientFlow::afterBrowse(m_context.callerMode, m_review, m_context.surveyViewOnly, p,
+                                                         m_context.services.clock.today());
+    if (next.next == PatientNext::EditPatient) {
         s.EditingPatient = true;
-        auto* enroll = new frmptenroll(s, PatientHandover{}, parentWidget());
+        auto* enroll = new frmptenroll(m_context, parentWidget());
         enroll->setAttribute(Qt::WA_DeleteOnClose);
         enroll->fillFrom(p);
         enroll->show();
-    } else if (mode == CallerModes::Supwiz) {
-        if (m_handover.setWizardTitle)
-            m_handover.setWizardTitle(QStringLiteral("Scheduling for ") + p.ptname);
-    } else if (mode == CallerModes::SchBrowse || mode == CallerModes::CompSurv) {
-        if (m_handover.setPatientBox)
-            m_handover.setPatientBox(p.ptname);
     }
+    if (survey)
+        emit reviewSurveyChosen(p, *survey);
+    emit patientChosen(p, next);
     accept();
 }
 
 void frmbrowse::deletePatient(const PatientRecord& p) {
-    Messages& m = m_session.messages;
+    Messages& m = m_context.services.messages;
     if (!m.askYesNo(QStringLiteral("This will Delete ") + p.ptname +
                         QStringLiteral("'s records, incuding surveys and supplements, are you sure you want to do "
                                        "this?"),
@@ -307,7 +241,7 @@ void frmbrowse::deletePatient(const PatientRecord& p) {
         m.show(QStringLiteral("That is incorect."), ErrorTrap::ProductTitle, MsgIcon::Information);
         return;
     }
-    Patients::DeletePatient(m_session.db, p.ptsysid);
+    Patients::DeletePatient(m_context.db, p.ptsysid);
     // The list stays as searched, less the patient; the row below moves up into place.
     const int row = m_grid->currentIndex().row();
     fill(m_query ? m_query() : PatientList{}, row);

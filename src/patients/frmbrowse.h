@@ -1,7 +1,9 @@
 #pragma once
 
-#include "patients/PatientHandover.h"
+#include "patients/PatientContext.h"
+#include "patients/PatientFlow.h"
 #include "patients/Patients.h"
+#include "survey/SurveyAnswers.h"
 
 #include <QDialog>
 #include <functional>
@@ -10,10 +12,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 class QTimer;
-struct Session;
+class RowModel;
 
 // "Patient Browse": the one screen through which the user picks a patient. CallerMode says
 // what happens to the patient picked; with CallerMode "ReviewSurv" it lists the surveys
@@ -23,7 +24,7 @@ class frmbrowse : public QDialog {
 public:
     enum class Mode { Choose, Delete };
 
-    frmbrowse(Session& s, Mode mode, PatientHandover handover, QWidget* parent = nullptr);
+    frmbrowse(PatientContext context, Mode mode, QWidget* parent = nullptr);
 
     // Fills the list once the window is up (100 ms after it is made).
     void Datafire();
@@ -39,8 +40,14 @@ public:
     // Rows listed; -1 before the list was first filled.
     int rowCount() const { return m_filled ? static_cast<int>(m_rows.size()) : -1; }
 
-    // Grid columns, by position.
-    enum Column { ColId, ColPtid, ColName, ColPhone, ColSex, ColAge, ColVeg, ColSurId };
+    // Grid columns, by position; the review list shows the survey date in the phone's place.
+    enum Column { ColName, ColPhone };
+
+signals:
+    // The patient chosen is now the current patient; next says what the opener does.
+    void patientChosen(const PatientRecord& patient, const PatientHandoff& next);
+    // Review list: the survey waiting for review, as stored (answers and complaint lines).
+    void reviewSurveyChosen(const PatientRecord& patient, const SurveyAnswers& survey);
 
 private:
     void runQuery(std::function<PatientList()> query);
@@ -50,9 +57,8 @@ private:
     void choose(const PatientRecord& p);
     void deletePatient(const PatientRecord& p);
 
-    Session& m_session;
+    PatientContext m_context;
     Mode m_mode;
-    PatientHandover m_handover;
     bool m_review;
     bool m_filled = false;
     PatientList m_rows;
@@ -60,7 +66,7 @@ private:
 
     QLabel* m_ISAniLabel1;
     QTableView* m_grid;
-    QStandardItemModel* m_model;
+    RowModel* m_model;
     QLineEdit* m_txtSearch;
     QPushButton* m_cmdLnameSearch;
     QPushButton* m_cmdLikeSearch;

@@ -1,9 +1,12 @@
 #include "patients/frmptenroll.h"
 
-#include "app/ErrorTrap.h"
-#include "app/Messages.h"
-#include "app/Session.h"
+#include "core/ErrorTrap.h"
+#include "core/Messages.h"
+#include "data/Database.h"
+#include "patients/PatientState.h"
+#include "controls/ScreenKit.h"
 #include "controls/TxtPhone.h"
+#include "core/Clock.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,8 +31,8 @@ QRadioButton* option(const char* name, const QString& caption) {
 
 } // namespace
 
-frmptenroll::frmptenroll(Session& s, PatientHandover handover, QWidget* parent)
-    : QDialog(parent), m_session(s), m_handover(std::move(handover)), m_editing(s.EditingPatient),
+frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
+    : QDialog(parent), m_context(std::move(context)), m_editing(m_context.patient.EditingPatient),
       m_txtPtname(new QLineEdit), m_txtPhone(new TxtPhone), m_optFemale(option("OptFemale", QStringLiteral("Female"))),
       m_optMale(option("optMale", QStringLiteral("Male"))), m_optChild(option("optChild", QStringLiteral("Child"))),
       m_optGeneral(option("optGeneral", QStringLiteral("General"))),
@@ -83,10 +86,7 @@ frmptenroll::frmptenroll(Session& s, PatientHandover handover, QWidget* parent)
     buttons->addWidget(m_cmdSave);
     buttons->addWidget(m_cmdCancel);
 
-    auto* title = new QLabel(QStringLiteral("Enroll Patient"));
-    title->setObjectName(QStringLiteral("lblTitle"));
-    title->setStyleSheet(QStringLiteral("background: #1f5f66; color: white; font-size: 14pt; font-weight: bold;"
-                                        " padding: 8px 12px;"));
+    QLabel* title = ScreenKit::title(QStringLiteral("Enroll Patient"), QStringLiteral("lblTitle"));
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 12, 16, 16);
     body->setSpacing(10);
@@ -133,9 +133,9 @@ PatientRecord frmptenroll::fromControls() const {
 }
 
 void frmptenroll::cmdSave_Click() {
-    ErrorTrap::guard(m_session, kModule, QStringLiteral("cmdSave_Click"), [&] {
-        Session& s = m_session;
-        Messages& m = s.messages;
+    ErrorTrap::guard(m_context.services, kModule, QStringLiteral("cmdSave_Click"), [&] {
+        PatientState& s = m_context.patient;
+        Messages& m = m_context.services.messages;
         if (m_txtPtname->text().isEmpty()) {
             m.show(QStringLiteral("You must enter a patient name."), ErrorTrap::ProductTitle, MsgIcon::Information);
             m_txtPtname->setFocus();
@@ -150,9 +150,9 @@ void frmptenroll::cmdSave_Click() {
         PatientRecord p = fromControls();
         if (m_editing) {
             p.ptsysid = s.CurrentPatientId;
-            Patients::UpdatePatient(s.db, p);
+            Patients::UpdatePatient(m_context.db, p);
         } else {
-            p.ptsysid = Patients::AddPatient(s.db, p);
+            p.ptsysid = Patients::AddPatient(m_context.db, p);
             s.CurrentPatientId = p.ptsysid;
         }
         // The session now describes this patient, diet included, whatever comes next.
@@ -160,18 +160,8 @@ void frmptenroll::cmdSave_Click() {
         s.CurrentPatientSex = p.ptSex;
         s.CurrentPatientVegetarian = p.ptVegetarian;
 
-        if (s.CallerMode == CallerModes::Survey) {
-            if (m_handover.startSurvey)
-                m_handover.startSurvey(Patients::SurveyHeaderFor(p.ptname, s.clock.today()));
-            close();
-            return;
-        }
-        if (s.CallerMode == CallerModes::Supwiz) {
-            if (m_handover.setWizardTitle)
-                m_handover.setWizardTitle(QStringLiteral("Scheduling for ") + p.ptname + QStringLiteral("."));
-            close();
-            return;
-        }
+        emit patientChosen(
+            p, PatientFlow::afterEnrolment(m_context.callerMode, p, m_context.services.clock.today()));
         close();
     });
 }

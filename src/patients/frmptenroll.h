@@ -1,6 +1,7 @@
 #pragma once
 
-#include "patients/PatientHandover.h"
+#include "patients/PatientContext.h"
+#include "patients/PatientFlow.h"
 #include "patients/Patients.h"
 
 #include <QDialog>
@@ -10,14 +11,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TxtPhone;
-struct Session;
 
 // "Enroll Patient": adds a patient (EditingPatient false) or edits the current one, puts
-// the patient into the session and hands over by CallerMode.
+// the patient into the current patient and tells the opener what follows by CallerMode.
 class frmptenroll : public QDialog {
     Q_OBJECT
 public:
-    frmptenroll(Session& s, PatientHandover handover, QWidget* parent = nullptr);
+    explicit frmptenroll(PatientContext context, QWidget* parent = nullptr);
 
     // Fills every control from a patient (the browser's edit mode).
     void fillFrom(const PatientRecord& patient);
@@ -25,11 +25,14 @@ public:
     void cmdSave_Click();
     void cmdCancel_Click();
 
+signals:
+    // The patient was saved and is now the current patient.
+    void patientChosen(const PatientRecord& patient, const PatientHandoff& next);
+
 private:
     PatientRecord fromControls() const;
 
-    Session& m_session;
-    PatientHandover m_handover;
+    PatientContext m_context;
     bool m_editing;
     QLineEdit* m_txtPtname;
     TxtPhone* m_txtPhone;

@@ -1,8 +1,8 @@
 #include "survey/SurveyStore.h"
 
-#include "app/ErrorTrap.h"
-#include "app/Session.h"
+#include "core/ErrorTrap.h"
 #include "data/Database.h"
+#include "survey/SurveyState.h"
 #include "data/DateText.h"
 
 #include <QStringList>
@@ -18,11 +18,11 @@ QVariant nullIfEmpty(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-void insertSurvey(Session& s, bool forReview) {
+void insertSurvey(Database& db, const QDateTime& now, int patientId, SurveyState& s, bool forReview) {
     const SurveyAnswers& survey = s.SurveyAnswers;
     QString columns = QStringLiteral("PT_ID, Surv_Dat, Surv_Ans, qmaj1, qmaj2, qmaj3, qmaj4, qmaj5");
     QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?");
-    QVariantList values{s.CurrentPatientId, DateText::toDb(s.clock.now()), AnswerString(survey)};
+    QVariantList values{patientId, DateText::toDb(now), AnswerString(survey)};
     for (int line = 0; line < SurveyAnswers::ComplaintCount; ++line)
         values << nullIfEmpty(survey.complaint(line));
     // A completed survey leaves ForReview to the column's default, 0.
@@ -30,11 +30,11 @@ void insertSurvey(Session& s, bool forReview) {
         columns += QStringLiteral(", ForReview");
         marks += QStringLiteral(", 1");
     }
-    QSqlQuery q = s.db.exec(QStringLiteral("INSERT INTO Survey (%1) VALUES (%2)").arg(columns, marks), values);
-    s.CurrentSurveyId = int(s.db.lastInsertId(q));
+    QSqlQuery q = db.exec(QStringLiteral("INSERT INTO Survey (%1) VALUES (%2)").arg(columns, marks), values);
+    s.CurrentSurveyId = int(db.lastInsertId(q));
 }
 
-void rewriteSurvey(Session& s) {
+void rewriteSurvey(Database& db, const SurveyState& s) {
     const SurveyAnswers& survey = s.SurveyAnswers;
     QString assignments = QStringLiteral("Surv_Ans = ?, ForReview = 0");
     QVariantList values{AnswerString(survey)};
@@ -46,64 +46,44 @@ void rewriteSurvey(Session& s) {
         values << survey.complaint(line);
     }
     values << s.CurrentSurveyId;
-    s.db.transaction([&] {
-        s.db.requireRow(kSurveyOfPatient, {s.CurrentSurveyId});
-        s.db.exec(QStringLiteral("UPDATE Survey SET %1 WHERE Sur_ID = ?").arg(assignments), values);
+    // Reads, then writes: the write lock is taken first, so another workstation's lock
+    // gives the busy wait instead of failing between the two.
+    db.immediateTransaction([&] {
+        db.requireRow(kSurveyOfPatient, {s.CurrentSurveyId});
+        db.exec(QStringLiteral("UPDATE Survey SET %1 WHERE Sur_ID = ?").arg(assignments), values);
     });
 }
 
 } // namespace
 
-void SaveSurvey(Session& s, bool existing, bool forReview) {
+void SaveSurvey(Database& db, const QDateTime& now, int patientId, SurveyState& s, bool existing, bool forReview) {
     if (forReview) {
-        insertSurvey(s, true);
+        insertSurvey(db, now, patientId, s, true);
     } else if (existing) {
         if (s.SurveyChanged)
-            rewriteSurvey(s);
+            rewriteSurvey(db, s);
     } else {
-        insertSurvey(s, false);
+        insertSurvey(db, now, patientId, s, false);
     }
 }
 
-void LoadSurvey(Session& s, int surveyId) {
-    const QSqlRecord row = s.db.requireRow(kSurveyOfPatient, {surveyId});
+SurveyAnswers LoadSurvey(Database& db, int surveyId) {
+    const QSqlRecord row = db.requireRow(kSurveyOfPatient, {surveyId});
     SurveyAnswers survey = SurveyAnswers::fromAnswerString(row.value(QStringLiteral("Surv_Ans")).toString());
     for (int line = 0; line < SurveyAnswers::ComplaintCount; ++line)
         survey.setComplaint(line, row.value(QStringLiteral("qmaj%1").arg(line + 1)).toString());
-    s.SurveyAnswers = survey;
+    return survey;
 }
 
-void Clean_Tables(Session& s, bool groups, bool grouptmp, bool surveytmp, bool comptotals) {
-    if (surveytmp) {
-        s.SurveyTmp.clear();
-        s.TallyCatalogue.reset();
-    }
+void Clean_Tables(Services& s, Database& db, bool groups, bool grouptmp, bool surveytmp, bool comptotals) {
     ErrorTrap::guard(s, QString(), QStringLiteral("Clean_Tables"), [&] {
         if (groups)
-            s.db.exec(QStringLiteral("DELETE FROM Groups"));
+            db.exec(QStringLiteral("DELETE FROM Groups"));
         if (grouptmp)
-            s.db.exec(QStringLiteral("DELETE FROM _grouptmp"));
+            db.exec(QStringLiteral("DELETE FROM _grouptmp"));
         if (surveytmp)
-            s.db.exec(QStringLiteral("DELETE FROM _surveytmp"));
+            db.exec(QStringLiteral("DELETE FROM _surveytmp"));
         if (comptotals)
-            s.db.exec(QStringLiteral("DELETE FROM _CompTotals"));
+            db.exec(QStringLiteral("DELETE FROM _CompTotals"));
     });
-}
-
-void ResetSurveyState(Session& s) {
-    s.CurrentPatientId = 0;
-    s.CurrentPatientName.clear();
-    s.CurrentPatientSex = 0;
-    s.CurrentPatientVegetarian = 0;
-    s.CurrentSurveyId = 0;
-    s.SurveyAnswers.clear();
-    s.GroupTotals = {};
-    s.PrimaryGroup.clear();
-    s.PrimaryGroupTotal = 0;
-    s.SecondaryGroup.clear();
-    s.SecondaryGroupTotal = 0;
-    s.SurveyTmp.clear();
-    s.TallyCatalogue.reset();
-    // Per-survey values that later screens add to the session (selected supplement, schedule
-    // slots, complaint protocols, report values) are cleared here too.
 }

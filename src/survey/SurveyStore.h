@@ -1,23 +1,25 @@
 #pragma once
 
-struct Session;
+#include "survey/SurveyAnswers.h"
 
-// Writes the survey on screen (Session::SurveyAnswers):
+#include <QDateTime>
+
+class Database;
+struct Services;
+struct SurveyState;
+
+// Writes the survey on screen (survey.SurveyAnswers) of patientId:
 // - forReview: a new row saved for clinician review (ForReview 1);
 // - existing (an opened survey): rewrites its answers and non-empty complaint lines and
 //   marks it completed, only when SurveyChanged; its date and patient stay;
-// - otherwise: a new completed row.
+// - otherwise: a new completed row, dated now.
 // A new row's id goes to CurrentSurveyId. Database errors go to the caller.
-void SaveSurvey(Session& s, bool existing, bool forReview);
+void SaveSurvey(Database& db, const QDateTime& now, int patientId, SurveyState& survey, bool existing, bool forReview);
 
-// Fills Session::SurveyAnswers from a stored survey. Missing answers (a short or null
-// Surv_Ans) load blank, and so does a null complaint. A survey that does not exist, or
-// whose patient is gone, is error 3021.
-void LoadSurvey(Session& s, int surveyId);
+// A stored survey. Missing answers (a short or null Surv_Ans) load blank, and so does a
+// null complaint. A survey that does not exist, or whose patient is gone, is error 3021.
+SurveyAnswers LoadSurvey(Database& db, int surveyId);
 
-// Empties the work tables by flag: Groups, _grouptmp, _surveytmp (with the session's tally
-// rows, which stand in for it) and _CompTotals. Reports its own failures.
-void Clean_Tables(Session& s, bool groups, bool grouptmp, bool surveytmp, bool comptotals);
-
-// Clears the per-survey state before a new survey begins.
-void ResetSurveyState(Session& s);
+// Empties the work tables by flag: Groups, _grouptmp, _surveytmp and _CompTotals.
+// Reports its own failures.
+void Clean_Tables(Services& s, Database& db, bool groups, bool grouptmp, bool surveytmp, bool comptotals);

@@ -1,4 +1,4 @@
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "app/frmmain.h"
 #include "controls/TxtPhone.h"
 #include "patients/PatientFixture.h"
-#include "patients/PatientScreens.h"
+#include "app/PatientScreens.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
 

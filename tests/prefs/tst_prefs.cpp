@@ -1,8 +1,8 @@
-#include "app/Password.h"
-#include "app/Preferences.h"
+#include "prefs/Password.h"
+#include "prefs/Preferences.h"
 #include "app/Startup.h"
-#include "app/frmPassword.h"
-#include "app/frmPrefs.h"
+#include "prefs/frmPassword.h"
+#include "prefs/frmPrefs.h"
 #include "app/frmmain.h"
 #include "support/TestEnv.h"
 
@@ -431,7 +431,7 @@ void TestPrefs::settingsAreSavedBeforeTheProductLine_data() {
     QTest::newRow("no ProgInfo row") << "DELETE FROM ProgInfo" << qlonglong(ErrorNumber::NoCurrentRecord);
     QTest::newRow("row cannot be written")
         << "CREATE TRIGGER refuse BEFORE UPDATE ON ProgInfo BEGIN SELECT RAISE(ABORT, 'refused'); END"
-        << qlonglong(ErrorNumber::DatabaseFailure);
+        << qlonglong(ErrorNumber::EngineFailure);
 }
 
 void TestPrefs::settingsAreSavedBeforeTheProductLine() {

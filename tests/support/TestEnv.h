@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "app/Session.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "data/Database.h"
 #include "support/RecordingMessages.h"
 

@@ -1,5 +1,5 @@
 #include "analysis/Catalogue.h"
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "data/DateText.h"
 #include "support/TestEnv.h"
 #include "survey/SurveyAnswers.h"

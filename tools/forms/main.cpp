@@ -2,6 +2,8 @@
 //   pellora-forms <questions.txt> <SSF.fodt.in> <output .fodt>
 // The template holds the page, the styles and the first-page fields; the questions go where
 // it says <!-- @QUESTIONS@ -->, in two columns, one small table per survey section.
+#include "core/Files.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
@@ -110,16 +112,9 @@ int main(int argc, char** argv) {
 
     // Written beside the target and renamed, so a failed build leaves no half form.
     const QString target = args.at(3);
-    const QString partial = target + QStringLiteral(".partial");
-    QFile file(partial);
-    if (!file.open(QIODevice::WriteOnly) || file.write(form.toUtf8()) < 0 || !file.flush()) {
-        err << "pellora-forms: cannot write " << partial << "\n";
-        return 1;
-    }
-    file.close();
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
-        err << "pellora-forms: cannot write " << target << "\n";
+    QString error;
+    if (!Files::writeAtomically(target, form.toUtf8(), &error)) {
+        err << "pellora-forms: cannot write " << target << ": " << error << "\n";
         return 1;
     }
     return 0;

@@ -2,6 +2,8 @@
 //   pellora-media <media.txt> <output folder>
 // Pictures are SVG drawings rendered to JPEG or PNG; the busy animation is an SVG turned step by
 // step into an uncompressed AVI; sounds are chimes synthesized from the note lists of media.txt.
+#include "core/Files.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -27,15 +29,12 @@ QTextStream& err() {
 
 bool writeFile(const QString& target, const QByteArray& data) {
     // Written beside the target and renamed, so an interrupted build leaves no half file.
-    const QString partial = target + QStringLiteral(".partial");
-    QFile f(partial);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
-        err() << "pellora-media: cannot write " << partial << "\n";
+    QString error;
+    if (!Files::writeAtomically(target, data, &error)) {
+        err() << "pellora-media: cannot write " << target << ": " << error << "\n";
         return false;
     }
-    f.close();
-    QFile::remove(target);
-    return QFile::rename(partial, target);
+    return true;
 }
 
 QImage render(QSvgRenderer& svg, int w, int h, double degrees, bool opaque) {

@@ -1,5 +1,6 @@
 // Builds the delivered database from the schema and the catalogue text sources:
 //   pellora-mkdb <catalogue folder> <output file>
+#include "core/Files.h"
 #include "data/CatalogueSource.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -18,11 +19,11 @@ int main(int argc, char** argv) {
     }
     const QString output = args.at(2);
     // Written beside the target and renamed, so a failed build never leaves a half database.
-    const QString partial = output + QStringLiteral(".partial");
     try {
+        Files::SideFile partial(output);
         {
             Database db;
-            db.create(partial);
+            db.create(partial.path());
             Schema::create(db);
             db.exec(QStringLiteral("INSERT INTO ProgInfo (ProdSelect, progversion) VALUES (0, ?)"),
                     {QStringLiteral(PELLORA_VERSION)});
@@ -30,13 +31,9 @@ int main(int argc, char** argv) {
             db.exec(QStringLiteral("VACUUM"));
             db.close();
         }
-        QFile::remove(output);
-        if (!QFile::rename(partial, output)) {
-            err << "cannot write " << output << "\n";
-            return 1;
-        }
+        Files::replace(partial.path(), output);
+        partial.keep();
     } catch (const AppError& e) {
-        QFile::remove(partial);
         err << "pellora-mkdb: " << e.description() << "\n";
         return 1;
     }

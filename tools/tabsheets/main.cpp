@@ -2,6 +2,8 @@
 //   pellora-tabsheets <vitamins.json> <output folder>
 // The output folder belongs to this tool: sheets no product names any more are removed.
 #include "TabSheet.h"
+#include "core/AppError.h"
+#include "core/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,15 +59,16 @@ int main(int argc, char** argv) {
         if (p.tabSheetName.isEmpty())
             continue;
         const QString target = out.filePath(p.tabSheetName);
-        const QString partial = target + QStringLiteral(".partial");
-        if (!writeTabSheet(p, partial, &error)) {
-            QFile::remove(partial);
-            err << "pellora-tabsheets: " << error << "\n";
-            return 1;
-        }
-        QFile::remove(target);
-        if (!QFile::rename(partial, target)) {
-            err << "pellora-tabsheets: cannot write " << target << "\n";
+        try {
+            Files::SideFile partial(target);
+            if (!writeTabSheet(p, partial.path(), &error)) {
+                err << "pellora-tabsheets: " << error << "\n";
+                return 1;
+            }
+            Files::replace(partial.path(), target);
+            partial.keep();
+        } catch (const AppError& e) {
+            err << "pellora-tabsheets: " << e.description() << "\n";
             return 1;
         }
         ++written;

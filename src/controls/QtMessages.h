@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/Messages.h"
+
+class QWidget;
+
+// The real message boxes and file dialogs.
+class QtMessages : public Messages {
+public:
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
+
+    void show(const QString& text, const QString& title, MsgIcon icon) override;
+    bool askYesNo(const QString& text, const QString& title, MsgIcon icon) override;
+    Answer askYesNoCancel(const QString& text, const QString& title, MsgIcon icon) override;
+    QString pickFolder(const QString& caption, const QString& startFolder) override;
+    QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString inputText(const QString& title, const QString& prompt, const QString& defaultText, bool* ok) override;
+    void beep() override;
+
+private:
+    QWidget* m_parent = nullptr;
+};

@@ -1,0 +1,109 @@
+#include "core/Settings.h"
+
+#include <QDir>
+#include <limits>
+
+namespace {
+
+struct Default {
+    const char* group;
+    const char* key;
+    const char* value; // text default; nullptr when computed from a folder
+    int min;           // numeric keys: the range they may hold; text keys: 0, 0
+    int max;
+};
+
+constexpr int kInt16Min = std::numeric_limits<qint16>::min();
+constexpr int kInt16Max = std::numeric_limits<qint16>::max();
+
+// The defaults table. Numeric keys carry the range they may hold.
+const Default kDefaults[] = {
+    {"Path", "DataPath", nullptr, 0, 0},
+    {"Prefs", "Music", "1", 0, 1},
+    {"Prefs", "Greet", "1", 0, 1},
+    {"Prefs", "PassProtect", "0", 0, 1},
+    {"Prefs", "OSC", "1", 0, 1},
+    {"Prefs", "ODD", "30", 1, kInt16Max},
+    {"Prefs", "DoUpdates", "1", 0, 1},
+    {"Prefs", "TimeSinceUCheck", "10", 0, kInt16Max},
+    {"Prefs", "DownloadMsg", "1", 0, 1},
+    {"Prefs", "Voxima", "0", 0, 1},
+    {"Prefs", "Password", "", 0, 0},
+    {"Options", "Backup", "0", 0, kInt16Max},
+    {"Options", "Show Tips at Startup", "1", 0, 1},
+    {"Nudgely", "DayNotify", "10", kInt16Min, kInt16Max},
+    {"Nudgely", "Snooze", "5 Minutes", 0, 0},
+    {"Nudgely", "ReminderSoundPath", nullptr, 0, 0},
+    {"Nudgely", "BackPath", nullptr, 0, 0},
+};
+
+const Default* findDefault(const QString& group, const QString& key) {
+    for (const auto& d : kDefaults) {
+        if (group.compare(QLatin1String(d.group), Qt::CaseInsensitive) == 0 &&
+            key.compare(QLatin1String(d.key), Qt::CaseInsensitive) == 0)
+            return &d;
+    }
+    return nullptr;
+}
+
+QString path(const QString& group, const QString& key) {
+    return group + QLatin1Char('/') + key;
+}
+
+} // namespace
+
+Settings::Settings() : m_store(std::make_unique<QSettings>(QStringLiteral("Pellora"), QStringLiteral("Pellora"))) {}
+
+Settings::Settings(const QString& fileName) : m_store(std::make_unique<QSettings>(fileName, QSettings::IniFormat)) {}
+
+QString Settings::defaultText(const QString& group, const QString& key) const {
+    if (group == QLatin1String("Path") && key == QLatin1String("DataPath"))
+        return m_defaultDataFolder;
+    if (group == QLatin1String("Nudgely") && key == QLatin1String("ReminderSoundPath"))
+        return QDir(m_mediaFolder).filePath(QStringLiteral("Reminder.wav"));
+    if (group == QLatin1String("Nudgely") && key == QLatin1String("BackPath"))
+        return QDir(m_mediaFolder).filePath(QStringLiteral("RedWaterFace.jpg"));
+    const Default* d = findDefault(group, key);
+    return d && d->value ? QString::fromLatin1(d->value) : QString();
+}
+
+QString Settings::text(const QString& group, const QString& key) const {
+    const QVariant v = m_store->value(path(group, key));
+    if (!v.isValid())
+        return defaultText(group, key);
+    return v.toString();
+}
+
+int Settings::number(const QString& group, const QString& key) const {
+    const QString fallback = defaultText(group, key);
+    const int fallbackNumber = fallback.toInt();
+    bool ok = false;
+    const int value = text(group, key).trimmed().toInt(&ok);
+    if (!ok)
+        return fallbackNumber;
+    if (const Default* d = findDefault(group, key); d && d->min < d->max) { // text keys carry no range
+        if (value < d->min || value > d->max)
+            return fallbackNumber;
+    }
+    return value;
+}
+
+void Settings::setText(const QString& group, const QString& key, const QString& value) {
+    m_store->setValue(path(group, key), value);
+}
+
+void Settings::setNumber(const QString& group, const QString& key, int value) {
+    setText(group, key, QString::number(value));
+}
+
+bool Settings::contains(const QString& group, const QString& key) const {
+    return m_store->contains(path(group, key));
+}
+
+void Settings::remove(const QString& group, const QString& key) {
+    m_store->remove(path(group, key));
+}
+
+void Settings::sync() {
+    m_store->sync();
+}
