@@ -2,8 +2,8 @@
 // duplicates and both result queries, against generated catalogues of 120, 1,000 and
 // 10,000 products.
 //   InMemory        the catalogue snapshot already in memory: scoring and tally work alone
-//   WithCatalogueRead  through the session, reading the catalogue from SQLite each run
-//   CatalogueRead   the session's read of the catalogue alone: every product's links, and
+//   WithCatalogueRead  through the analysis state, reading the catalogue from SQLite each run
+//   CatalogueRead   the analysis read of the catalogue alone: every product's links, and
 //                   the other columns of the products the concerns' answers reach
 //   StatementPerQuestion  the work-table way: one LIKE search and UPDATE per answered
 //                   question, INSERT ... SELECT into _surveytmp, each statement on its own
@@ -15,7 +15,8 @@
 #include "analysis/GroupScoring.h"
 #include "analysis/Tally.h"
 #include "core/Messages.h"
-#include "app/Session.h"
+#include "core/Clock.h"
+#include "core/Services.h"
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -126,8 +127,7 @@ struct World {
         db.exec(QStringLiteral("INSERT INTO ProgInfo (ProdSelect, progversion) VALUES (0, '1.0.0')"));
         fillCatalogue(db, products);
         settings = std::make_unique<Settings>(QDir(dir.path()).filePath(QStringLiteral("Pellora.conf")));
-        session = std::make_unique<Session>(db, *settings, messages, clock);
-        session->SurveyAnswers = survey;
+        services = std::make_unique<Services>(*settings, messages, clock);
         catalogue = Catalogue::load(db);
     }
     QTemporaryDir dir;
@@ -135,7 +135,8 @@ struct World {
     std::unique_ptr<Settings> settings;
     NoMessages messages;
     Clock clock;
-    std::unique_ptr<Session> session;
+    std::unique_ptr<Services> services;
+    AnalysisState analysis;
     SurveyAnswers survey = sampleSurvey();
     std::shared_ptr<const Catalogue> catalogue;
 };
@@ -162,13 +163,14 @@ Result analyseInMemory(const SurveyAnswers& survey, const Catalogue& catalogue) 
     return {OpenTallyQuery(rows, QStringLiteral("Prime"), 0, 0), OpenTallyQuery(rows, QStringLiteral("Sec"), 0, 0)};
 }
 
-Result analyseThroughSession(Session& s) {
-    s.SurveyTmp.clear();
-    FindHighGroups(s);
-    TotalSurvey(s);
-    TotalSurveySecondary(s);
-    FindDupes(s);
-    return {OpenTallyQuery(s, QStringLiteral("Prime")), OpenTallyQuery(s, QStringLiteral("Sec"))};
+Result analyseThroughState(World& w) {
+    AnalysisState& a = w.analysis;
+    a.SurveyTmp.clear();
+    FindHighGroups(*w.services, w.survey, a);
+    TotalSurvey(*w.services, w.db, w.survey, a);
+    TotalSurveySecondary(*w.services, w.db, w.survey, a);
+    FindDupes(a);
+    return {OpenTallyQuery(a, QStringLiteral("Prime"), 0, 0), OpenTallyQuery(a, QStringLiteral("Sec"), 0, 0)};
 }
 
 // The work-table way, statement by statement; each statement commits on its own.
@@ -256,10 +258,10 @@ std::pair<QStringList, QStringList> analyseStatementPerQuestion(Database& db, co
 void checkSameRows(int products) {
     World& w = world(products);
     const Result memory = analyseInMemory(w.survey, *w.catalogue);
-    const Result session = analyseThroughSession(*w.session);
+    const Result viaState = analyseThroughState(w);
     const auto reference = analyseStatementPerQuestion(w.db, w.survey);
     if (describe(memory.prime) != reference.first || describe(memory.sec) != reference.second ||
-        describe(session.prime) != reference.first || describe(session.sec) != reference.second) {
+        describe(viaState.prime) != reference.first || describe(viaState.sec) != reference.second) {
         std::fprintf(stderr, "%d products: the in-memory analysis and the work-table way differ\n", products);
         std::exit(1);
     }
@@ -278,7 +280,7 @@ void InMemory(benchmark::State& state) {
 void WithCatalogueRead(benchmark::State& state) {
     World& w = world(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(analyseThroughSession(*w.session));
+        benchmark::DoNotOptimize(analyseThroughState(w));
 }
 
 void CatalogueRead(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "core/Files.h"
+#include "core/Clock.h"
 #include "core/ErrorTrap.h"
 #include "controls/QtMessages.h"
 #include "app/Session.h"

@@ -1,5 +1,6 @@
 #include "app/OverdueViewer.h"
 
+#include "core/Clock.h"
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "app/OverdueSurveys.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "patients/PatientFlow.h"
+#include "survey/SurveyAnswers.h"
 
 #include <QObject>
 

@@ -1,5 +1,6 @@
 #include "data/Backup.h"
 
+#include "core/Clock.h"
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "core/Services.h"
