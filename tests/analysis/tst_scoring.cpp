@@ -159,13 +159,13 @@ void TestScoring::noEligibleGroupLeavesNone() {
     TestEnv env;
     Session& s = *env.session;
     s.SurveyAnswers = surveyWith(QStringLiteral("G6:9"));
-    FindHighGroups(s);
+    FindHighGroups(s, s.SurveyAnswers, s);
     QCOMPARE(s.PrimaryGroup, QStringLiteral("G6"));
     QVERIFY(env.messages.entries.isEmpty());
 
     // Only answers below the minimums, and "0"s: the previous survey's concerns must go.
     s.SurveyAnswers = surveyWith(QStringLiteral("G5:8 G3:5 G6:0*9"));
-    FindHighGroups(s);
+    FindHighGroups(s, s.SurveyAnswers, s);
     QCOMPARE(s.PrimaryGroup, QStringLiteral("None"));
     QCOMPARE(s.PrimaryGroupTotal, 0);
     QCOMPARE(s.SecondaryGroup, QStringLiteral("None"));

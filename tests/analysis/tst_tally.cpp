@@ -317,10 +317,11 @@ void TestTally::sessionRunLeavesTheDatabaseAlone() {
     s.CurrentPatientVegetarian = 1;
     s.ProductSelection = 0;
     const auto run = [&] {
-        Clean_Tables(s, true, true, true, false);
-        FindHighGroups(s);
-        TotalSurvey(s);
-        TotalSurveySecondary(s);
+        s.clearTally();
+        Clean_Tables(s, s.db, true, true, true, false);
+        FindHighGroups(s, s.SurveyAnswers, s);
+        TotalSurvey(s, s.db, s.SurveyAnswers, s);
+        TotalSurveySecondary(s, s.db, s.SurveyAnswers, s);
         FindDupes(s);
     };
     run();
@@ -328,9 +329,9 @@ void TestTally::sessionRunLeavesTheDatabaseAlone() {
     QCOMPARE(s.SecondaryGroup, QStringLiteral("GM"));
     QCOMPARE(describe(s.SurveyTmp),
              (QStringList{"Alpha Complex:6:0", "Beta Enzyme:3:0", "Gamma Herb:3:0", "Delta Root:2:0"}));
-    QCOMPARE(describe(OpenTallyQuery(s, QStringLiteral("Prime"))),
+    QCOMPARE(describe(OpenTallyQuery(s, QStringLiteral("Prime"), s.CurrentPatientVegetarian, s.ProductSelection)),
              (QStringList{"Alpha Complex:6:0", "Gamma Herb:3:0"}));
-    QVERIFY(OpenTallyQuery(s, QStringLiteral("Sec")).isEmpty());
+    QVERIFY(OpenTallyQuery(s, QStringLiteral("Sec"), s.CurrentPatientVegetarian, s.ProductSelection).isEmpty());
     // A row carries the catalogue's columns.
     const CatalogueProduct& beta = *s.SurveyTmp[1].product;
     QCOMPARE(beta.VitsperDay.value_or(-1), 2);
@@ -347,7 +348,7 @@ void TestTally::sessionRunLeavesTheDatabaseAlone() {
     // The next run sees an edited catalogue.
     env.db.exec(QStringLiteral("UPDATE Vitamins SET AnswerLink = '|1|', Vegetarian = 1 WHERE Vit = 'Delta Root'"));
     run();
-    QCOMPARE(describe(OpenTallyQuery(s, QStringLiteral("Prime"))),
+    QCOMPARE(describe(OpenTallyQuery(s, QStringLiteral("Prime"), s.CurrentPatientVegetarian, s.ProductSelection)),
              (QStringList{"Alpha Complex:6:0", "Gamma Herb:3:0", "Delta Root:3:0"}));
     QVERIFY(env.messages.entries.isEmpty());
 }
@@ -356,10 +357,10 @@ void TestTally::catalogueReadFailureIsReported() {
     TestEnv env;
     Session& s = *env.session;
     s.SurveyAnswers = answers(QStringLiteral("q1=3"));
-    FindHighGroups(s);
+    FindHighGroups(s, s.SurveyAnswers, s);
     env.db.exec(QStringLiteral("ALTER TABLE Vitamins RENAME TO VitaminsGone"));
     try {
-        TotalSurvey(s);
+        TotalSurvey(s, s.db, s.SurveyAnswers, s);
         QFAIL("the failure did not end the program");
     } catch (const ProgramEnded&) {
     }

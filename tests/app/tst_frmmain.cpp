@@ -89,14 +89,14 @@ void TestFrmMain::closeAsksAndExitDoesNot() {
     env.session->PrefGreetSounds = 0;
     auto w = makeMain(env);
     w->show();
-    int reminders = 0;
-    w->backupReminder = [&] { ++reminders; };
+    // The backup reminder counts every exit in the settings.
+    auto reminders = [&] { return env.settings->number(QStringLiteral("Options"), QStringLiteral("Backup")); };
     env.messages.answers << Messages::Answer::No;
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
     QCOMPARE(env.messages.texts(), QStringList{"Do you want to exit Pellora?"});
     QVERIFY(env.db.isOpen());
     QVERIFY(w->isVisible());
-    QCOMPARE(reminders, 0);
+    QCOMPARE(reminders(), 0);
 
     env.messages.clear();
     // Open the "Exit" group and click its item as a user would.
@@ -108,7 +108,7 @@ void TestFrmMain::closeAsksAndExitDoesNot() {
     QTest::mouseClick(exitGroup->viewport(), Qt::LeftButton, {},
                       exitGroup->visualItemRect(exitGroup->item(0)).center());
     QVERIFY(env.messages.entries.isEmpty()); // no question
-    QCOMPARE(reminders, 1);
+    QCOMPARE(reminders(), 1);
     QVERIFY(!env.db.isOpen());
     QVERIFY(!w->isVisible());
 }
@@ -211,7 +211,7 @@ void TestFrmMain::updateCheckCounter() {
             env.settings->number(QStringLiteral("Prefs"), QStringLiteral("TimeSinceUCheck"));
         env.session->CommandLine = commandLine;
         auto w = makeMain(env);
-        w->updateCheck = [&checks, start] { checks << start; };
+        QObject::connect(w.get(), &frmmain::updateCheckDue, [&checks, start] { checks << start; });
         w->tmrloadevent_Timer();
     }
     QCOMPARE(checks, checkedAt);
@@ -227,8 +227,9 @@ void TestFrmMain::startupTasksGoOnPastFailures() {
     env.session->PrefDownloadMessages = 1;
     auto w = makeMain(env);
     bool downloaded = false;
-    w->updateCheck = [] { throw AppError(94, QStringLiteral("Invalid use of Null")); };
-    w->messageDownload = [&] { downloaded = true; };
+    QObject::connect(w.get(), &frmmain::updateCheckDue,
+                     [] { throw AppError(94, QStringLiteral("Invalid use of Null")); });
+    QObject::connect(w.get(), &frmmain::messageDownloadDue, [&] { downloaded = true; });
     w->tmrloadevent_Timer();
     QVERIFY(downloaded);
     QVERIFY(env.messages.entries.isEmpty());
@@ -256,7 +257,7 @@ void TestFrmMain::tipOfTheDayUnlessTour() {
     env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 1);
     int shown = 0;
     int toured = 0;
-    w->tour = [&] { ++toured; };
+    QObject::connect(w.get(), &frmmain::tourRequested, [&] { ++toured; });
     whenModal<frmTip>(
         [&](frmTip* tip) {
             ++shown;

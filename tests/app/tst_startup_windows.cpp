@@ -37,7 +37,7 @@ void TestStartupWindows::splashClosesByTimerKeyOrClick() {
     QFETCH(QString, how);
     int closed = 0;
     auto* splash = new frmSplash(QString(), how == QLatin1String("timer") ? 50 : 60000);
-    splash->onClosed = [&] { ++closed; };
+    QObject::connect(splash, &frmSplash::closed, [&] { ++closed; });
     splash->show();
     QVERIFY(QTest::qWaitForWindowExposed(splash));
     if (how == QLatin1String("key"))

@@ -15,7 +15,7 @@ namespace {
 
 // The clinic screen over a test session, shown and active so focus moves as for a user.
 struct CompanyScreen {
-    explicit CompanyScreen(TestEnv& env) : window(*env.session) {
+    explicit CompanyScreen(TestEnv& env) : window(*env.session, env.db) {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -180,8 +180,8 @@ void TestBackup::reminderCountsFiveExitsThenReminds() {
         env.messages.clear();
         env.exitCodes.clear();
         env.messages.answers << Messages::Answer::No;
-        QVERIFY_THROWS_EXCEPTION(ProgramEnded,
-                                 Backup::HandleBackupSwitch(*env.session, Startup::classify(QStringLiteral("/bu"))));
+        env.session->CommandLine = QStringLiteral("/bu");
+        QVERIFY_THROWS_EXCEPTION(ProgramEnded, Program::HandleCommandLine(*env.session));
         QCOMPARE(env.messages.texts(), QStringList{reminderText(runs)});
         QCOMPARE(env.messages.entries[0].icon, MsgIcon::Question);
         QCOMPARE(env.exitCodes, QList<int>{0});
@@ -236,7 +236,8 @@ void TestBackup::backupRun() {
         env.messages.answers << Messages::Answer::Yes;
     env.messages.filePicks << (chosen.isEmpty() ? QString() : target.filePath(chosen));
 
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, Backup::HandleBackupSwitch(*env.session, Startup::classify(switchText)));
+    env.session->CommandLine = switchText;
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, Program::HandleCommandLine(*env.session));
     QCOMPARE(env.exitCodes, QList<int>{0});
     const auto saveDialog = std::find_if(env.messages.entries.begin(), env.messages.entries.end(),
                                          [](const auto& e) { return e.kind == QLatin1String("save"); });

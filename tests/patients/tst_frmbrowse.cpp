@@ -22,14 +22,16 @@ namespace {
 
 // The browser over a test session, shown and filled, with the hand-overs recorded.
 struct BrowseScreen {
-    BrowseScreen(TestEnv& env, frmbrowse::Mode mode = frmbrowse::Mode::Choose, QWidget* owner = nullptr) {
-        PatientHandover handover;
-        handover.startSurvey = [this](const QString& text) { handedOver << "survey: " + text; };
-        handover.chooseStoredSurvey = [this](const QString& text) { handedOver << "stored: " + text; };
-        handover.reviewSurvey = [this] { handedOver << QStringLiteral("review"); };
-        handover.setWizardTitle = [this](const QString& text) { handedOver << "wizard: " + text; };
-        handover.setPatientBox = [this](const QString& text) { handedOver << "box: " + text; };
-        window = new frmbrowse(*env.session, mode, handover, owner);
+    BrowseScreen(TestEnv& env, frmbrowse::Mode mode = frmbrowse::Mode::Choose, QWidget* owner = nullptr)
+        : opener(*env.session, owner) {
+        QObject::connect(&opener, &PatientScreens::startSurvey, [this](const QString& text) { handedOver << "survey: " + text; });
+        QObject::connect(&opener, &PatientScreens::chooseStoredSurvey,
+                         [this](const QString& text) { handedOver << "stored: " + text; });
+        QObject::connect(&opener, &PatientScreens::reviewSurvey, [this] { handedOver << QStringLiteral("review"); });
+        QObject::connect(&opener, &PatientScreens::wizardTitle, [this](const QString& text) { handedOver << "wizard: " + text; });
+        QObject::connect(&opener, &PatientScreens::patientBox, [this](const QString& text) { handedOver << "box: " + text; });
+        window = new frmbrowse(opener.context(), mode, owner);
+        opener.follow(window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         guard = window;
         window->show();
@@ -59,6 +61,7 @@ struct BrowseScreen {
     }
     bool okEnabled() { return button("cmdOK")->isEnabled() && window->grid()->isEnabled(); }
 
+    PatientScreens opener;
     frmbrowse* window = nullptr;
     QPointer<frmbrowse> guard;
     QStringList handedOver;
@@ -338,7 +341,7 @@ void TestFrmBrowse::deleteModeIgnoresALeftoverCallerMode() {
     QCOMPARE(screen.names(), (QStringList{"Ann Carlson", "Bob Hudson"}));
     // Double-clicking a row in delete mode deletes nothing and asks nothing.
     QTest::mouseDClick(screen.window->grid()->viewport(), Qt::LeftButton, {},
-                       screen.window->grid()->visualRect(screen.window->grid()->model()->index(0, 2)).center());
+                       screen.window->grid()->visualRect(screen.window->grid()->model()->index(0, frmbrowse::ColName)).center());
     QVERIFY(env.messages.entries.isEmpty());
     QCOMPARE(env.session->CallerMode, CallerModes::ReviewSurv);
 }
@@ -373,10 +376,10 @@ void TestFrmBrowse::enrolEditFindAndDelete() {
 
     // Enrol through "Add New Survey" (Yes: a new patient).
     QStringList surveys;
-    PatientHandover handover;
-    handover.startSurvey = [&](const QString& header) { surveys << header; };
+    QObject::connect(main.patientScreens(), &PatientScreens::startSurvey,
+                     [&](const QString& header) { surveys << header; });
     env.messages.answers << Messages::Answer::Yes;
-    PatientScreens::NewSurvey(*env.session, &main, handover);
+    main.patientScreens()->NewSurvey();
     QCOMPARE(env.messages.texts(), QStringList{"Is this a new patient?"});
     auto* enroll = main.findChild<frmptenroll*>();
     QVERIFY(enroll && enroll->isVisible());

@@ -1,3 +1,4 @@
+#include "app/PatientScreens.h"
 #include "controls/TxtPhone.h"
 #include "patients/Patients.h"
 #include "patients/frmptenroll.h"
@@ -14,13 +15,15 @@ namespace {
 
 // The enrolment screen over a test session, with the hand-overs recorded.
 struct EnrollScreen {
-    EnrollScreen(TestEnv& env, const QString& callerMode, bool editing) {
+    EnrollScreen(TestEnv& env, const QString& callerMode, bool editing) : opener(*env.session, nullptr) {
         env.session->CallerMode = callerMode;
         env.session->EditingPatient = editing;
-        PatientHandover handover;
-        handover.startSurvey = [this](const QString& header) { handedOver << "survey: " + header; };
-        handover.setWizardTitle = [this](const QString& title) { handedOver << "wizard: " + title; };
-        window = std::make_unique<frmptenroll>(*env.session, handover);
+        QObject::connect(&opener, &PatientScreens::startSurvey,
+                         [this](const QString& header) { handedOver << "survey: " + header; });
+        QObject::connect(&opener, &PatientScreens::wizardTitle,
+                         [this](const QString& title) { handedOver << "wizard: " + title; });
+        window = std::make_unique<frmptenroll>(opener.context());
+        opener.follow(window.get());
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -39,6 +42,7 @@ struct EnrollScreen {
     }
     void save() { click("cmdSave"); }
 
+    PatientScreens opener;
     std::unique_ptr<frmptenroll> window;
     QStringList handedOver;
 };

@@ -22,7 +22,7 @@ const Password::Cost kCheap = Password::Cost::minimum();
 
 // The preferences screen over a test session, shown so focus and enabling behave as for a user.
 struct PrefsScreen {
-    explicit PrefsScreen(TestEnv& env) : window(*env.session) {
+    explicit PrefsScreen(TestEnv& env) : window(*env.session, env.db, *env.session) {
         window.setPasswordCost(kCheap);
         window.show();
         window.activateWindow();
@@ -147,7 +147,7 @@ void TestPrefs::savedPasswordIsHashedAndLoginChecksIt() {
         QTest::keyClicks(box, QStringLiteral("Secret")); // typing replaces the selection
         w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     });
-    frmPassword::Login(*env.session);
+    frmPassword::Login(*env.session, env.session->ProgramPassword);
     QVERIFY(env.exitCodes.isEmpty());
     QVERIFY(stillOpen);
     QCOMPARE(selectedAfterRefusal, QStringLiteral("secret"));
@@ -175,7 +175,7 @@ void TestPrefs::passwordWindowEndsTheProgramUnlessAccepted() {
         else
             w->close();
     });
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, frmPassword::Login(*env.session));
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, frmPassword::Login(*env.session, env.session->ProgramPassword));
     QCOMPARE(env.exitCodes, QList<int>{0});
     QVERIFY(env.messages.entries.isEmpty());
 }
@@ -420,7 +420,7 @@ void TestPrefs::productText() {
     env.session->ProductSelection = 2;
     PreferenceValues values;
     values.productText = text;
-    Preferences::SavePreferences(*env.session, values, kCheap);
+    Preferences::SavePreferences(*env.settings, env.db, *env.session, values, kCheap);
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT ProdSelect FROM ProgInfo")).toInt(), selection);
     QCOMPARE(env.session->ProductSelection, selection);
 }
@@ -446,7 +446,7 @@ void TestPrefs::settingsAreSavedBeforeTheProductLine() {
     values.password = QStringLiteral("Secret");
     values.productText = QStringLiteral("Phytora");
     try {
-        Preferences::SavePreferences(*env.session, values, kCheap);
+        Preferences::SavePreferences(*env.settings, env.db, *env.session, values, kCheap);
         QFAIL("the product line was saved");
     } catch (const AppError& e) {
         QCOMPARE(qlonglong(e.number()), number);

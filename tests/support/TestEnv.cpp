@@ -18,6 +18,7 @@ TestEnv::TestEnv() {
     session->MediaFolder = QDir(session->ProgramFolder).filePath(QStringLiteral("media"));
     session->DataFolder = folder();
     session->exitHook = [this](int code) { exitCodes << code; };
+    session->errorLog = &errorLog;
 }
 
 TestEnv::~TestEnv() {

@@ -4,6 +4,7 @@
 #include "app/Session.h"
 #include "core/Settings.h"
 #include "data/Database.h"
+#include "data/ErrorLogTable.h"
 #include "support/RecordingMessages.h"
 
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ public:
 
     QTemporaryDir m_dir;
     Database db;
+    ErrorLogTable errorLog{db};
     std::unique_ptr<Settings> settings;
     RecordingMessages messages;
     Clock clock;

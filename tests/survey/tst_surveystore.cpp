@@ -97,7 +97,7 @@ void TestSurveyStore::loadsShortAndNullAsBlank() {
     s.SurveyAnswers = answersFrom(QStringLiteral("q10=3 q224=1"));
     s.SurveyAnswers.setComplaint(1, QStringLiteral("stale"));
 
-    LoadSurvey(s, id);
+    s.SurveyAnswers = LoadSurvey(s.db, id);
 
     SurveyAnswers want = answersFrom(expected);
     want.setComplaint(0, QStringLiteral("Headaches"));
@@ -110,7 +110,7 @@ void TestSurveyStore::loadOfMissingSurveyFails() {
     const int patient = addPatient(env.db);
     const int id = addSurvey(env.db, patient, QString(224, u'-'));
     try {
-        LoadSurvey(*env.session, id + 1);
+        LoadSurvey(env.db, id + 1);
         QFAIL("no error for a survey that does not exist");
     } catch (const AppError& e) {
         QCOMPARE(e.number(), ErrorNumber::NoCurrentRecord);
@@ -180,7 +180,7 @@ void TestSurveyStore::newSurveyIsInserted() {
     s.SurveyAnswers.setComplaint(0, QStringLiteral("Fatigue"));
     s.SurveyAnswers.setComplaint(3, QStringLiteral("Insomnia"));
 
-    SaveSurvey(s, existing, forReview);
+    SaveSurvey(s.db, s.clock.now(), s.CurrentPatientId, s, existing, forReview);
 
     const QSqlRecord row =
         env.db.requireRow(QStringLiteral("SELECT * FROM Survey WHERE PT_ID = ?"), {s.CurrentPatientId});
@@ -206,10 +206,10 @@ void TestSurveyStore::resaveWritesOnlyWhenChanged() {
 
     s.CurrentSurveyId = id;
     s.CurrentPatientId = 0; // an opened survey keeps its own patient
-    LoadSurvey(s, id);
+    s.SurveyAnswers = LoadSurvey(s.db, id);
     s.SurveyViewOnly = true;
     s.SurveyChanged = false;
-    SaveSurvey(s, s.SurveyViewOnly, false);
+    SaveSurvey(s.db, s.clock.now(), s.CurrentPatientId, s, s.SurveyViewOnly, false);
     QCOMPARE(env.db.requireRow(rowSql, {id}), before);
 
     s.SurveyChanged = true;
@@ -217,7 +217,7 @@ void TestSurveyStore::resaveWritesOnlyWhenChanged() {
     s.SurveyAnswers.setAnswer(97, QStringLiteral("3"));
     s.SurveyAnswers.setComplaint(1, QString()); // an emptied line is not written
     s.SurveyAnswers.setComplaint(2, QStringLiteral("Cold hands"));
-    SaveSurvey(s, s.SurveyViewOnly, false);
+    SaveSurvey(s.db, s.clock.now(), s.CurrentPatientId, s, s.SurveyViewOnly, false);
 
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Survey")).toInt(), 1);
     const QSqlRecord after = env.db.requireRow(rowSql, {id});
@@ -239,7 +239,7 @@ void TestSurveyStore::resaveOfVanishedSurveyFails() {
     s.CurrentSurveyId = id;
     s.SurveyChanged = true;
     try {
-        SaveSurvey(s, true, false);
+        SaveSurvey(s.db, s.clock.now(), s.CurrentPatientId, s, true, false);
         QFAIL("no error for a survey that is gone");
     } catch (const AppError& e) {
         QCOMPARE(e.number(), ErrorNumber::NoCurrentRecord);
@@ -270,9 +270,8 @@ void TestSurveyStore::cleanTables() {
     env.db.exec(QStringLiteral("INSERT INTO _grouptmp (groupname, GroupTotal, GRank) VALUES ('G1', 3, 12)"));
     env.db.exec(QStringLiteral("INSERT INTO _surveytmp (Vit, TmpCount) VALUES ('X', 2)"));
     env.db.exec(QStringLiteral("INSERT INTO _CompTotals (GroupOne, GroupOneScore) VALUES ('G1', 3)"));
-    s.SurveyTmp = {TallyRow{std::make_shared<CatalogueProduct>(), 2, 0}};
 
-    Clean_Tables(s, groups, grouptmp, surveytmp, comptotals);
+    Clean_Tables(s, s.db, groups, grouptmp, surveytmp, comptotals);
 
     const auto rows = [&](const char* table) {
         return env.db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt();
@@ -281,7 +280,6 @@ void TestSurveyStore::cleanTables() {
     QCOMPARE(rows("_grouptmp"), grouptmp ? 0 : 1);
     QCOMPARE(rows("_surveytmp"), surveytmp ? 0 : 1);
     QCOMPARE(rows("_CompTotals"), comptotals ? 0 : 1);
-    QCOMPARE(s.SurveyTmp.size(), surveytmp ? 0 : 1);
     QVERIFY(env.messages.entries.isEmpty());
 }
 
@@ -303,7 +301,7 @@ void TestSurveyStore::resetClearsSurveyState() {
     s.SurveyTmp = {TallyRow{std::make_shared<CatalogueProduct>(), 2, 0}};
     s.TallyCatalogue = std::make_shared<Catalogue>();
 
-    ResetSurveyState(s);
+    s.ResetSurveyState();
 
     QCOMPARE(s.CurrentPatientId, 0);
     QVERIFY(s.CurrentPatientName.isEmpty());
