@@ -41,6 +41,19 @@ QString CurlFtp::Result::description() const {
     return error;
 }
 
+bool CurlFtp::Result::unreachable() const {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return true;
+    case CURLE_OPERATION_TIMEDOUT:
+        return replyCode == 0;
+    default:
+        return false;
+    }
+}
+
 CurlFtp::CurlFtp(const Options& options) : m_options(options) {
     initCurlOnce();
     m_curl = curl_easy_init();

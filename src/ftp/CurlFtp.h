@@ -32,6 +32,9 @@ public:
         bool ok() const { return code == CURLE_OK; }
         // The server's own words when it refused, libcurl's otherwise.
         QString description() const;
+        // Nothing answered: the name (the server's or the proxy's) did not resolve, nobody
+        // accepted the connection, or the time ran out before the first reply.
+        bool unreachable() const;
     };
 
     // Return false to stop the download.

@@ -240,7 +240,9 @@ bool clsFTP::Connect() {
     auto conn = std::make_unique<CurlFtp>(o);
     const CurlFtp::Result r = conn->login();
     if (!r.ok()) {
-        d->fail(r);
+        // Being offline is a state, not a fault to report: the result alone tells it.
+        if (!r.unreachable())
+            d->fail(r);
         return false;
     }
     d->conn = std::move(conn);

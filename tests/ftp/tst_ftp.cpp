@@ -66,6 +66,12 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// A port on this machine that nobody listens on.
+int closedPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
 int thrownNumber(const std::function<void()>& f) {
     try {
         f();
@@ -87,6 +93,12 @@ private slots:
     void connectsAndTransfersInEitherMode();
     void failedConnectLeavesNoSession_data();
     void failedConnectLeavesNoSession();
+    void unreachableServerFailsSilently_data();
+    void unreachableServerFailsSilently();
+    void disconnectReturnsFalseAndReports_data();
+    void disconnectReturnsFalseAndReports();
+    void newSessionDefaults_data();
+    void newSessionDefaults();
     void oneConnectionPerSessionClosedOnReconnectAndRelease();
 
     void downloadReportsEveryBlock_data();
@@ -199,13 +211,12 @@ void TestFtp::connectsAndTransfersInEitherMode() {
 }
 
 void TestFtp::failedConnectLeavesNoSession_data() {
-    QTest::addColumn<int>("port"); // 0: the test server, -1: a port nobody listens on
+    QTest::addColumn<int>("port"); // 0: the test server
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("description");
 
     QTest::newRow("wrong password") << 0 << "wrong-Pw-77" << 0 << "530 Authentication failed.";
-    QTest::newRow("nobody listening") << -1 << FtpTestServer::password() << 0 << "Failed to connect";
     QTest::newRow("port out of range") << 70000 << FtpTestServer::password() << int(clsFTP::RefusedError)
                                        << "Port 70000 is out of range";
 }
@@ -215,11 +226,6 @@ void TestFtp::failedConnectLeavesNoSession() {
     QFETCH(QString, password);
     QFETCH(int, number);
     QFETCH(QString, description);
-    if (port == -1) {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
     auto ftp = session(port);
     ftp->setPassword(password);
     Recorder rec(*ftp);
@@ -234,6 +240,88 @@ void TestFtp::failedConnectLeavesNoSession() {
     // Nothing to work on afterwards.
     QCOMPARE(ftp->GetCurrDirectory(), QString());
     QCOMPARE(rec.errors.last().first, int(clsFTP::RefusedError));
+}
+
+void TestFtp::unreachableServerFailsSilently_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("serverListens"); // false: the port is closed
+    QTest::addColumn<QString>("proxy");      // %1: a closed port
+
+    QTest::newRow("nobody listening") << "127.0.0.1" << false << "";
+    QTest::newRow("unresolvable host") << "nonexistent.invalid" << true << "";
+    // The server itself is up, so a proxy left out of the way would let Connect succeed.
+    QTest::newRow("unresolvable proxy") << "127.0.0.1" << true << "nonexistent.invalid:3128";
+    QTest::newRow("nobody listening at the proxy") << "127.0.0.1" << true << "127.0.0.1:%1";
+}
+
+void TestFtp::unreachableServerFailsSilently() {
+    QFETCH(QString, host);
+    QFETCH(bool, serverListens);
+    QFETCH(QString, proxy);
+    const int closed = closedPort();
+    QVERIFY(closed);
+    auto ftp = session(serverListens ? 0 : closed);
+    ftp->setHost(host);
+    ftp->setProxyServer(proxy.replace(QStringLiteral("%1"), QString::number(closed)));
+    Recorder rec(*ftp);
+
+    QVERIFY(!ftp->Connect());
+    QCOMPARE(rec.events, QStringList());
+
+    // No session came of it all the same.
+    QCOMPARE(ftp->GetCurrDirectory(), QString());
+    QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(rec.errors[0].first, int(clsFTP::RefusedError));
+}
+
+void TestFtp::disconnectReturnsFalseAndReports_data() {
+    QTest::addColumn<bool>("connectFirst");
+    QTest::newRow("connected") << true;
+    QTest::newRow("never connected") << false;
+}
+
+void TestFtp::disconnectReturnsFalseAndReports() {
+    QFETCH(bool, connectFirst);
+    auto ftp = session();
+    if (connectFirst)
+        QVERIFY(ftp->Connect());
+    Recorder rec(*ftp);
+    const QStringList reported{"Disconnected", "FTPEvent 2 Disconnected from server"};
+
+    QVERIFY(!ftp->Disconnect());
+    QCOMPARE(rec.events, reported);
+    QCOMPARE(ftp->GetCurrDirectory(), QString());
+    QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(rec.errors[0].first, int(clsFTP::RefusedError));
+
+    // Once more with nothing left to close: the same answer.
+    rec.events.clear();
+    QVERIFY(!ftp->Disconnect());
+    QCOMPARE(rec.events, reported);
+}
+
+void TestFtp::newSessionDefaults_data() {
+    QTest::addColumn<QVariant>("expected"); // the row's name is the property's
+    QTest::newRow("TransferType") << QVariant::fromValue(clsFTP::tv_Binary);
+    QTest::newRow("proxyBypassList") << QVariant(QString());
+    QTest::newRow("FTPPort") << QVariant(21);
+    QTest::newRow("ProxyServer") << QVariant(QString());
+    QTest::newRow("Passive") << QVariant(false);
+    QTest::newRow("InitDir") << QVariant(QString());
+    QTest::newRow("Host") << QVariant(QString());
+    QTest::newRow("Password") << QVariant(QString());
+    QTest::newRow("UserName") << QVariant(QString());
+    QTest::newRow("ShowDialog") << QVariant(false);
+    QTest::newRow("RequireTLS") << QVariant(false);
+    QTest::newRow("CACertificates") << QVariant(QString());
+}
+
+void TestFtp::newSessionDefaults() {
+    QFETCH(QVariant, expected);
+    const clsFTP ftp;
+    const QVariant value = ftp.property(QTest::currentDataTag());
+    QVERIFY2(value.isValid(), "no such property");
+    QCOMPARE(value, expected);
 }
 
 void TestFtp::oneConnectionPerSessionClosedOnReconnectAndRelease() {

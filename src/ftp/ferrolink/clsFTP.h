@@ -108,7 +108,8 @@ public:
     // Upload. True when it completed or was cancelled in the wait window.
     bool PutFileProgress(QString& sRemote, QString& sLocal);
     bool PutFileProgress(const QString& sRemote, const QString& sLocal);
-    // Closes any earlier connection first. Never throws; a failure comes as FTPError.
+    // Closes any earlier connection first. Never throws; a failure comes as FTPError, except
+    // when the server (or the proxy) cannot be reached at all: then False without any event.
     bool Connect();
     // Empty on failure.
     QString GetCurrDirectory();
