@@ -1,20 +1,20 @@
 #include "app/Main.h"
 
-#include "core/Files.h"
-#include "core/Clock.h"
-#include "core/ErrorTrap.h"
-#include "controls/QtMessages.h"
 #include "app/Session.h"
-#include "core/Settings.h"
 #include "app/Sounds.h"
 #include "app/StartupWindows.h"
-#include "prefs/frmPassword.h"
 #include "app/frmmain.h"
+#include "controls/QtMessages.h"
+#include "controls/ScreenKit.h"
+#include "core/Clock.h"
+#include "core/ErrorTrap.h"
+#include "core/Files.h"
+#include "core/Settings.h"
 #include "data/Backup.h"
 #include "data/Database.h"
 #include "data/ErrorLogTable.h"
 #include "data/Schema.h"
-#include "controls/ScreenKit.h"
+#include "prefs/frmPassword.h"
 #include "survey/SurveyStore.h"
 
 #include <QApplication>
@@ -144,6 +144,37 @@ void ShutDown(Session& s) {
     s.db.close();
 }
 
+bool Start(Session& s, const QString& defaultDataFolder) {
+    bool started = false;
+    ErrorTrap::guard(s, QString(), kSubMain, [&] {
+        Settings& settings = s.settings;
+        s.MediaFolder = QDir(s.ProgramFolder).filePath(QStringLiteral("media"));
+        settings.setMediaFolder(s.MediaFolder);
+        settings.setDefaultDataFolder(defaultDataFolder);
+        s.UpdateDirectory = Startup::readUpdateDirectory(s.ProgramFolder);
+        s.NotInTour = true;
+        s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
+        if (QDir(s.DataFolder) == QDir(defaultDataFolder))
+            Startup::provideDeliveredDatabase(s.ProgramFolder, s.DataFolder);
+        // The catalogue update and database migration of a newly installed version run here.
+        HandleCommandLine(s);
+        s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
+        // The file name is matched without regard to case, as the data finder lists it.
+        const QString found = Files::findNoCase(s.DataFolder, QStringLiteral("qn.mdb"));
+        s.db.open(found.isEmpty() ? QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")) : found);
+        Schema::upgrade(s.db);
+        Startup::LoadPreferences(s);
+        if (s.PrefPassProtect == 1)
+            frmPassword::Login(s, s.ProgramPassword);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            CheckScreenSize(s, screen->size());
+        started = true;
+    });
+    // Whatever the trap reported and let pass (a database another workstation held locked,
+    // say), the program must not go on half-started, without a database or a password.
+    return started;
+}
+
 int Main(QApplication& app) {
     Settings settings;
     Database db;
@@ -161,43 +192,16 @@ int Main(QApplication& app) {
     s.CommandLine = Startup::joinArguments(app.arguments().mid(1));
 
     frmmain* mainWindow = nullptr;
-    bool started = false;
+    s.ProgramFolder = QCoreApplication::applicationDirPath();
+    ScreenKit::applyStyle(app, s.ProgramFolder);
     try {
-        ErrorTrap::guard(s, QString(), kSubMain, [&] {
-            s.ProgramFolder = QCoreApplication::applicationDirPath();
-            ScreenKit::applyStyle(app, s.ProgramFolder);
-            s.MediaFolder = QDir(s.ProgramFolder).filePath(QStringLiteral("media"));
-            settings.setMediaFolder(s.MediaFolder);
-            const QString defaultData = Startup::defaultDataFolder();
-            settings.setDefaultDataFolder(defaultData);
-            s.UpdateDirectory = Startup::readUpdateDirectory(s.ProgramFolder);
-            s.NotInTour = true;
-            s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
-            if (QDir(s.DataFolder) == QDir(defaultData))
-                Startup::provideDeliveredDatabase(s.ProgramFolder, s.DataFolder);
-            // The catalogue update and database migration of a newly installed version run here.
-            HandleCommandLine(s);
-            s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
-            // The file name is matched without regard to case, as the data finder lists it.
-            const QString found = Files::findNoCase(s.DataFolder, QStringLiteral("qn.mdb"));
-            db.open(found.isEmpty() ? QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")) : found);
-            Schema::upgrade(db);
-            Startup::LoadPreferences(s);
-            if (s.PrefPassProtect == 1)
-                frmPassword::Login(s, s.ProgramPassword);
-            if (QScreen* screen = QGuiApplication::primaryScreen())
-                CheckScreenSize(s, screen->size());
-            started = true;
-        });
+        if (!Start(s, Startup::defaultDataFolder())) {
+            ShutDown(s);
+            return 1;
+        }
     } catch (const ProgramEnded& ended) {
         ShutDown(s);
         return ended.code;
-    }
-    // Whatever the trap reported (a database another workstation held locked, say), the
-    // program does not go on half-started: no main window without a database or a password.
-    if (!started) {
-        ShutDown(s);
-        return 1;
     }
 
     const bool probing = qEnvironmentVariableIsSet("PELLORA_STARTUP_PROBE");

@@ -14,6 +14,10 @@ namespace Program {
 // The entry point: runs start-up in order and then the event loop.
 int Main(QApplication& app);
 
+// Start-up up to the splash: folders, switches, the database, preferences, password, screen
+// size. False when anything went wrong (the user was told); the program then ends.
+bool Start(Session& s, const QString& defaultDataFolder);
+
 // Acts on /FI, /BU and /DOBU and ends the program after them; returns for anything else.
 void HandleCommandLine(Session& s);
 // The first-install run (/FI); always ends the program.

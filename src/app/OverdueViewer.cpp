@@ -1,11 +1,11 @@
 #include "app/OverdueViewer.h"
 
-#include "core/Clock.h"
-#include "core/ErrorTrap.h"
-#include "core/Messages.h"
 #include "app/OverdueSurveys.h"
 #include "app/Session.h"
 #include "controls/ScreenKit.h"
+#include "core/Clock.h"
+#include "core/ErrorTrap.h"
+#include "core/Messages.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,12 +22,11 @@ int twipsToPixels(int twips) {
 } // namespace
 
 OverdueViewer::OverdueViewer(Session& s, QWidget* parent)
-    : QWidget(parent), m_session(s),
-      m_caption(ScreenKit::gridCaption(QStringLiteral("Patients Due For A New Survey"), QStringLiteral("lblGridCaption"))),
-      m_grid(new QTableView),
-      m_model(new RowModel({QStringLiteral("Patient Name"), QStringLiteral("Patient Phone"),
-                            QStringLiteral("Date of Last Survey"), QStringLiteral("Display")},
-                           this)),
+    : QWidget(parent), m_session(s), m_caption(ScreenKit::gridCaption(QStringLiteral("Patients Due For A New Survey"),
+                                                                      QStringLiteral("lblGridCaption"))),
+      m_grid(new QTableView), m_model(new RowModel({QStringLiteral("Patient Name"), QStringLiteral("Patient Phone"),
+                                                    QStringLiteral("Date of Last Survey"), QStringLiteral("Display")},
+                                                   this)),
       m_buttons(new QWidget) {
     setObjectName(QStringLiteral("OverdueViewer"));
     ScreenKit::setupGrid(m_grid, QStringLiteral("datagrid1"));

@@ -2,10 +2,10 @@
 
 #include "core/Clock.h"
 #include "core/ErrorTrap.h"
+#include "core/Files.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/Settings.h"
-#include "core/Files.h"
 #include "data/Database.h"
 
 #include <QDeadlineTimer>

@@ -57,7 +57,7 @@ FerrolinkError::FerrolinkError(int number, const QString& description)
 
 class clsFTP::Private {
 public:
-    explicit Private(clsFTP* q) : q(q) {}
+    explicit Private(clsFTP* owner) : q(owner) {}
 
     clsFTP* q;
     std::unique_ptr<CurlFtp> conn;

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,8 @@ private slots:
     void firstStartProvidesTheDeliveredDatabase();
     void shutDownEmptiesTheWorkTables();
     void screenMode();
+    void startGoesOnOnlyWhenWhole_data();
+    void startGoesOnOnlyWhenWhole();
 };
 
 void TestStartup::switches_data() {
@@ -268,6 +272,47 @@ void TestStartup::screenMode() {
     QCOMPARE(env.session->ScreenMode, QStringLiteral("800 x 600"));
     QCOMPARE(env.messages.lastText(), QString::fromLatin1(Startup::ScreenSizeWarning));
     QCOMPARE(env.messages.entries.last().title, QStringLiteral("Pellora"));
+}
+
+void TestStartup::startGoesOnOnlyWhenWhole_data() {
+    QTest::addColumn<bool>("lockedElsewhere");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("database free") << false << true << QStringList{};
+    QTest::newRow("another workstation holds the database locked")
+        << true << false << QStringList{"Could not update; currently locked. Please Try again Later."};
+}
+
+void TestStartup::startGoesOnOnlyWhenWhole() {
+    QFETCH(bool, lockedElsewhere);
+    QFETCH(bool, started);
+    QFETCH(QStringList, shown);
+    TestEnv env;
+    env.db.close();
+    env.settings->setText(QStringLiteral("Path"), QStringLiteral("DataPath"), env.folder());
+    env.settings->setNumber(QStringLiteral("Prefs"), QStringLiteral("PassProtect"), 1);
+    env.settings->setText(QStringLiteral("Prefs"), QStringLiteral("Password"), QStringLiteral("not a hash"));
+    // Another workstation's write lock, held for longer than the busy wait.
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+    other.setDatabaseName(env.dbPath());
+    QVERIFY(other.open());
+    if (lockedElsewhere)
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    if (started)
+        env.settings->setNumber(QStringLiteral("Prefs"), QStringLiteral("PassProtect"), 0);
+
+    QCOMPARE(Program::Start(*env.session, env.folder()), started);
+    // Neither the password window nor anything after the failure ran (the screen size check
+    // speaks only when the display is not the expected one).
+    QStringList texts = env.messages.texts();
+    texts.removeIf([](const QString& t) { return t.startsWith(QLatin1String("Pellora works best")); });
+    QCOMPARE(texts, shown);
+    QVERIFY(env.exitCodes.isEmpty());
+    QCOMPARE(env.db.isOpen(), started);
+
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
 }
 
 QTEST_MAIN(TestStartup)

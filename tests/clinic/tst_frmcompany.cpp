@@ -1,7 +1,7 @@
-#include "clinic/Clinic.h"
 #include "app/ListBar.h"
-#include "clinic/frmCompany.h"
 #include "app/frmmain.h"
+#include "clinic/Clinic.h"
+#include "clinic/frmCompany.h"
 #include "controls/TxtPhone.h"
 #include "support/TestEnv.h"
 

@@ -1,8 +1,8 @@
 #include "app/ListBar.h"
+#include "app/PatientScreens.h"
 #include "app/frmmain.h"
 #include "controls/TxtPhone.h"
 #include "patients/PatientFixture.h"
-#include "app/PatientScreens.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
 
@@ -24,12 +24,15 @@ namespace {
 struct BrowseScreen {
     BrowseScreen(TestEnv& env, frmbrowse::Mode mode = frmbrowse::Mode::Choose, QWidget* owner = nullptr)
         : opener(*env.session, owner) {
-        QObject::connect(&opener, &PatientScreens::startSurvey, [this](const QString& text) { handedOver << "survey: " + text; });
+        QObject::connect(&opener, &PatientScreens::startSurvey,
+                         [this](const QString& text) { handedOver << "survey: " + text; });
         QObject::connect(&opener, &PatientScreens::chooseStoredSurvey,
                          [this](const QString& text) { handedOver << "stored: " + text; });
         QObject::connect(&opener, &PatientScreens::reviewSurvey, [this] { handedOver << QStringLiteral("review"); });
-        QObject::connect(&opener, &PatientScreens::wizardTitle, [this](const QString& text) { handedOver << "wizard: " + text; });
-        QObject::connect(&opener, &PatientScreens::patientBox, [this](const QString& text) { handedOver << "box: " + text; });
+        QObject::connect(&opener, &PatientScreens::wizardTitle,
+                         [this](const QString& text) { handedOver << "wizard: " + text; });
+        QObject::connect(&opener, &PatientScreens::patientBox,
+                         [this](const QString& text) { handedOver << "box: " + text; });
         window = new frmbrowse(opener.context(), mode, owner);
         opener.follow(window);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -340,8 +343,9 @@ void TestFrmBrowse::deleteModeIgnoresALeftoverCallerMode() {
              QStringLiteral("Patient Phone"));
     QCOMPARE(screen.names(), (QStringList{"Ann Carlson", "Bob Hudson"}));
     // Double-clicking a row in delete mode deletes nothing and asks nothing.
-    QTest::mouseDClick(screen.window->grid()->viewport(), Qt::LeftButton, {},
-                       screen.window->grid()->visualRect(screen.window->grid()->model()->index(0, frmbrowse::ColName)).center());
+    QTest::mouseDClick(
+        screen.window->grid()->viewport(), Qt::LeftButton, {},
+        screen.window->grid()->visualRect(screen.window->grid()->model()->index(0, frmbrowse::ColName)).center());
     QVERIFY(env.messages.entries.isEmpty());
     QCOMPARE(env.session->CallerMode, CallerModes::ReviewSurv);
 }

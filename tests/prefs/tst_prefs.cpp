@@ -1,9 +1,9 @@
+#include "app/Startup.h"
+#include "app/frmmain.h"
 #include "prefs/Password.h"
 #include "prefs/Preferences.h"
-#include "app/Startup.h"
 #include "prefs/frmPassword.h"
 #include "prefs/frmPrefs.h"
-#include "app/frmmain.h"
 #include "support/TestEnv.h"
 
 #include <QCheckBox>

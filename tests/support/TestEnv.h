@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Clock.h"
 #include "app/Session.h"
+#include "core/Clock.h"
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/ErrorLogTable.h"
