@@ -1,8 +1,8 @@
 #include "app/SharedModule.h"
 
-#include "core/Messages.h"
 #include "app/Session.h"
 #include "app/StartupWindows.h"
+#include "core/Messages.h"
 
 #include <QProcess>
 

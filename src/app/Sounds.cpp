@@ -1,9 +1,9 @@
 #include "app/Sounds.h"
 
-#include "core/Files.h"
-#include "core/ErrorTrap.h"
 #include "app/Session.h"
 #include "app/Startup.h"
+#include "core/ErrorTrap.h"
+#include "core/Files.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

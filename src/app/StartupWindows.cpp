@@ -1,10 +1,10 @@
 #include "app/StartupWindows.h"
 
-#include "core/Files.h"
 #include "app/Session.h"
-#include "core/Settings.h"
 #include "app/Startup.h"
 #include "app/Tips.h"
+#include "core/Files.h"
+#include "core/Settings.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/Tips.h"
 
-#include "core/Files.h"
 #include "app/Startup.h"
+#include "core/Files.h"
 
 #include <QFile>
 #include <QTextStream>

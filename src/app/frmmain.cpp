@@ -1,20 +1,20 @@
 #include "app/frmmain.h"
 
-#include "core/Files.h"
-#include "core/ErrorTrap.h"
 #include "app/ListBar.h"
 #include "app/Main.h"
-#include "core/Messages.h"
 #include "app/OverdueViewer.h"
 #include "app/PatientScreens.h"
-#include "data/Backup.h"
 #include "app/Session.h"
-#include "core/Settings.h"
 #include "app/Sounds.h"
 #include "app/Startup.h"
 #include "app/StartupWindows.h"
-#include "maintenance/frmBackRestore.h"
 #include "clinic/frmCompany.h"
+#include "core/ErrorTrap.h"
+#include "core/Files.h"
+#include "core/Messages.h"
+#include "core/Settings.h"
+#include "data/Backup.h"
+#include "maintenance/frmBackRestore.h"
 #include "prefs/frmPrefs.h"
 
 #include <QDesktopServices>
@@ -85,8 +85,7 @@ QPushButton* smallButton(const QString& name, const QString& text, const QString
 
 frmmain::frmmain(Session& s, QWidget* parent)
     : QMainWindow(parent), m_session(s), m_topPic(new QLabel), m_bar(new ListBar), m_viewer(new OverdueViewer(s)),
-      m_patients(new PatientScreens(s, this)),
-      m_tmrloadevent(new QTimer(this)) {
+      m_patients(new PatientScreens(s, this)), m_tmrloadevent(new QTimer(this)) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Pellora"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -205,8 +204,11 @@ void frmmain::buildNavigationBar() {
     });
     wire(QStringLiteral("Exit"), [this] { exitProgram(); });
     wire(QStringLiteral("System Preferences"), [this] { frmPrefs(m_session, m_session.db, m_session, this).exec(); });
-    wire(QStringLiteral("BR"),
-         [this] { frmBackRestore(m_session, [this] { Program::ShutDown(m_session); }, this).exec(); });
+    wire(QStringLiteral("BR"), [this] {
+        frmBackRestore(
+            m_session, [this] { Program::ShutDown(m_session); }, this)
+            .exec();
+    });
     wire(QStringLiteral("Company Setup"), [this] { frmCompany::open(m_session, m_session.db, this); });
     wire(QStringLiteral("Edit Patient"), [this] { m_patients->EditPatient(); });
     wire(QStringLiteral("Delete Patient"), [this] { m_patients->DeletePatient(); });
@@ -241,8 +243,8 @@ void frmmain::cmdClose_Click() {
 }
 
 void frmmain::openHelp() {
-    const QString index = Files::findNoCase(QDir(m_session.ProgramFolder).filePath(QStringLiteral("help")),
-                                                  QStringLiteral("index.html"));
+    const QString index =
+        Files::findNoCase(QDir(m_session.ProgramFolder).filePath(QStringLiteral("help")), QStringLiteral("index.html"));
     if (index.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(index)))
         m_session.messages.show(QStringLiteral("The help pages could not be opened."), QStringLiteral("Pellora"),
                                 MsgIcon::Information);

@@ -2,10 +2,10 @@
 
 #include "clinic/CheckState.h"
 #include "clinic/Clinic.h"
-#include "core/ErrorTrap.h"
-#include "core/Messages.h"
 #include "controls/ScreenKit.h"
 #include "controls/TxtPhone.h"
+#include "core/ErrorTrap.h"
+#include "core/Messages.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -50,7 +50,8 @@ QString upperCase(const QString& text) {
 } // namespace
 
 frmCompany::frmCompany(Services& s, Database& db, QWidget* parent)
-    : QDialog(parent), m_session(s), m_db(db), m_title(ScreenKit::title(QStringLiteral("Company Setup"), QStringLiteral("lblTitle"))),
+    : QDialog(parent), m_session(s), m_db(db),
+      m_title(ScreenKit::title(QStringLiteral("Company Setup"), QStringLiteral("lblTitle"))),
       m_txtClinicname(textBox(QStringLiteral("txtClinicname"))),
       m_txtClinicAddress(textBox(QStringLiteral("txtClinicAddress"))),
       m_txtClinicCity(textBox(QStringLiteral("txtClinicCity"), QStringLiteral("City"))),
@@ -60,7 +61,6 @@ frmCompany::frmCompany(Services& s, Database& db, QWidget* parent)
       m_cmdCancel(new QPushButton(QStringLiteral("Cancel"))) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Company Setup"));
-
 
     m_txtClinicCity->setPlaceholderText(QStringLiteral("City"));
     m_txtClinicState->setPlaceholderText(QStringLiteral("State"));

@@ -12,8 +12,7 @@ namespace ErrorTrap {
 
 namespace {
 
-void writeLogRow(Services& s, long number, const QString& description, const QString& module,
-                 const QString& routine) {
+void writeLogRow(Services& s, long number, const QString& description, const QString& module, const QString& routine) {
     if (s.errorLog)
         s.errorLog->write(s.clock.now(), number, description, module, routine);
 }

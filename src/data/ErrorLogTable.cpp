@@ -13,8 +13,8 @@ QVariant nullIfEmpty(const QString& text) {
 
 void ErrorLogTable::write(const QDateTime& when, long number, const QString& description, const QString& module,
                           const QString& routine) {
-    m_db.exec(QStringLiteral("INSERT INTO Errorfile (ErrTimeStamp, ErrNum, ErrDesc, ErrFormName, ErrCallfrm) "
-                             "VALUES (?, ?, ?, ?, ?)"),
-              {DateText::toDb(when), qlonglong(number), nullIfEmpty(description), nullIfEmpty(module),
-               nullIfEmpty(routine)});
+    m_db.exec(
+        QStringLiteral("INSERT INTO Errorfile (ErrTimeStamp, ErrNum, ErrDesc, ErrFormName, ErrCallfrm) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {DateText::toDb(when), qlonglong(number), nullIfEmpty(description), nullIfEmpty(module), nullIfEmpty(routine)});
 }

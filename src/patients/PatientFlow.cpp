@@ -4,8 +4,8 @@
 
 namespace PatientFlow {
 
-PatientHandoff afterBrowse(const QString& callerMode, bool reviewList, bool surveyViewOnly, const PatientRecord& patient,
-                           const QDate& today) {
+PatientHandoff afterBrowse(const QString& callerMode, bool reviewList, bool surveyViewOnly,
+                           const PatientRecord& patient, const QDate& today) {
     if (reviewList)
         return {PatientNext::ReviewSurvey, {}};
     if (callerMode == CallerModes::Survey) {

@@ -29,8 +29,8 @@ namespace PatientFlow {
 
 // After the browser's OK: by CallerMode, whether the browser lists surveys for review,
 // and (for "Survey") whether the survey is only to be viewed.
-PatientHandoff afterBrowse(const QString& callerMode, bool reviewList, bool surveyViewOnly, const PatientRecord& patient,
-                           const QDate& today);
+PatientHandoff afterBrowse(const QString& callerMode, bool reviewList, bool surveyViewOnly,
+                           const PatientRecord& patient, const QDate& today);
 // After the enrolment screen saved the patient.
 PatientHandoff afterEnrolment(const QString& callerMode, const PatientRecord& patient, const QDate& today);
 

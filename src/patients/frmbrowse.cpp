@@ -40,17 +40,18 @@ frmbrowse::frmbrowse(PatientContext context, Mode mode, QWidget* parent)
       // Deletion lists patients whatever CallerMode an earlier screen left behind.
       m_review(mode == Mode::Choose && m_context.callerMode == CallerModes::ReviewSurv),
       m_ISAniLabel1(ScreenKit::title(mode == Mode::Delete ? QStringLiteral("Patient Deletions")
-                                                           : QStringLiteral("Patient Browse"))),
+                                                          : QStringLiteral("Patient Browse"))),
       m_grid(new QTableView),
-      m_model(new RowModel({QStringLiteral("Patient Name"),
-                            m_review ? QStringLiteral("Survey Date") : QStringLiteral("Patient Phone")},
-                           this)),
-      m_txtSearch(new QLineEdit), m_cmdLnameSearch(ScreenKit::button(QStringLiteral("cmdLnameSearch"),
-                                                                     QStringLiteral("Last Name"),
-                                                                     QStringLiteral("Last name search"))),
+      m_model(new RowModel(
+          {QStringLiteral("Patient Name"), m_review ? QStringLiteral("Survey Date") : QStringLiteral("Patient Phone")},
+          this)),
+      m_txtSearch(new QLineEdit),
+      m_cmdLnameSearch(ScreenKit::button(QStringLiteral("cmdLnameSearch"), QStringLiteral("Last Name"),
+                                         QStringLiteral("Last name search"))),
       m_cmdLikeSearch(ScreenKit::button(QStringLiteral("cmdLikeSearch"), QStringLiteral("\"Like\""),
                                         QStringLiteral("\"Like\" Search"))),
-      m_cmdReset(ScreenKit::button(QStringLiteral("cmdReset"), QStringLiteral("Reset"), QStringLiteral("Clear Search"))),
+      m_cmdReset(
+          ScreenKit::button(QStringLiteral("cmdReset"), QStringLiteral("Reset"), QStringLiteral("Clear Search"))),
       m_txtptsex(readOnlyBox("txtptsex")), m_txtptage(readOnlyBox("txtptage")),
       m_cmdOK(ScreenKit::button(QStringLiteral("cmdOK"),
                                 mode == Mode::Delete ? QStringLiteral("Delete") : QStringLiteral("OK"))),
@@ -185,8 +186,8 @@ std::optional<PatientRecord> frmbrowse::currentPatient() const {
 
 void frmbrowse::cmdOK_Click() {
     const bool deleting = m_mode == Mode::Delete;
-    ErrorTrap::guard(m_context.services, kModule, deleting ? QStringLiteral("cmdOK_Click") : QStringLiteral("oktimer_fire"),
-                     [&] {
+    ErrorTrap::guard(m_context.services, kModule,
+                     deleting ? QStringLiteral("cmdOK_Click") : QStringLiteral("oktimer_fire"), [&] {
                          const std::optional<PatientRecord> p = currentPatient();
                          if (!p)
                              throw noCurrentRecord();

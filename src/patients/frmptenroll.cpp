@@ -1,12 +1,12 @@
 #include "patients/frmptenroll.h"
 
+#include "controls/ScreenKit.h"
+#include "controls/TxtPhone.h"
+#include "core/Clock.h"
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "data/Database.h"
 #include "patients/PatientState.h"
-#include "controls/ScreenKit.h"
-#include "controls/TxtPhone.h"
-#include "core/Clock.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -160,8 +160,7 @@ void frmptenroll::cmdSave_Click() {
         s.CurrentPatientSex = p.ptSex;
         s.CurrentPatientVegetarian = p.ptVegetarian;
 
-        emit patientChosen(
-            p, PatientFlow::afterEnrolment(m_context.callerMode, p, m_context.services.clock.today()));
+        emit patientChosen(p, PatientFlow::afterEnrolment(m_context.callerMode, p, m_context.services.clock.today()));
         close();
     });
 }

@@ -52,7 +52,7 @@ void SavePreferences(Settings& st, Database& db, PrefState& s, const PreferenceV
         return;
     db.requireRow(QStringLiteral("SELECT rowid FROM ProgInfo LIMIT 1"));
     db.exec(QStringLiteral("UPDATE ProgInfo SET ProdSelect = ? WHERE rowid = (SELECT rowid FROM ProgInfo LIMIT 1)"),
-              {*selection});
+            {*selection});
     s.ProductSelection = *selection;
 }
 

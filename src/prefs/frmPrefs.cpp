@@ -2,8 +2,8 @@
 
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
-#include "prefs/Preferences.h"
 #include "core/Settings.h"
+#include "prefs/Preferences.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "core/ErrorTrap.h"
 #include "data/Database.h"
-#include "survey/SurveyState.h"
 #include "data/DateText.h"
+#include "survey/SurveyState.h"
 
 #include <QStringList>
 
