@@ -6,7 +6,11 @@
 #include "survey/SurveyGroups.h"
 #include "survey/SurveyStore.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <future>
+#include <thread>
 
 class TestSurveyStore : public QObject {
     Q_OBJECT
@@ -23,6 +27,7 @@ private slots:
     void newSurveyIsInserted();
     void resaveWritesOnlyWhenChanged();
     void resaveOfVanishedSurveyFails();
+    void resaveWaitsForAnotherWorkstationsWrite();
     void cleanTables_data();
     void cleanTables();
     void resetClearsSurveyState();
@@ -245,6 +250,45 @@ void TestSurveyStore::resaveOfVanishedSurveyFails() {
         QCOMPARE(e.number(), ErrorNumber::NoCurrentRecord);
     }
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Survey")).toInt(), 0);
+}
+
+void TestSurveyStore::resaveWaitsForAnotherWorkstationsWrite() {
+    TestEnv env;
+    Session& s = *env.session;
+    const int id = addSurvey(env.db, addPatient(env.db), QString(224, u'-'));
+    s.CurrentSurveyId = id;
+    s.SurveyChanged = true;
+    s.SurveyAnswers.setAnswer(0, QStringLiteral("2"));
+
+    // Another workstation holds the write lock for a moment, as a save of its own would.
+    std::promise<void> locked;
+    std::thread other([path = env.dbPath(), &locked] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            locked.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            q.exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    });
+    locked.get_future().wait();
+    // The save waits for the lock instead of failing half-way ("Please Try again Later").
+    QString failure;
+    try {
+        SaveSurvey(s.db, s.clock.now(), s.CurrentPatientId, s, true, false);
+    } catch (const AppError& e) {
+        failure = e.description();
+    }
+    other.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(
+        env.db.scalar(QStringLiteral("SELECT substr(Surv_Ans, 1, 1) FROM Survey WHERE Sur_ID = ?"), {id}).toString(),
+        QStringLiteral("2"));
 }
 
 void TestSurveyStore::cleanTables_data() {
