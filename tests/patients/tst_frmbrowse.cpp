@@ -2,7 +2,7 @@
 #include "app/PatientScreens.h"
 #include "app/frmmain.h"
 #include "controls/TxtPhone.h"
-#include "patients/PatientFixture.h"
+#include "support/PatientFixture.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
 

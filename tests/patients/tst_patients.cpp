@@ -1,4 +1,4 @@
-#include "patients/PatientFixture.h"
+#include "support/PatientFixture.h"
 #include "patients/Patients.h"
 
 #include <QTest>
