@@ -7,12 +7,12 @@
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
@@ -29,11 +29,6 @@ namespace {
 const QString kOptions = QStringLiteral("Options");
 const QString kBackupKey = QStringLiteral("Backup");
 const QString kDatabaseName = QStringLiteral("qn.mdb");
-
-// The permanent tables every Pellora database holds; the work tables may be missing
-// from an older file and are added again when it is opened.
-const char* const kPelloraTables[] = {"ptdata", "survey",   "vitamins",  "protocols", "supsch",
-                                      "codata", "proginfo", "documents", "errorfile"};
 
 AppError fileError(const QString& text) {
     return AppError(ErrorNumber::FileAccess, text);
@@ -93,15 +88,7 @@ bool passesIntegrityCheck(const Connection& c) {
 
 bool holdsPelloraTables(const Connection& c) {
     const auto names = c.column("SELECT name FROM sqlite_master WHERE type = 'table'");
-    if (!names)
-        return false;
-    QSet<QString> present;
-    for (const QString& name : *names)
-        present.insert(name.toLower());
-    for (const char* table : kPelloraTables)
-        if (!present.contains(QLatin1String(table)))
-            return false;
-    return true;
+    return names && Schema::holdsPermanentTables(*names);
 }
 
 quint32 bigEndian(const QByteArray& bytes, int at) {

@@ -1,6 +1,7 @@
 #include "data/Database.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,12 +9,13 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
-bool looksLikeSqlite(const QString& filePath) {
+enum class FileKind { Unreadable, NotSqlite, Sqlite };
+
+FileKind kindOf(const QString& filePath) {
     QFile f(filePath);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = f.read(16);
-    return header == QByteArray("SQLite format 3\0", 16);
+    if (!QFileInfo(filePath).isFile() || !f.open(QIODevice::ReadOnly))
+        return FileKind::Unreadable;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16) ? FileKind::Sqlite : FileKind::NotSqlite;
 }
 
 const char* kCannotOpen = "Could not find or open the database file '%1'.";
@@ -28,10 +30,12 @@ Database::~Database() {
 
 void Database::open(const QString& filePath) {
     close();
-    const QFileInfo info(filePath);
-    // An empty file is a valid empty database to SQLite, but never a Pellora one.
-    if (!info.isFile() || !looksLikeSqlite(filePath))
+    const FileKind kind = kindOf(filePath);
+    if (kind == FileKind::Unreadable)
         throw AppError(ErrorNumber::CannotOpenDatabase, QString::fromLatin1(kCannotOpen).arg(filePath));
+    // An empty file is a valid empty database to SQLite, but never a Pellora one.
+    if (kind == FileKind::NotSqlite)
+        throw notAPelloraDatabase(filePath);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(filePath);
@@ -70,11 +74,15 @@ void Database::create(const QString& filePath) {
     }
     m_filePath = filePath;
     configure();
+    useRollbackJournal();
 }
 
 void Database::configure() {
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-    // Rollback journal: WAL does not work on network folders.
+}
+
+void Database::useRollbackJournal() {
+    // WAL does not work on network folders.
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
 }
 
@@ -175,6 +183,11 @@ QString Database::likeEscape(const QString& text) {
         out += c;
     }
     return out;
+}
+
+AppError Database::notAPelloraDatabase(const QString& filePath) {
+    return AppError(ErrorNumber::CannotOpenDatabase,
+                    QStringLiteral("The file '%1' is not a Pellora database.").arg(QDir::toNativeSeparators(filePath)));
 }
 
 AppError Database::toAppError(const QSqlError& error, const QString& context) {

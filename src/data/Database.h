@@ -19,8 +19,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an existing database file; never creates one. A missing or unreadable
-    // file is error -2147467259.
+    // Opens an existing database file; never creates one. A missing or unreadable file, or
+    // one that is no SQLite database, is error -2147467259. Whether it holds Pellora's
+    // tables is for Schema::upgrade to say; until then the file is only read.
     void open(const QString& filePath);
     // Creates a new empty database file (the build tool and tests only).
     void create(const QString& filePath);
@@ -49,12 +50,17 @@ public:
     void commit();
     void rollback();
 
+    // Takes a file out of WAL mode for good; a file in any other mode is left as it is.
+    void useRollbackJournal();
+
     int userVersion();
     void setUserVersion(int version);
 
     // Escapes % _ and \ so that a LIKE pattern built from user text with ESCAPE '\'
     // matches the text itself.
     static QString likeEscape(const QString& text);
+    // Error -2147467259 for a file that is not a Pellora database.
+    static AppError notAPelloraDatabase(const QString& filePath);
     // Maps an engine error to the system's error numbers.
     static AppError toAppError(const QSqlError& error, const QString& context = {});
 

@@ -1,22 +1,29 @@
 #include "data/Schema.h"
 
+#include "core/AppError.h"
 #include "data/Database.h"
 
-#include <QStringList>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
 // Integer ids are 32-bit; "auto-number" is an INTEGER PRIMARY KEY AUTOINCREMENT so an id
 // is never reused after a delete. Date-times are fixed-width text (DateText).
-const char* const kVersion1[] = {
-    R"(CREATE TABLE IF NOT EXISTS ptdata (
+//
+// The patient table's columns. Names compare without regard to letter case, like the
+// other name columns; files before version 2 lack the COLLATE and get the table rebuilt.
+const QString kPatientColumns = QStringLiteral(R"(
         ptsysid INTEGER PRIMARY KEY AUTOINCREMENT,
         ptid TEXT,
-        ptname TEXT,
+        ptname TEXT COLLATE NOCASE,
         ptphone TEXT,
         ptSex INTEGER,
         ptAgeRef INTEGER,
-        ptVegetarian INTEGER))",
+        ptVegetarian INTEGER)");
+const QString kPatientColumnNames = QStringLiteral("ptsysid, ptid, ptname, ptphone, ptSex, ptAgeRef, ptVegetarian");
+
+const char* const kTables[] = {
     R"(CREATE TABLE IF NOT EXISTS Survey (
         Sur_ID INTEGER PRIMARY KEY AUTOINCREMENT,
         PT_ID INTEGER REFERENCES ptdata(ptsysid) ON DELETE CASCADE,
@@ -111,24 +118,145 @@ const char* const kVersion1[] = {
         GroupTwoScore INTEGER))",
 };
 
+// Every statement is CREATE ... IF NOT EXISTS, so this also fills the gaps of an older file.
+void createMissing(Database& db) {
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ptdata (%1)").arg(kPatientColumns));
+    for (const char* statement : kTables)
+        db.exec(QString::fromUtf8(statement));
+}
+
+QStringList column(Database& db, const QString& sql) {
+    QStringList out;
+    QSqlQuery q = db.exec(sql);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// Read before anything is written, so a file that is not ours stays as it was.
+void refuseForeignFile(Database& db) {
+    if (Schema::holdsPermanentTables(column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))))
+        return;
+    const QString path = db.filePath();
+    // Closed, so that nothing done on the way out (emptying the work tables) can touch it.
+    db.close();
+    throw Database::notAPelloraDatabase(path);
+}
+
+bool patientNamesIgnoreCase(Database& db) {
+    static const QRegularExpression nocase(QStringLiteral(R"(\bptname\s+TEXT\s+COLLATE\s+NOCASE\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString sql = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND "
+                                                 "name = 'ptdata' COLLATE NOCASE"))
+                            .toString();
+    return nocase.match(sql).hasMatch();
+}
+
+int foreignKeyViolations(Database& db) {
+    QSqlQuery q = db.exec(QStringLiteral("PRAGMA foreign_key_check"));
+    int count = 0;
+    while (q.next())
+        ++count;
+    return count;
+}
+
+// SQLite cannot change a column's collation: the table is copied into a new one, ids and
+// all. Surveys and schedules refer to ptdata by name and keep their rows, because dropping
+// the old table with foreign keys on would delete them by cascade.
+void rebuildPatientTable(Database& db) {
+    if (db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt() != 0)
+        throw AppError(ErrorNumber::EngineFailure,
+                       QStringLiteral("The patient table cannot be rebuilt while foreign keys are enforced."));
+    const int violationsBefore = foreignKeyViolations(db);
+    const QStringList dependents =
+        column(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND "
+                                  "tbl_name = 'ptdata' COLLATE NOCASE AND sql IS NOT NULL"));
+    const QVariant sequence =
+        db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ptdata' COLLATE NOCASE"));
+
+    db.exec(QStringLiteral("CREATE TABLE ptdata_v2 (%1)").arg(kPatientColumns));
+    db.exec(QStringLiteral("INSERT INTO ptdata_v2 (%1) SELECT %1 FROM ptdata").arg(kPatientColumnNames));
+    db.exec(QStringLiteral("DROP TABLE ptdata"));
+    db.exec(QStringLiteral("ALTER TABLE ptdata_v2 RENAME TO ptdata"));
+    for (const QString& sql : dependents)
+        db.exec(sql);
+    // The copy only knows the highest id still present; ids of deleted patients must not
+    // be given out again.
+    db.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'ptdata'"));
+    db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) "
+                           "SELECT 'ptdata', max(coalesce(?, 0), coalesce(max(ptsysid), 0)) FROM ptdata"),
+            {sequence});
+
+    if (foreignKeyViolations(db) > violationsBefore)
+        throw AppError(ErrorNumber::EngineFailure,
+                       QStringLiteral("Rebuilding the patient table would leave surveys or schedules without "
+                                      "their patient."));
+}
+
+// PRAGMA foreign_keys is ignored inside a transaction, so it is switched around one.
+class ForeignKeysOff {
+public:
+    explicit ForeignKeysOff(Database& db) : m_db(db) { m_db.exec(QStringLiteral("PRAGMA foreign_keys=OFF")); }
+    ~ForeignKeysOff() {
+        try {
+            if (m_db.isOpen())
+                m_db.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        } catch (const AppError&) {
+            // Nothing to add to the failure already on its way.
+        }
+    }
+    ForeignKeysOff(const ForeignKeysOff&) = delete;
+    ForeignKeysOff& operator=(const ForeignKeysOff&) = delete;
+
+private:
+    Database& m_db;
+};
+
 } // namespace
 
 namespace Schema {
 
+const QStringList& permanentTables() {
+    static const QStringList tables{
+        QStringLiteral("ptdata"),    QStringLiteral("survey"),    QStringLiteral("vitamins"),
+        QStringLiteral("protocols"), QStringLiteral("supsch"),    QStringLiteral("codata"),
+        QStringLiteral("proginfo"),  QStringLiteral("documents"), QStringLiteral("errorfile")};
+    return tables;
+}
+
+bool holdsPermanentTables(const QStringList& tableNames) {
+    QSet<QString> present;
+    for (const QString& name : tableNames)
+        present.insert(name.toLower());
+    for (const QString& table : permanentTables())
+        if (!present.contains(table))
+            return false;
+    return true;
+}
+
 void create(Database& db) {
     db.transaction([&] {
-        for (const char* statement : kVersion1)
-            db.exec(QString::fromUtf8(statement));
+        createMissing(db);
         db.setUserVersion(CurrentVersion);
     });
 }
 
 void upgrade(Database& db) {
-    const int version = db.userVersion();
-    if (version >= CurrentVersion)
+    refuseForeignFile(db);
+    db.useRollbackJournal();
+    if (db.userVersion() >= CurrentVersion)
         return;
-    // Version 0: a file from before versioning; the CREATE ... IF NOT EXISTS steps fill any gap.
-    create(db);
+    ForeignKeysOff off(db);
+    // The write lock first: two workstations starting on an old file must not both upgrade it.
+    db.immediateTransaction([&] {
+        if (db.userVersion() >= CurrentVersion)
+            return;
+        // Version 0 is a file from before versioning; version 1 compares names by letter case.
+        createMissing(db);
+        if (!patientNamesIgnoreCase(db))
+            rebuildPatientTable(db);
+        db.setUserVersion(CurrentVersion);
+    });
 }
 
 } // namespace Schema

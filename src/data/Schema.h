@@ -1,14 +1,24 @@
 #pragma once
 
+#include <QStringList>
+
 class Database;
 
 // The database layout. Version numbers go in PRAGMA user_version; each upgrade
 // step is idempotent and runs inside one transaction.
 namespace Schema {
-constexpr int CurrentVersion = 1;
+constexpr int CurrentVersion = 2;
+
+// The permanent tables every Pellora database holds, in lower case. The work tables
+// may be missing from an older file and are added again when it is upgraded.
+const QStringList& permanentTables();
+// Whether a file whose tables are tableNames (any letter case) is a Pellora database.
+bool holdsPermanentTables(const QStringList& tableNames);
 
 // Creates every permanent and work table in an empty database.
 void create(Database& db);
-// Brings an older database up to CurrentVersion; does nothing when it is current.
+// Brings an older database up to CurrentVersion; does nothing when it is current. A file
+// without the permanent tables is closed unchanged and refused with error -2147467259.
+// Must not be called inside a transaction: a table rebuild needs foreign keys off.
 void upgrade(Database& db);
 } // namespace Schema

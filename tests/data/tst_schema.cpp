@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestSchema : public QObject {
@@ -16,6 +17,13 @@ private slots:
     void deletingAPatientCascades();
     void idsAreNotLimitedTo16Bits();
     void upgradeIsIdempotent();
+    void patientNamesIgnoreCase_data();
+    void patientNamesIgnoreCase();
+    void failedUpgradeKeepsVersionAndForeignKeys();
+    void onlyAPelloraFileIsAccepted_data();
+    void onlyAPelloraFileIsAccepted();
+    void surveyAndScheduleColumns_data();
+    void surveyAndScheduleColumns();
     void dateTextSortsAsTime();
     void pipeLists_data();
     void pipeLists();
@@ -32,6 +40,29 @@ static QStringList tablesOf(Database& db) {
         names << q.value(0).toString();
     names.sort(Qt::CaseInsensitive);
     return names;
+}
+
+static QStringList column(Database& db, const QString& sql) {
+    QStringList out;
+    QSqlQuery q = db.exec(sql);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+static QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The patient table as version 1 declared it, names compared letter by letter.
+static void makeVersion1(Database& db) {
+    db.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    db.exec(QStringLiteral("DROP TABLE ptdata"));
+    db.exec(QStringLiteral("CREATE TABLE ptdata (ptsysid INTEGER PRIMARY KEY AUTOINCREMENT, ptid TEXT, ptname TEXT, "
+                           "ptphone TEXT, ptSex INTEGER, ptAgeRef INTEGER, ptVegetarian INTEGER)"));
+    db.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    db.setUserVersion(1);
 }
 
 static const QStringList kTables = {"_CompTotals", "_grouptmp", "_surveytmp", "CoData",    "Documents",
@@ -94,6 +125,180 @@ void TestSchema::upgradeIsIdempotent() {
     Schema::upgrade(env.db);
     QCOMPARE(env.db.userVersion(), Schema::CurrentVersion);
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT ptname FROM ptdata")).toString(), QStringLiteral("Kept"));
+}
+
+void TestSchema::patientNamesIgnoreCase_data() {
+    QTest::addColumn<bool>("fromVersion1");
+    QTest::newRow("new database") << false;
+    QTest::newRow("upgraded from version 1") << true;
+}
+
+void TestSchema::patientNamesIgnoreCase() {
+    QFETCH(bool, fromVersion1);
+    TestEnv env;
+    Database& db = env.db;
+    if (fromVersion1)
+        makeVersion1(db);
+    db.exec(QStringLiteral("CREATE INDEX ptdata_ptid ON ptdata(ptid)"));
+    const auto add = [&](const QString& name) {
+        return int(db.lastInsertId(db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES (?)"), {name})));
+    };
+    const int ann = add(QStringLiteral("ann carlson"));
+    const int bob = add(QStringLiteral("Bob"));
+    add(QStringLiteral("Ann Carlson-Smith"));
+    // The highest id so far, deleted: a new patient must not get it again.
+    const int gone = add(QStringLiteral("Gone"));
+    db.exec(QStringLiteral("DELETE FROM ptdata WHERE ptsysid = ?"), {gone});
+    for (int patient : {ann, ann, bob}) {
+        const int survey = int(
+            db.lastInsertId(db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Ans) VALUES (?, '')"), {patient})));
+        db.exec(QStringLiteral("INSERT INTO SupSch (PatID, SurID, Supplement) VALUES (?, ?, 'X')"), {patient, survey});
+    }
+    const QString byId = QStringLiteral("SELECT ptsysid || ':' || ptname FROM ptdata ORDER BY ptsysid");
+    const QStringList rows = column(db, byId);
+    const QString equalToUpper = QStringLiteral("SELECT ptsysid FROM ptdata WHERE ptname = 'ANN CARLSON'");
+    if (fromVersion1)
+        QVERIFY(column(db, equalToUpper).isEmpty()); // the old file really compares by letter case
+
+    Schema::upgrade(db);
+    QCOMPARE(db.userVersion(), Schema::CurrentVersion);
+    QCOMPARE(column(db, byId), rows);
+    QCOMPARE(column(db, QStringLiteral("SELECT ptname FROM ptdata ORDER BY ptname")),
+             QStringList({"ann carlson", "Ann Carlson-Smith", "Bob"}));
+    QCOMPARE(column(db, equalToUpper), QStringList{QString::number(ann)});
+    QCOMPARE(column(db, QStringLiteral("SELECT PT_ID FROM Survey ORDER BY Sur_ID")),
+             QStringList({QString::number(ann), QString::number(ann), QString::number(bob)}));
+    QCOMPARE(column(db, QStringLiteral("SELECT PatID FROM SupSch ORDER BY ID")),
+             QStringList({QString::number(ann), QString::number(ann), QString::number(bob)}));
+    QCOMPARE(column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ptdata'")),
+             QStringList{"ptdata_ptid"});
+    QVERIFY(column(db, QStringLiteral("PRAGMA foreign_key_check")).isEmpty());
+
+    const QByteArray upgraded = fileBytes(env.dbPath());
+    Schema::upgrade(db);
+    QCOMPARE(fileBytes(env.dbPath()), upgraded);
+
+    // Deletes still cascade, and ids stay unique after the copy.
+    QCOMPARE(db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    db.exec(QStringLiteral("DELETE FROM ptdata WHERE ptsysid = ?"), {ann});
+    QCOMPARE(column(db, QStringLiteral("SELECT PT_ID FROM Survey")), QStringList{QString::number(bob)});
+    QCOMPARE(column(db, QStringLiteral("SELECT PatID FROM SupSch")), QStringList{QString::number(bob)});
+    QCOMPARE(add(QStringLiteral("New")), gone + 1);
+}
+
+void TestSchema::failedUpgradeKeepsVersionAndForeignKeys() {
+    TestEnv env;
+    makeVersion1(env.db);
+    env.db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('Kept')"));
+    Database other;
+    other.open(env.dbPath());
+    other.exec(QStringLiteral("BEGIN IMMEDIATE")); // another workstation is writing
+    try {
+        Schema::upgrade(env.db);
+        QFAIL("upgraded under another workstation's write lock");
+    } catch (const AppError& e) {
+        QCOMPARE(e.number(), ErrorNumber::RecordLocked);
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(env.db.userVersion(), 1);
+    QCOMPARE(env.db.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    Schema::upgrade(env.db);
+    QCOMPARE(env.db.userVersion(), Schema::CurrentVersion);
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM ptdata WHERE ptname = 'KEPT'")).toInt(), 1);
+}
+
+void TestSchema::onlyAPelloraFileIsAccepted_data() {
+    QTest::addColumn<QStringList>("setup"); // statements that make the file
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("empty file") << QStringList{} << false;
+    QTest::newRow("SQLite file without tables") << QStringList{"CREATE TABLE t (x)", "DROP TABLE t"} << false;
+    QTest::newRow("unrelated tables") << QStringList{"CREATE TABLE recipes (name TEXT)",
+                                                     "INSERT INTO recipes VALUES ('bread')",
+                                                     "CREATE TABLE Groups (groupname TEXT)",
+                                                     "INSERT INTO Groups VALUES ('bakers')"}
+                                      << false;
+    QTest::newRow("unrelated tables, current version number")
+        << QStringList{"CREATE TABLE recipes (name TEXT)", "PRAGMA user_version=2"} << false;
+    QTest::newRow("unrelated tables in WAL mode")
+        << QStringList{"PRAGMA journal_mode=WAL", "CREATE TABLE recipes (name TEXT)"} << false;
+    QTest::newRow("only a patient table")
+        << QStringList{"CREATE TABLE ptdata (ptsysid INTEGER PRIMARY KEY, ptname TEXT)",
+                       "INSERT INTO ptdata VALUES (1, 'Ann')"}
+        << false;
+    QTest::newRow("Pellora database") << QStringList{"pellora"} << true;
+}
+
+void TestSchema::onlyAPelloraFileIsAccepted() {
+    QFETCH(QStringList, setup);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qn.mdb"));
+    {
+        Database maker;
+        maker.create(path);
+        for (const QString& statement : setup) {
+            if (statement == QLatin1String("pellora"))
+                Schema::create(maker);
+            else
+                maker.exec(statement);
+        }
+    }
+    const QByteArray before = fileBytes(path);
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    Database db;
+    try {
+        db.open(path);
+        Schema::upgrade(db);
+        QVERIFY2(accepted, "a file that is not a Pellora database was accepted");
+        QVERIFY(db.isOpen());
+        QCOMPARE(db.userVersion(), Schema::CurrentVersion);
+    } catch (const AppError& e) {
+        QVERIFY2(!accepted, qPrintable(e.description()));
+        QCOMPARE(e.number(), ErrorNumber::CannotOpenDatabase);
+        QCOMPARE(e.description(), QStringLiteral("The file '%1' is not a Pellora database.").arg(path));
+        QVERIFY(!db.isOpen());
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+}
+
+void TestSchema::surveyAndScheduleColumns_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns"); // name and declared type, in order
+    QTest::newRow("Survey") << "Survey"
+                            << QStringList{"Sur_ID INTEGER", "PT_ID INTEGER",     "Surv_Dat TEXT",  "Surv_Ans TEXT",
+                                           "qmaj1 TEXT",     "qmaj2 TEXT",        "qmaj3 TEXT",     "qmaj4 TEXT",
+                                           "qmaj5 TEXT",     "ForReview INTEGER", "Display INTEGER"};
+    QTest::newRow("SupSch") << "SupSch"
+                            << QStringList{"ID INTEGER",
+                                           "PatID INTEGER",
+                                           "SurID INTEGER",
+                                           "Supplement TEXT",
+                                           "VitInfo TEXT",
+                                           "BotCount INTEGER",
+                                           "Numperday INTEGER",
+                                           "Timesperday INTEGER",
+                                           "Instructions TEXT",
+                                           "expdate TEXT",
+                                           "Tabsheet TEXT",
+                                           "UA TEXT",
+                                           "BF TEXT",
+                                           "TenAM TEXT",
+                                           "Lunch TEXT",
+                                           "ThreePM TEXT",
+                                           "Supper TEXT",
+                                           "SevenPM TEXT",
+                                           "BS TEXT"};
+}
+
+void TestSchema::surveyAndScheduleColumns() {
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    TestEnv env;
+    // Names compare exactly: the program reads fields by name.
+    QCOMPARE(column(env.db, QStringLiteral("SELECT name || ' ' || type FROM pragma_table_info('%1')").arg(table)),
+             columns);
 }
 
 void TestSchema::dateTextSortsAsTime() {
