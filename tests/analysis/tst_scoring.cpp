@@ -13,6 +13,8 @@ private slots:
     void eachAnswerCountsInItsOwnGroup();
     void concerns_data();
     void concerns();
+    void minimumAndRankOfEachGroup_data();
+    void minimumAndRankOfEachGroup();
     void groupTransformer_data();
     void groupTransformer();
     void noEligibleGroupLeavesNone();
@@ -106,6 +108,73 @@ void TestScoring::concerns() {
     QCOMPARE(high.secondaryTotal, secondaryTotal);
     QCOMPARE(high.anyEligible, primary != QLatin1String("None"));
     QCOMPARE(high.totals, GroupTotalsOf(survey));
+}
+
+namespace {
+
+struct Priority {
+    const char* group;
+    int minimum;
+    int rank;
+};
+
+// Kept apart from the program's table on purpose: a change to either shows here.
+constexpr Priority kPriorities[] = {
+    {"G6", 3, 1},   {"G5", 9, 2},  {"G8", 9, 3},  {"G3", 6, 4},  {"G4", 1, 5},
+    {"G7f", 1, 6},  {"G7b", 1, 7}, {"G7a", 1, 8}, {"G7c", 1, 9}, {"G7d", 1, 10},
+    {"G7e", 1, 11}, {"G1", 1, 12}, {"G2", 1, 13}, {"GF", 1, 14}, {"GM", 1, 14},
+};
+
+QString totals(const QString& group, int total) {
+    return group + u':' + QString::number(total);
+}
+
+} // namespace
+
+void TestScoring::minimumAndRankOfEachGroup_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<QString>("next"); // the group after it in the table; empty for the last
+    QTest::addColumn<int>("nextMinimum");
+    QTest::addColumn<int>("nextRank");
+    const int rows = int(std::size(kPriorities));
+    for (int i = 0; i < rows; ++i) {
+        const Priority& p = kPriorities[i];
+        const Priority* n = i + 1 < rows ? &kPriorities[i + 1] : nullptr;
+        QTest::newRow(p.group) << QString::fromLatin1(p.group) << p.minimum << p.rank
+                               << (n ? QString::fromLatin1(n->group) : QString()) << (n ? n->minimum : 0)
+                               << (n ? n->rank : 0);
+    }
+}
+
+void TestScoring::minimumAndRankOfEachGroup() {
+    QFETCH(QString, group);
+    QFETCH(int, minimum);
+    QFETCH(int, rank);
+    QFETCH(QString, next);
+    QFETCH(int, nextMinimum);
+    QFETCH(int, nextRank);
+
+    const HighGroups atMinimum = FindHighGroups(surveyWith(totals(group, minimum)));
+    QCOMPARE(atMinimum.primary, group);
+    QCOMPARE(atMinimum.primaryTotal, minimum);
+    QCOMPARE(atMinimum.secondary, QStringLiteral("None"));
+
+    const HighGroups below = FindHighGroups(surveyWith(totals(group, minimum - 1)));
+    QCOMPARE(below.primary, QStringLiteral("None"));
+    QVERIFY(!below.anyEligible);
+
+    if (next.isEmpty())
+        return;
+    // The next group at its minimum and this one above it: a better rank must win over a
+    // smaller total; in an equal rank the smaller total comes first.
+    const int total = std::max(minimum, nextMinimum + 1);
+    const HighGroups pair = FindHighGroups(surveyWith(totals(group, total) + u' ' + totals(next, nextMinimum)));
+    const bool groupFirst = rank < nextRank;
+    QCOMPARE(pair.primary, groupFirst ? group : next);
+    QCOMPARE(pair.secondary, groupFirst ? next : group);
+    QCOMPARE(pair.primaryTotal, groupFirst ? total : nextMinimum);
 }
 
 void TestScoring::groupTransformer_data() {
