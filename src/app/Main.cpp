@@ -152,6 +152,7 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         settings.setMediaFolder(s.MediaFolder);
         settings.setDefaultDataFolder(defaultDataFolder);
         s.UpdateDirectory = Startup::readUpdateDirectory(s.ProgramFolder);
+        s.DraftFolder = Startup::draftFolder();
         s.NotInTour = true;
         s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
         if (QDir(s.DataFolder) == QDir(defaultDataFolder))

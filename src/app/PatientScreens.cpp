@@ -43,6 +43,14 @@ QDialog* PatientScreens::NewSurvey() {
     return screen;
 }
 
+QDialog* PatientScreens::OpenBrowser() {
+    auto* screen = new frmbrowse(context(), frmbrowse::Mode::Choose, m_owner);
+    follow(screen);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->show();
+    return screen;
+}
+
 void PatientScreens::EditPatient() {
     m_session.CallerMode = CallerModes::EditPatient;
     frmbrowse browse(context(), frmbrowse::Mode::Choose, m_owner);

@@ -21,6 +21,8 @@ public:
     // "Add New Survey": asks whether the patient is new, then opens the enrolment screen or
     // the patient browser, not modal, with CallerMode "Survey" and the survey state reset.
     QDialog* NewSurvey();
+    // The browser, not modal, in the session's CallerMode (choosing a survey's patient).
+    QDialog* OpenBrowser();
     // "Edit Patient": the browser, modal, in "Edit_Patient" mode; OK opens the enrolment screen.
     void EditPatient();
     // "Delete Patient": the browser, modal, in delete mode; CallerMode is left as it was.

@@ -8,14 +8,6 @@
 
 namespace SharedModule {
 
-std::optional<QColor> ChangeColor(int state) {
-    if (state == 1)
-        return QColor(255, 255, 128);
-    if (state == 2)
-        return QColor(Qt::white);
-    return std::nullopt;
-}
-
 void ShowTip(Session& s, const QString& text) {
     s.messages.show(text, QStringLiteral("Tip"), MsgIcon::Information);
 }

@@ -11,9 +11,6 @@ class QWidget;
 // Helpers shared by many screens.
 namespace SharedModule {
 
-// Background of an answer box: 1 (has focus) light yellow, 2 white, anything else no colour.
-std::optional<QColor> ChangeColor(int state);
-
 // The "Tip" information box.
 void ShowTip(Session& s, const QString& text);
 

@@ -53,6 +53,11 @@ QString defaultDataFolder() {
         .filePath(QStringLiteral("Pellora"));
 }
 
+QString draftFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("drafts"));
+}
+
 bool provideDeliveredDatabase(const QString& programFolder, const QString& dataFolder) {
     const QDir data(dataFolder);
     if (data.exists(QStringLiteral("qn.mdb")))

@@ -8,6 +8,7 @@
 #include "app/Sounds.h"
 #include "app/Startup.h"
 #include "app/StartupWindows.h"
+#include "app/SurveyScreens.h"
 #include "clinic/frmCompany.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
@@ -85,7 +86,8 @@ QPushButton* smallButton(const QString& name, const QString& text, const QString
 
 frmmain::frmmain(Session& s, QWidget* parent)
     : QMainWindow(parent), m_session(s), m_topPic(new QLabel), m_bar(new ListBar), m_viewer(new OverdueViewer(s)),
-      m_patients(new PatientScreens(s, this)), m_tmrloadevent(new QTimer(this)) {
+      m_patients(new PatientScreens(s, this)), m_surveys(new SurveyScreens(s, *m_patients, this)),
+      m_tmrloadevent(new QTimer(this)) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Pellora"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -210,6 +212,8 @@ void frmmain::buildNavigationBar() {
             .exec();
     });
     wire(QStringLiteral("Company Setup"), [this] { frmCompany::open(m_session, m_session.db, this); });
+    wire(QStringLiteral("New Survey"), [this] { m_surveys->NewSurvey(); });
+    wire(QStringLiteral("Modify Survey"), [this] { m_surveys->ModifySurvey(); });
     wire(QStringLiteral("Edit Patient"), [this] { m_patients->EditPatient(); });
     wire(QStringLiteral("Delete Patient"), [this] { m_patients->DeletePatient(); });
     m_actions.insert(QStringLiteral("Tour"), [this] { emit tourRequested(); });
@@ -230,6 +234,9 @@ void frmmain::dispatch(const QString& key) {
 }
 
 void frmmain::exitProgram() {
+    // A survey still being typed is settled first: the user may want to save it after all.
+    if (frmSurvey* survey = m_surveys->surveyWindow(); survey && !survey->close())
+        return;
     Sounds::PlayGoodbyeSound(m_session);
     Backup::BackupReminder(m_session);
     Program::ShutDown(m_session);

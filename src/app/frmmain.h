@@ -7,6 +7,7 @@
 struct Session;
 class ListBar;
 class PatientScreens;
+class SurveyScreens;
 class OverdueViewer;
 class QLabel;
 class QPushButton;
@@ -32,6 +33,7 @@ public:
     std::function<double()> random;
 
     PatientScreens* patientScreens() const { return m_patients; }
+    SurveyScreens* surveyScreens() const { return m_surveys; }
 
 signals:
     void startupTasksDone();
@@ -52,6 +54,7 @@ private:
     ListBar* m_bar;
     OverdueViewer* m_viewer;
     PatientScreens* m_patients;
+    SurveyScreens* m_surveys;
     QTimer* m_tmrloadevent;
     bool m_refreshRequest = false;
     QMap<QString, std::function<void()>> m_actions;

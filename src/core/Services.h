@@ -42,6 +42,8 @@ struct Services {
     QString MediaFolder;
     QString DataFolder;
     QString UpdateDirectory;
+    // Surveys being typed, kept until saved or discarded (this user's own data folder).
+    QString DraftFolder;
 
     // Command line of this run, without the program name.
     QString CommandLine;

@@ -7,9 +7,21 @@ QString SurveyAnswers::answer(int index) const {
     return c == 0 ? QString() : QString(QChar(c));
 }
 
-void SurveyAnswers::setAnswer(int index, const QString& value) {
-    const QChar c = value.isEmpty() ? QChar() : value.front();
-    m_answers[index] = (c.isNull() || c == BlankMark) ? 0 : c.unicode();
+bool SurveyAnswers::isValidAnswer(const QString& value) {
+    return value.isEmpty() || (value.size() == 1 && value.front() >= u'0' && value.front() <= u'3');
+}
+
+bool SurveyAnswers::setAnswer(int index, const QString& value) {
+    if (index < 0 || index >= QuestionCount)
+        return false;
+    if (value == QString(BlankMark)) {
+        m_answers[index] = 0;
+        return true;
+    }
+    if (!isValidAnswer(value))
+        return false;
+    m_answers[index] = value.isEmpty() ? 0 : value.front().unicode();
+    return true;
 }
 
 bool SurveyAnswers::isEmpty() const {
@@ -30,7 +42,7 @@ SurveyAnswers SurveyAnswers::fromAnswerString(const QString& text) {
     const int n = std::min<int>(text.size(), QuestionCount);
     for (int i = 0; i < n; ++i) {
         const QChar c = text.at(i);
-        survey.m_answers[i] = c == BlankMark ? 0 : c.unicode();
+        survey.m_answers[i] = c >= u'0' && c <= u'3' ? c.unicode() : 0;
     }
     return survey;
 }

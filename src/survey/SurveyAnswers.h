@@ -15,8 +15,11 @@ public:
     // Empty text when blank, otherwise the one character.
     QString answer(int index) const;
     // Empty text (or "-", which could not be stored apart from blank) makes the answer blank;
-    // otherwise its first character is kept.
-    void setAnswer(int index, const QString& value);
+    // "0" to "3" is kept. Anything else is refused (false) and the answer stays as it was:
+    // quick and voice entry write here without an answer box to check them.
+    bool setAnswer(int index, const QString& value);
+    // An answer the survey can hold: "0" to "3", or empty for blank.
+    static bool isValidAnswer(const QString& value);
     void clearAnswer(int index) { m_answers[index] = 0; }
     bool isBlank(int index) const { return m_answers[index] == 0; }
     // The number the answer counts for: its digit, 0 when blank.
@@ -35,7 +38,8 @@ public:
 
     // The stored form: 224 characters, "-" for a blank answer.
     QString toAnswerString() const;
-    // Reads the stored form; a character that is "-" or missing (short or null text) is blank.
+    // Reads the stored form; a character that is "-" or missing (short or null text) is blank,
+    // and so is one that no answer box could have stored.
     static SurveyAnswers fromAnswerString(const QString& text);
 
     friend bool operator==(const SurveyAnswers&, const SurveyAnswers&) = default;

@@ -30,11 +30,17 @@ void insertSurvey(Database& db, const QDateTime& now, int patientId, SurveyState
         columns += QStringLiteral(", ForReview");
         marks += QStringLiteral(", 1");
     }
-    QSqlQuery q = db.exec(QStringLiteral("INSERT INTO Survey (%1) VALUES (%2)").arg(columns, marks), values);
-    s.CurrentSurveyId = int(db.lastInsertId(q));
+    int id = 0;
+    db.immediateTransaction([&] {
+        if (!db.firstRow(QStringLiteral("SELECT ptsysid FROM ptdata WHERE ptsysid = ?"), {patientId}))
+            throw PatientGone();
+        QSqlQuery q = db.exec(QStringLiteral("INSERT INTO Survey (%1) VALUES (%2)").arg(columns, marks), values);
+        id = int(db.lastInsertId(q));
+    });
+    s.CurrentSurveyId = id;
 }
 
-void rewriteSurvey(Database& db, const SurveyState& s) {
+void rewriteSurvey(Database& db, const SurveyState& s, int patientId) {
     const SurveyAnswers& survey = s.SurveyAnswers;
     QString assignments = QStringLiteral("Surv_Ans = ?, ForReview = 0");
     QVariantList values{AnswerString(survey)};
@@ -49,7 +55,12 @@ void rewriteSurvey(Database& db, const SurveyState& s) {
     // Reads, then writes: the write lock is taken first, so another workstation's lock
     // gives the busy wait instead of failing between the two.
     db.immediateTransaction([&] {
-        db.requireRow(kSurveyOfPatient, {s.CurrentSurveyId});
+        if (!db.firstRow(kSurveyOfPatient, {s.CurrentSurveyId})) {
+            // Deleting a patient takes the surveys along: say which of the two is gone.
+            if (!db.firstRow(QStringLiteral("SELECT ptsysid FROM ptdata WHERE ptsysid = ?"), {patientId}))
+                throw PatientGone();
+            throw noCurrentRecord();
+        }
         db.exec(QStringLiteral("UPDATE Survey SET %1 WHERE Sur_ID = ?").arg(assignments), values);
     });
 }
@@ -61,7 +72,7 @@ void SaveSurvey(Database& db, const QDateTime& now, int patientId, SurveyState& 
         insertSurvey(db, now, patientId, s, true);
     } else if (existing) {
         if (s.SurveyChanged)
-            rewriteSurvey(db, s);
+            rewriteSurvey(db, s, patientId);
     } else {
         insertSurvey(db, now, patientId, s, false);
     }

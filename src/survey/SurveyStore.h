@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppError.h"
 #include "survey/SurveyAnswers.h"
 
 #include <QDateTime>
@@ -13,8 +14,18 @@ struct SurveyState;
 // - existing (an opened survey): rewrites its answers and non-empty complaint lines and
 //   marks it completed, only when SurveyChanged; its date and patient stay;
 // - otherwise: a new completed row, dated now.
-// A new row's id goes to CurrentSurveyId. Database errors go to the caller.
+// A new row's id goes to CurrentSurveyId. A patient that no longer exists is PatientGone
+// (checked inside the saving transaction), and nothing is written. Database errors go to
+// the caller.
 void SaveSurvey(Database& db, const QDateTime& now, int patientId, SurveyState& survey, bool existing, bool forReview);
+
+// The survey's patient was deleted (at another workstation, or here while the survey was open).
+class PatientGone : public AppError {
+public:
+    PatientGone()
+        : AppError(ErrorNumber::NoCurrentRecord,
+                   QStringLiteral("This patient's record no longer exists; the survey was not saved.")) {}
+};
 
 // A stored survey. Missing answers (a short or null Surv_Ans) load blank, and so does a
 // null complaint. A survey that does not exist, or whose patient is gone, is error 3021.

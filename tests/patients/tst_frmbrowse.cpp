@@ -2,9 +2,9 @@
 #include "app/PatientScreens.h"
 #include "app/frmmain.h"
 #include "controls/TxtPhone.h"
-#include "support/PatientFixture.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
+#include "support/PatientFixture.h"
 
 #include <QCheckBox>
 #include <QDir>

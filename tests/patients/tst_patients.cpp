@@ -1,5 +1,5 @@
-#include "support/PatientFixture.h"
 #include "patients/Patients.h"
+#include "support/PatientFixture.h"
 
 #include <QTest>
 

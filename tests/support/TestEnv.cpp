@@ -17,6 +17,7 @@ TestEnv::TestEnv() {
     session->ProgramFolder = builtProgramFolder();
     session->MediaFolder = QDir(session->ProgramFolder).filePath(QStringLiteral("media"));
     session->DataFolder = folder();
+    session->DraftFolder = QDir(folder()).filePath(QStringLiteral("drafts"));
     session->exitHook = [this](int code) { exitCodes << code; };
     session->errorLog = &errorLog;
 }

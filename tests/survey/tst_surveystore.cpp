@@ -15,6 +15,8 @@
 class TestSurveyStore : public QObject {
     Q_OBJECT
 private slots:
+    void modelRefusesWhatNoBoxAccepts_data();
+    void modelRefusesWhatNoBoxAccepts();
     void answerString_data();
     void answerString();
     void loadsShortAndNullAsBlank_data();
@@ -62,6 +64,34 @@ int TestSurveyStore::addSurvey(Database& db, int patient, const QVariant& answer
                                          "qmaj3, qmaj4, qmaj5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                           values);
     return int(db.lastInsertId(q));
+}
+
+void TestSurveyStore::modelRefusesWhatNoBoxAccepts_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("kept"); // the answer afterwards; it was "2" before
+    QTest::newRow("0") << "0" << true << "0";
+    QTest::newRow("3") << "3" << true << "3";
+    QTest::newRow("empty: blank") << "" << true << "";
+    QTest::newRow("dash: blank") << "-" << true << "";
+    QTest::newRow("4") << "4" << false << "2";
+    QTest::newRow("letter") << "x" << false << "2";
+    QTest::newRow("two digits") << "12" << false << "2";
+    QTest::newRow("space") << " " << false << "2";
+}
+
+void TestSurveyStore::modelRefusesWhatNoBoxAccepts() {
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    QFETCH(QString, kept);
+    SurveyAnswers survey;
+    QVERIFY(survey.setAnswer(7, QStringLiteral("2")));
+    QCOMPARE(survey.setAnswer(7, value), accepted);
+    QCOMPARE(survey.answer(7), kept);
+    QVERIFY(!survey.setAnswer(224, QStringLiteral("1")));
+    // Stored text that no box could have written reads as blank.
+    QCOMPARE(SurveyAnswers::fromAnswerString(QStringLiteral("9x3")).answer(0), QString());
+    QCOMPARE(SurveyAnswers::fromAnswerString(QStringLiteral("9x3")).answer(2), QStringLiteral("3"));
 }
 
 void TestSurveyStore::answerString_data() {

@@ -1,0 +1,104 @@
+#include "app/SurveyScreens.h"
+
+#include "app/PatientScreens.h"
+#include "app/Session.h"
+#include "survey/FrmSelectSurv.h"
+#include "survey/SurveyDraft.h"
+#include "survey/frmReviewSelect.h"
+#include "survey/frmSurvey.h"
+
+#include <QDialog>
+
+SurveyScreens::SurveyScreens(Session& s, PatientScreens& patients, QWidget* owner)
+    : QObject(owner), m_session(s), m_patients(patients), m_owner(owner) {
+    connect(&m_patients, &PatientScreens::startSurvey, this, &SurveyScreens::openNewSurvey);
+    connect(&m_patients, &PatientScreens::chooseStoredSurvey, this, &SurveyScreens::chooseStoredSurvey);
+    connect(&m_patients, &PatientScreens::reviewSurvey, this, &SurveyScreens::openReviewSurvey);
+}
+
+bool SurveyScreens::raiseOpenSurvey() {
+    if (!m_window)
+        return false;
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    return true;
+}
+
+void SurveyScreens::NewSurvey() {
+    if (!raiseOpenSurvey())
+        m_patients.NewSurvey();
+}
+
+void SurveyScreens::ModifySurvey() {
+    if (raiseOpenSurvey())
+        return;
+    Session& s = m_session;
+    s.ResetSurveyState();
+    frmReviewSelect choice(m_session, m_owner);
+    connect(&choice, &frmReviewSelect::completedChosen, this, [this] {
+        m_session.CallerMode = CallerModes::Survey;
+        m_session.SurveyViewOnly = true;
+        m_patients.OpenBrowser();
+    });
+    connect(&choice, &frmReviewSelect::savedChosen, this, [this] {
+        m_session.CallerMode = CallerModes::ReviewSurv;
+        m_patients.OpenBrowser();
+    });
+    choice.exec();
+}
+
+frmSurvey* SurveyScreens::openSurvey(const QString& headerText) {
+    Session& s = m_session;
+    SurveyContext context(s, s.db, s);
+    context.patientId = s.CurrentPatientId;
+    context.patientName = s.CurrentPatientName;
+    context.patientSex = s.CurrentPatientSex;
+    context.callerMode = s.CallerMode;
+    context.headerText = headerText;
+    context.voiceEntry = s.PrefVoiceEntry == 1;
+    auto* w = new frmSurvey(context, m_owner);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    m_window = w;
+    // Beside the navigation bar and below the banner, as far as the screen allows.
+    if (m_owner) {
+        const QWidget* bar = m_owner->findChild<QWidget*>(QStringLiteral("ISListBar"));
+        const QWidget* banner = m_owner->findChild<QWidget*>(QStringLiteral("TopPic"));
+        const QPoint corner(bar ? bar->width() + 33 : 33, banner ? banner->height() + 33 : 33);
+        w->move(m_owner->mapToGlobal(corner));
+    }
+    w->show();
+    return w;
+}
+
+void SurveyScreens::openNewSurvey(const QString& headerText) {
+    Session& s = m_session;
+    if (raiseOpenSurvey())
+        return;
+    if (const auto resumed = SurveyDrafts::offer(s, s.CurrentPatientId, 0))
+        s.SurveyAnswers = *resumed;
+    frmSurvey* w = openSurvey(headerText);
+    w->GoToQuestion(1);
+}
+
+void SurveyScreens::chooseStoredSurvey() {
+    Session& s = m_session;
+    auto* list = new FrmSelectSurv(s, s.db, s.CurrentPatientId, s.CurrentPatientName, s.CallerMode, m_owner);
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    connect(list, &FrmSelectSurv::surveyChosen, this, [this](int surveyId, const SurveyAnswers& survey) {
+        m_session.CurrentSurveyId = surveyId;
+        m_session.SurveyAnswers = survey;
+        if (frmSurvey* w = openSurvey(QString()))
+            w->enableViewSchedule();
+    });
+    connect(list, &FrmSelectSurv::noPriorSurvey, this, [this] {
+        if (m_window)
+            m_window->close();
+        m_patients.OpenBrowser();
+    });
+}
+
+void SurveyScreens::openReviewSurvey() {
+    if (!raiseOpenSurvey())
+        openSurvey(QString());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "survey/frmSurvey.h"
+
+#include <QObject>
+#include <QPointer>
+
+class PatientScreens;
+class QWidget;
+struct Session;
+
+// The main window's ways into the survey: a new survey through the patient screens, a stored
+// one through the review choice, the patient browser and the survey list. One survey window
+// at a time: asking again brings the open one to the front, so nothing resets the survey
+// state under it.
+class SurveyScreens : public QObject {
+    Q_OBJECT
+public:
+    SurveyScreens(Session& s, PatientScreens& patients, QWidget* owner);
+
+    // " Add New Survey"
+    void NewSurvey();
+    // " Review Survey": completed or saved for review.
+    void ModifySurvey();
+
+    frmSurvey* surveyWindow() const { return m_window; }
+
+private:
+    bool raiseOpenSurvey();
+    void openNewSurvey(const QString& headerText);
+    void chooseStoredSurvey();
+    void openReviewSurvey();
+    frmSurvey* openSurvey(const QString& headerText);
+
+    Session& m_session;
+    PatientScreens& m_patients;
+    QWidget* m_owner;
+    QPointer<frmSurvey> m_window;
+};

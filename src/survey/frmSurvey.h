@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+class Database;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class VoiceEngine;
+class txtquestion;
+struct Services;
+struct SurveyState;
+
+// What the survey screen is opened with.
+struct SurveyContext {
+    SurveyContext(Services& s, Database& database, SurveyState& state) : services(s), db(database), survey(state) {}
+
+    Services& services;
+    Database& db;
+    SurveyState& survey;
+    int patientId = 0;
+    QString patientName;
+    int patientSex = 0; // 2 female: page "F" open, "M" locked; otherwise the other way round
+    QString callerMode;
+    QString headerText; // shown before the group caption
+    bool voiceEntry = false;
+};
+
+// "Survey": the 224 answers on ten pages (page "7" in six sub-pages), the five main complaints
+// and the saves on page "Total". Opened empty for a new survey, or with survey.SurveyAnswers
+// loaded; with SurveyViewOnly the answers are locked.
+class frmSurvey : public QDialog {
+    Q_OBJECT
+public:
+    // Pages of the tab strip, in order.
+    enum Page { Page1, Page2, Page3, Page4, Page5, Page6, Page7, Page8, PageF, PageM, PageTotal, PageCount };
+
+    explicit frmSurvey(SurveyContext context, QWidget* parent = nullptr);
+    ~frmSurvey() override;
+
+    // Shows the page of question n (1-224) and puts the focus in its box; others show nothing.
+    void GoToQuestion(int n);
+    // A tab chosen as the user would: its page and its header caption.
+    void chooseTab(int page);
+    int currentPage() const;
+    // The sub-page of page "7" on show, 0-5.
+    int currentSubPage() const;
+    QString header() const;
+    txtquestion* box(int answerIndex) const { return m_boxes[answerIndex]; }
+    QLineEdit* complaintBox(int line) const { return m_complaints[line]; }
+    bool surveySaved() const { return m_surveySaved; }
+    QStringList quickList() const { return m_quickList; }
+    // The survey selection screen opened a completed survey: the schedule can be shown.
+    void enableViewSchedule();
+    void setVoiceEngine(VoiceEngine* engine) { m_voice = engine; }
+
+    void cmdSave_Click();
+    void cmdSaveReview_Click();
+    void cmdSch_Click();
+    void cmdNext_Click();
+    void cmdHelpVoxima_Click();
+    // Quick survey mode on (asks for the list) or off.
+    void cmdQS_Toggled(bool on);
+    // Starts quick mode with a list the quick entry screen gave (60 entries, "" ends it).
+    void startQuickSurvey(const QStringList& list);
+
+signals:
+    // "View Schedule": the results screen (new survey) or the scheduler (view-only).
+    void viewScheduleRequested();
+    // Saved for review: scoring and the print screen; the window closes when it returns.
+    void printForReviewRequested();
+    // "Look up protocol" for complaint line 0-4 with its text.
+    void protocolLookupRequested(int complaintIndex, const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildQuestionPages(const QStringList& captions);
+    QWidget* buildTotalPage();
+    void loadAnswers();
+    void lockForViewing();
+    void leaveBox(int index, bool forward);
+    void showQuestion(int index, const QString& caption, bool changeCaption);
+    void setCaption(const QString& caption);
+    void saveDraft();
+    // False when the patient is gone (the user was told).
+    bool save(bool forReview);
+    void userChoseTab(int page);
+
+    SurveyContext m_context;
+    bool m_surveySaved = false;
+    bool m_loading = false;
+    QString m_caption;
+    QStringList m_quickList;
+    int m_quickStep = 0;
+    VoiceEngine* m_voice = nullptr;
+
+    QLabel* m_lblmsg;
+    QPushButton* m_cmdVoxima;
+    QPushButton* m_cmdHelpVoxima;
+    QLabel* m_lblheard;
+    QTabWidget* m_tbsurvey;
+    QTabWidget* m_TBGroup7;
+    std::vector<txtquestion*> m_boxes;
+    std::array<QLineEdit*, 5> m_complaints{};
+    std::array<QPushButton*, 5> m_cmdprotocol{};
+    QPushButton* m_cmdQS;
+    QPushButton* m_cmdNext;
+    QPushButton* m_cmdSave;
+    QPushButton* m_cmdSaveReview;
+    QPushButton* m_cmdSch;
+    QPushButton* m_cmdCancel;
+};

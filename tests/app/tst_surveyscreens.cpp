@@ -1,0 +1,143 @@
+#include "app/PatientScreens.h"
+#include "app/SurveyScreens.h"
+#include "app/frmmain.h"
+#include "controls/TxtPhone.h"
+#include "controls/txtquestion.h"
+#include "patients/frmbrowse.h"
+#include "patients/frmptenroll.h"
+#include "support/PatientFixture.h"
+#include "survey/FrmSelectSurv.h"
+#include "survey/SurveyDraft.h"
+#include "survey/frmReviewSelect.h"
+#include "survey/frmSurvey.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace PatientFixture;
+
+// The survey's ways in from the main window, driven as a user would.
+class TestSurveyScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void newPatientGetsANewSurveyAndOnlyOneWindow();
+    void unsavedSurveyIsOfferedBackToTheSamePatient();
+    void completedSurveyOpensViewOnlyFromTheList();
+
+private:
+    static std::unique_ptr<frmmain> makeMain(TestEnv& env) {
+        env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 0);
+        env.session->PrefOverdueCheck = 0;
+        env.session->PrefAutoUpdate = 0;
+        auto w = std::make_unique<frmmain>(*env.session);
+        w->show();
+        return w;
+    }
+};
+
+void TestSurveyScreens::newPatientGetsANewSurveyAndOnlyOneWindow() {
+    TestEnv env;
+    auto main = makeMain(env);
+    env.messages.answers << Messages::Answer::Yes; // a new patient
+    main->dispatch(QStringLiteral("New Survey"));
+    auto* enroll = main->findChild<frmptenroll*>();
+    QVERIFY(enroll);
+    QTest::keyClicks(enroll->findChild<QLineEdit*>(QStringLiteral("txtPtname")), QStringLiteral("Ann Carlson"));
+    QTest::keyClicks(enroll->findChild<TxtPhone*>(QStringLiteral("TxtPhone")), QStringLiteral("5551234567"));
+    QTest::mouseClick(enroll->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+
+    frmSurvey* survey = main->surveyScreens()->surveyWindow();
+    QVERIFY(survey && survey->isVisible());
+    QCOMPARE(survey->header(), QStringLiteral("Survey for Ann Carlson - %1 (Group One)")
+                                   .arg(QLocale().toString(env.clock.today(), QLocale::ShortFormat)));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(survey->box(0)));
+    QTest::keyClicks(survey->box(0), QStringLiteral("2"));
+
+    // Asked again while it is open: the same window comes forward, the survey is untouched.
+    env.messages.clear();
+    main->dispatch(QStringLiteral("New Survey"));
+    main->dispatch(QStringLiteral("Modify Survey"));
+    QVERIFY(env.messages.entries.isEmpty());
+    QCOMPARE(main->surveyScreens()->surveyWindow(), survey);
+    QCOMPARE(env.session->SurveyAnswers.answer(0), QStringLiteral("2"));
+    QVERIFY(env.session->CurrentPatientId != 0);
+
+    // " Exit" with the survey unsaved: the user may still save it, and the program waits.
+    env.messages.clear();
+    env.messages.answers << Messages::Answer::Yes;
+    main->dispatch(QStringLiteral("Exit"));
+    QCOMPARE(env.messages.texts(), QStringList{"Do you want to save this survey?"});
+    QVERIFY(env.db.isOpen() && survey->isVisible());
+    env.messages.answers << Messages::Answer::No;
+    main->dispatch(QStringLiteral("Exit"));
+    QVERIFY(!env.db.isOpen());
+}
+
+void TestSurveyScreens::unsavedSurveyIsOfferedBackToTheSamePatient() {
+    TestEnv env;
+    const int ann = addPatient(env, QStringLiteral("Ann Carlson"));
+    SurveyDraft draft;
+    draft.patientId = ann;
+    draft.patientName = QStringLiteral("Ann Carlson");
+    draft.started = QDateTime(QDate(2026, 6, 14), QTime(16, 20));
+    draft.answers.setAnswer(9, QStringLiteral("3"));
+    QVERIFY(SurveyDrafts::save(env.session->DraftFolder, draft));
+
+    auto main = makeMain(env);
+    env.messages.answers << Messages::Answer::No;  // not a new patient
+    env.messages.answers << Messages::Answer::Yes; // resume
+    main->dispatch(QStringLiteral("New Survey"));
+    auto* browse = main->findChild<frmbrowse*>();
+    QVERIFY(browse);
+    QTRY_COMPARE(browse->rowCount(), 1);
+    QTest::mouseClick(browse->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+
+    QCOMPARE(env.messages.texts(), (QStringList{"Is this a new patient?",
+                                                QStringLiteral("Resume the unsaved survey for Ann Carlson started %1?")
+                                                    .arg(QLocale().toString(draft.started, QLocale::ShortFormat))}));
+    frmSurvey* survey = main->surveyScreens()->surveyWindow();
+    QVERIFY(survey);
+    QCOMPARE(survey->box(9)->text(), QStringLiteral("3"));
+    env.messages.answers << Messages::Answer::No;
+    survey->close();
+}
+
+void TestSurveyScreens::completedSurveyOpensViewOnlyFromTheList() {
+    TestEnv env;
+    const int ann = addPatient(env, QStringLiteral("Ann Carlson"));
+    QString answers(224, u'-');
+    answers[97] = u'3';
+    addSurvey(env, ann, 1); // saved for review: not in this list
+    const int completed = addSurvey(env, ann, 0, answers);
+    auto main = makeMain(env);
+
+    whenModal<frmReviewSelect>([](frmReviewSelect* choice) {
+        QTest::mouseClick(choice->findChild<QPushButton*>(QStringLiteral("cmdCompleted")), Qt::LeftButton);
+    });
+    main->dispatch(QStringLiteral("Modify Survey"));
+    frmbrowse* browse = nullptr;
+    QTRY_VERIFY((browse = main->findChild<frmbrowse*>()) && browse->rowCount() == 1);
+    QTest::mouseClick(browse->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+
+    FrmSelectSurv* list = nullptr;
+    QTRY_VERIFY((list = main->findChild<FrmSelectSurv*>()) && list->isVisible());
+    QTableView* grid = list->grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+
+    frmSurvey* survey = nullptr;
+    QTRY_VERIFY((survey = main->surveyScreens()->surveyWindow()));
+    QCOMPARE(env.session->CurrentSurveyId, completed);
+    QCOMPARE(survey->box(97)->text(), QStringLiteral("3"));
+    QVERIFY(!survey->box(97)->isEnabled());
+    QCOMPARE(survey->currentPage(), int(frmSurvey::PageTotal));
+    QVERIFY(survey->findChild<QPushButton*>(QStringLiteral("cmdSch"))->isEnabled());
+    QVERIFY(!survey->findChild<QPushButton*>(QStringLiteral("cmdSave"))->isEnabled());
+    survey->close(); // view-only: nothing to ask
+    QVERIFY(env.messages.entries.isEmpty());
+}
+
+QTEST_MAIN(TestSurveyScreens)
+#include "tst_surveyscreens.moc"
