@@ -21,3 +21,16 @@ bool HasDigits(const QString& text) {
     }
     return false;
 }
+
+QStringList PipeListItems(const QString& text) {
+    QStringList items;
+    qsizetype bar = text.indexOf(u'|');
+    while (bar >= 0) {
+        const qsizetype next = text.indexOf(u'|', bar + 1);
+        if (next < 0)
+            break;
+        items.prepend(text.mid(bar + 1, next - bar - 1));
+        bar = next;
+    }
+    return items;
+}
