@@ -433,7 +433,8 @@ void TestFrmBrowse::enrolEditFindAndDelete() {
     QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM SupSch WHERE PatID = ?"), {ann}), 0);
     QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM Survey WHERE PT_ID = ?"), {other}), 1);
     QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM SupSch WHERE PatID = ?"), {other}), 1);
-    QVERIFY(!main.navigationBar()->isItemEnabled(QStringLiteral("New Survey")));
+    QVERIFY(main.navigationBar()->isItemEnabled(QStringLiteral("New Survey")));
+    QVERIFY(main.navigationBar()->isItemEnabled(QStringLiteral("Modify Survey")));
 }
 
 void TestFrmBrowse::screenshot() {
