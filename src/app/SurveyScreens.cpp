@@ -2,6 +2,8 @@
 
 #include "app/PatientScreens.h"
 #include "app/Session.h"
+#include "core/Clock.h"
+#include "patients/Patients.h"
 #include "survey/FrmSelectSurv.h"
 #include "survey/SurveyDraft.h"
 #include "survey/frmReviewSelect.h"
@@ -81,8 +83,24 @@ void SurveyScreens::openNewSurvey(const QString& headerText) {
     w->GoToQuestion(1);
 }
 
+bool SurveyScreens::resumeDraftInstead() {
+    Session& s = m_session;
+    const auto resumed = SurveyDrafts::offer(s, s.CurrentPatientId, 0);
+    if (!resumed)
+        return false;
+    // The unsaved new survey comes back as it was: new, and open for typing.
+    s.CallerMode = CallerModes::Survey;
+    s.SurveyViewOnly = false;
+    s.CurrentSurveyId = 0;
+    s.SurveyAnswers = *resumed;
+    openSurvey(Patients::SurveyHeaderFor(s.CurrentPatientName, s.clock.today()))->GoToQuestion(1);
+    return true;
+}
+
 void SurveyScreens::chooseStoredSurvey() {
     Session& s = m_session;
+    if (resumeDraftInstead())
+        return;
     auto* list = new FrmSelectSurv(s, s.db, s.CurrentPatientId, s.CurrentPatientName, s.CallerMode, m_owner);
     list->setAttribute(Qt::WA_DeleteOnClose);
     connect(list, &FrmSelectSurv::surveyChosen, this, [this](int surveyId, const SurveyAnswers& survey) {
@@ -99,6 +117,7 @@ void SurveyScreens::chooseStoredSurvey() {
 }
 
 void SurveyScreens::openReviewSurvey() {
-    if (!raiseOpenSurvey())
-        openSurvey(QString());
+    if (raiseOpenSurvey() || resumeDraftInstead())
+        return;
+    openSurvey(QString());
 }

@@ -30,6 +30,8 @@ private:
     void openNewSurvey(const QString& headerText);
     void chooseStoredSurvey();
     void openReviewSurvey();
+    // A patient chosen to look at a stored survey may have an unsaved new one: offered first.
+    bool resumeDraftInstead();
     frmSurvey* openSurvey(const QString& headerText);
 
     Session& m_session;

@@ -100,8 +100,28 @@ void TestSurveyScreens::unsavedSurveyIsOfferedBackToTheSamePatient() {
     frmSurvey* survey = main->surveyScreens()->surveyWindow();
     QVERIFY(survey);
     QCOMPARE(survey->box(9)->text(), QStringLiteral("3"));
-    env.messages.answers << Messages::Answer::No;
+    QVERIFY(survey->box(9)->isEnabled());
+    env.messages.answers << Messages::Answer::No; // not saved: discarded on purpose
     survey->close();
+    QTRY_VERIFY(!main->surveyScreens()->surveyWindow());
+    QVERIFY(!SurveyDrafts::load(env.session->DraftFolder, ann));
+
+    // Through " Review Survey" the same offer comes first; declined, the review goes on.
+    QVERIFY(SurveyDrafts::save(env.session->DraftFolder, draft));
+    env.messages.clear();
+    env.messages.answers << Messages::Answer::No;
+    whenModal<frmReviewSelect>([](frmReviewSelect* choice) {
+        QTest::mouseClick(choice->findChild<QPushButton*>(QStringLiteral("cmdCompleted")), Qt::LeftButton);
+    });
+    main->dispatch(QStringLiteral("Modify Survey"));
+    frmbrowse* again = nullptr;
+    QTRY_VERIFY((again = main->findChild<frmbrowse*>()) && again->isVisible() && again->rowCount() == 1);
+    QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QTRY_COMPARE(env.messages.texts().value(0), QStringLiteral("Resume the unsaved survey for Ann Carlson started %1?")
+                                                    .arg(QLocale().toString(draft.started, QLocale::ShortFormat)));
+    QVERIFY(!SurveyDrafts::load(env.session->DraftFolder, ann));
+    // No completed survey: the list says so and the browser comes back.
+    QTRY_COMPARE(env.messages.texts().value(1), QStringLiteral("Patient does not have a prior survey."));
 }
 
 void TestSurveyScreens::completedSurveyOpensViewOnlyFromTheList() {
