@@ -203,6 +203,8 @@ frmSurvey::frmSurvey(SurveyContext context, QWidget* parent)
         lockForViewing();
     } else {
         setCaption(tabCaption(Page1));
+        // Typing starts at question 1, before the mouse ever moves.
+        m_boxes[0]->setFocus(Qt::OtherFocusReason);
     }
     if (!m_context.voiceEntry) {
         m_cmdVoxima->setEnabled(false);

@@ -69,6 +69,8 @@ class TestFrmSurvey : public QObject {
 private slots:
     void leavingTheLastBoxOfAGroupMovesOn_data();
     void leavingTheLastBoxOfAGroupMovesOn();
+    void wholeFormByKeyboard_data();
+    void wholeFormByKeyboard();
     void answersAndTheRules_data();
     void answersAndTheRules();
     void lifecycle_data();
@@ -141,6 +143,44 @@ void TestFrmSurvey::leavingTheLastBoxOfAGroupMovesOn() {
         QCOMPARE(screen.window->currentSubPage(), subPage);
     QTRY_COMPARE(screen.focusedQuestion(), focused);
     QCOMPARE(screen.window->header(), QStringLiteral("Survey for Ann Carlson") + caption);
+    QVERIFY(env.messages.entries.isEmpty());
+}
+
+void TestFrmSurvey::wholeFormByKeyboard_data() {
+    QTest::addColumn<int>("sex");
+    QTest::addColumn<int>("last"); // the last question of the patient's form
+    QTest::newRow("female") << 2 << 212;
+    QTest::newRow("male") << 1 << 224;
+}
+
+// A practised user keys a whole paper form: a digit per answer, Down for a blank one, and
+// the pages follow without the mouse.
+void TestFrmSurvey::wholeFormByKeyboard() {
+    QFETCH(int, sex);
+    QFETCH(int, last);
+    TestEnv env;
+    SurveyScreen screen(env, sex);
+    QTRY_COMPARE(screen.focusedQuestion(), 1);
+    QString expected(224, u'-');
+    int typed = 0;
+    for (int q = 1; q <= last; ++q) {
+        if (sex == 1 && q >= 200 && q <= 212)
+            continue; // the female page is locked for him
+        QCOMPARE(screen.focusedQuestion(), q);
+        QWidget* box = QApplication::focusWidget();
+        if (q % 5 == 0) {
+            QTest::keyClick(box, Qt::Key_Down);
+        } else {
+            const QChar digit = QChar(u'0' + q % 4);
+            QTest::keyClick(box, digit.toLatin1());
+            expected[q - 1] = digit;
+            ++typed;
+        }
+    }
+    QCOMPARE(screen.window->currentPage(), int(frmSurvey::PageTotal));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen.window->complaintBox(0)));
+    QCOMPARE(env.session->SurveyAnswers.toAnswerString(), expected);
+    QVERIFY(typed > 150);
     QVERIFY(env.messages.entries.isEmpty());
 }
 
