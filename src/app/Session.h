@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "patients/PatientState.h"
 #include "prefs/PrefState.h"
+#include "supplements/ScheduleSlots.h"
 #include "survey/SurveyState.h"
 
 #include <QPointer>
@@ -16,7 +17,7 @@ class frmPrintWait;
 
 // The state every screen shares for the whole run, under the system's names: the services,
 // the database, and each subsystem's own state. A screen is handed only the parts it uses.
-struct Session : Services, PatientState, SurveyState, AnalysisState, PrefState {
+struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementState, PrefState {
     Session(Database& database, Settings& settingsStore, Messages& messageSink, Clock& clockSource)
         : Services(settingsStore, messageSink, clockSource), db(database) {}
 
@@ -36,7 +37,7 @@ struct Session : Services, PatientState, SurveyState, AnalysisState, PrefState {
         clearPatient();
         clearSurvey();
         clearAnalysis();
-        // Per-survey values that later screens add to the session (selected supplement, schedule
-        // slots, complaint protocols, report values) are cleared here too.
+        clearSupplements();
+        // Per-survey values that later screens add to the session (report values) are cleared here too.
     }
 };

@@ -1,11 +1,14 @@
 #include "app/SurveyScreens.h"
 
+#include "analysis/Analysis.h"
 #include "app/PatientScreens.h"
 #include "app/Session.h"
 #include "core/Clock.h"
 #include "patients/Patients.h"
+#include "supplements/frmSurveySays2.h"
 #include "survey/FrmSelectSurv.h"
 #include "survey/SurveyDraft.h"
+#include "survey/SurveyStore.h"
 #include "survey/frmReviewSelect.h"
 #include "survey/frmSurvey.h"
 
@@ -62,6 +65,8 @@ frmSurvey* SurveyScreens::openSurvey(const QString& headerText) {
     auto* w = new frmSurvey(context, m_owner);
     w->setAttribute(Qt::WA_DeleteOnClose);
     m_window = w;
+    connect(w, &frmSurvey::viewScheduleRequested, this, &SurveyScreens::viewSchedule);
+    connect(w, &frmSurvey::printForReviewRequested, this, &SurveyScreens::scoreForReview);
     // Beside the navigation bar and below the banner, as far as the screen allows.
     if (m_owner) {
         const QWidget* bar = m_owner->findChild<QWidget*>(QStringLiteral("ISListBar"));
@@ -114,6 +119,36 @@ void SurveyScreens::chooseStoredSurvey() {
             m_window->close();
         m_patients.OpenBrowser();
     });
+}
+
+void SurveyScreens::scoreSurvey(bool findDupes) {
+    Session& s = m_session;
+    s.clearTally();
+    Clean_Tables(s, s.db, true, true, true, false);
+    FindHighGroups(s, s.SurveyAnswers, s);
+    TotalSurvey(s, s.db, s.SurveyAnswers, s);
+    TotalSurveySecondary(s, s.db, s.SurveyAnswers, s);
+    if (findDupes)
+        FindDupes(s);
+}
+
+void SurveyScreens::viewSchedule() {
+    Session& s = m_session;
+    if (s.SurveyViewOnly)
+        return; // the scheduler of a stored survey arrives with the scheduling screens
+    scoreSurvey(true);
+    ResultsContext context(s, s.db, s, s);
+    context.patientVegetarian = s.CurrentPatientVegetarian;
+    context.productSelection = s.ProductSelection;
+    context.notInTour = s.NotInTour;
+    frmSurveySays2 results(context, m_window ? static_cast<QWidget*>(m_window.data()) : m_owner);
+    // "Selection Complete" fills the schedule slots; the scheduler takes them with its own screen.
+    results.exec();
+}
+
+void SurveyScreens::scoreForReview() {
+    scoreSurvey(false);
+    // The clinician's report is printed from here once the print screen exists.
 }
 
 void SurveyScreens::openReviewSurvey() {

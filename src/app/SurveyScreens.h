@@ -33,6 +33,12 @@ private:
     // A patient chosen to look at a stored survey may have an unsaved new one: offered first.
     bool resumeDraftInstead();
     frmSurvey* openSurvey(const QString& headerText);
+    // "View Schedule": the results screen for a survey just scored, the scheduler for a stored one.
+    void viewSchedule();
+    // Saved for review: scored for the clinician's report.
+    void scoreForReview();
+    // Empties the work tables and scores the survey on screen; findDupes for the results screen.
+    void scoreSurvey(bool findDupes);
 
     Session& m_session;
     PatientScreens& m_patients;

@@ -1,0 +1,28 @@
+#include "supplements/ScheduleSlots.h"
+
+#include "analysis/Catalogue.h"
+
+void CopyCatalogueRow(ScheduleSlot& slot, const CatalogueProduct& p) {
+    slot.VitID = p.VitID;
+    slot.Vit = p.Vit;
+    slot.VitDesc = p.VitDesc;
+    slot.Numperday = p.VitsperDay.value_or(0);
+    slot.Timesperday = p.NumberperDay.value_or(0);
+    slot.Instructions = p.VitSugestions;
+    slot.Tabsheet = p.TabSheetName;
+    slot.Alert = p.Alert.value_or(0);
+    slot.AlertText = p.AlertText;
+    slot.Vegetarian = p.Vegetarian.value_or(0);
+    slot.SupType = p.SupType.value_or(0);
+    slot.supbotquans = p.SupBotQuans;
+    slot.BotCount = p.DefBotQuan.trimmed().toInt();
+    slot.CrgInfo = p.CRGInfo;
+    slot.UA = p.UA;
+    slot.BF = p.BF;
+    slot.TenAM = p.TenAM;
+    slot.Lunch = p.Lunch;
+    slot.ThreePM = p.ThreePM;
+    slot.Supper = p.Supper;
+    slot.SevenPM = p.SevenPM;
+    slot.BS = p.BS;
+}
