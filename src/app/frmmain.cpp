@@ -17,6 +17,7 @@
 #include "data/Backup.h"
 #include "maintenance/frmBackRestore.h"
 #include "prefs/frmPrefs.h"
+#include "supplements/frmsupbrowse.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -214,6 +215,12 @@ void frmmain::buildNavigationBar() {
     wire(QStringLiteral("Company Setup"), [this] { frmCompany::open(m_session, m_session.db, this); });
     wire(QStringLiteral("New Survey"), [this] { m_surveys->NewSurvey(); });
     wire(QStringLiteral("Modify Survey"), [this] { m_surveys->ModifySurvey(); });
+    wire(QStringLiteral("WhatamI"), [this] {
+        m_session.CallerMode = CallerModes::WhatamI;
+        frmsupbrowse(m_session, m_session.db, CallerModes::WhatamI, m_session.CurrentPatientVegetarian,
+                     m_session.ProductSelection, this)
+            .exec();
+    });
     wire(QStringLiteral("Edit Patient"), [this] { m_patients->EditPatient(); });
     wire(QStringLiteral("Delete Patient"), [this] { m_patients->DeletePatient(); });
     m_actions.insert(QStringLiteral("Tour"), [this] { emit tourRequested(); });

@@ -5,6 +5,7 @@
 #include "controls/txtquestion.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
+#include "supplements/frmSurveySays2.h"
 #include "support/PatientFixture.h"
 #include "survey/FrmSelectSurv.h"
 #include "survey/SurveyDraft.h"
@@ -25,6 +26,7 @@ private slots:
     void newPatientGetsANewSurveyAndOnlyOneWindow();
     void unsavedSurveyIsOfferedBackToTheSamePatient();
     void completedSurveyOpensViewOnlyFromTheList();
+    void saveAndContinueShowsTheResults();
 
 private:
     static std::unique_ptr<frmmain> makeMain(TestEnv& env) {
@@ -157,6 +159,42 @@ void TestSurveyScreens::completedSurveyOpensViewOnlyFromTheList() {
     QVERIFY(!survey->findChild<QPushButton*>(QStringLiteral("cmdSave"))->isEnabled());
     survey->close(); // view-only: nothing to ask
     QVERIFY(env.messages.entries.isEmpty());
+}
+
+// The survey road from "Save and Continue" to the chosen supplements in the schedule slots.
+void TestSurveyScreens::saveAndContinueShowsTheResults() {
+    TestEnv env;
+    env.loadSmallCatalogue();
+    const int ann = addPatient(env, QStringLiteral("Ann Carlson"));
+    auto main = makeMain(env);
+    env.messages.answers << Messages::Answer::No; // not a new patient
+    main->dispatch(QStringLiteral("New Survey"));
+    auto* browse = main->findChild<frmbrowse*>();
+    QTRY_COMPARE(browse->rowCount(), 1);
+    QTest::mouseClick(browse->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    frmSurvey* survey = main->surveyScreens()->surveyWindow();
+    QVERIFY(survey);
+    const char* const answers[] = {"3", "1", "2"};
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClicks(survey->box(i), QString::fromLatin1(answers[i]));
+    survey->chooseTab(frmSurvey::PageTotal);
+
+    QStringList shown;
+    whenModal<frmSurveySays2>([&](frmSurveySays2* results) {
+        for (int i = 0; i < 3; ++i)
+            shown << results->nameBox(i)->text();
+        QTest::mouseClick(results->findChild<QPushButton*>(QStringLiteral("cmdselect0")), Qt::LeftButton);
+        QTest::mouseClick(results->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    QCOMPARE(shown, (QStringList{"Alpha Complex", "Beta Enzyme", "Gamma Herb"}));
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM Survey WHERE PT_ID = ?"), {ann}), 1);
+    QCOMPARE(env.session->PrimaryGroup, QStringLiteral("G1"));
+    QVERIFY(env.session->ScheduleSlots[0].Selected);
+    QCOMPARE(env.session->ScheduleSlots[0].Vit, QStringLiteral("Alpha Complex"));
+    QVERIFY(env.session->SurveyTmp.isEmpty()); // the tally ends with the results screen
+    QVERIFY(env.messages.texts().size() == 1); // only "Is this a new patient?"
+    survey->close();
 }
 
 QTEST_MAIN(TestSurveyScreens)

@@ -3,6 +3,7 @@
 #include "supplements/ScheduleSlots.h"
 #include "supplements/frmSurveySays2.h"
 #include "supplements/frmWarning.h"
+#include "supplements/frmsupbrowse.h"
 #include "support/TestEnv.h"
 #include "survey/SurveyStore.h"
 
@@ -79,6 +80,7 @@ private slots:
     void nothingSelected();
     void changedRowIsRedAndSelected();
     void reusedSlotKeepsNothingOfTheOldProduct();
+    void addThroughTheBrowser();
 };
 
 void TestFrmSurveySays2::rowsForTheTally_data() {
@@ -257,6 +259,27 @@ void TestFrmSurveySays2::reusedSlotKeepsNothingOfTheOldProduct() {
     QCOMPARE(slot.Alert, 0); // a missing Alert is no note
     QCOMPARE(slot.Timesperday, 0);
     QVERIFY(slot.Selected); // the choice is the screen's, not the row's
+}
+
+// "Add" on an empty row, a search in the browser and OK without clicking a row.
+void TestFrmSurveySays2::addThroughTheBrowser() {
+    TestEnv env;
+    loadCatalogue(env);
+    ResultsScreen screen(env, QStringLiteral("q1=3 q2=1"), 1, 0);
+    QCOMPARE(screen.button(QStringLiteral("cmdChange3"))->text(), QStringLiteral("Add"));
+    whenModal<frmsupbrowse>([](frmsupbrowse* browser) {
+        QTRY_VERIFY(browser->rowCount() > 0);
+        QTest::keyClicks(browser->findChild<QLineEdit*>(QStringLiteral("txtSearch")), QStringLiteral("Eps"));
+        QTest::mouseClick(browser->findChild<QPushButton*>(QStringLiteral("cmdSearch")), Qt::LeftButton);
+        QTRY_COMPARE(browser->rowCount(), 1);
+        QTest::mouseClick(browser->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.button(QStringLiteral("cmdChange3")), Qt::LeftButton);
+    QCOMPARE(screen.window->nameBox(3)->text(), QStringLiteral("Epsilon Leaf"));
+    QCOMPARE(screen.window->nameBox(3)->palette().color(QPalette::Text), QColor(Qt::red));
+    QVERIFY(screen.window->row(3).Selected);
+    QCOMPARE(screen.window->row(3).Tabsheet, QStringLiteral("Epsilon.pdf"));
+    QCOMPARE(env.session->ChangeSlotIndex, 3);
 }
 
 QTEST_MAIN(TestFrmSurveySays2)
