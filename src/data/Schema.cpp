@@ -85,7 +85,8 @@ const char* const kTables[] = {
         CoPrac1 TEXT, CoPrac2 TEXT, CoPrac3 TEXT, CoPrac4 TEXT, CoPrac5 TEXT))",
     R"(CREATE TABLE IF NOT EXISTS ProgInfo (
         ProdSelect INTEGER,
-        progversion TEXT))",
+        progversion TEXT,
+        CatalogueStamp INTEGER NOT NULL DEFAULT 0))", // added to older files as kCatalogueStampColumn
     R"(CREATE TABLE IF NOT EXISTS Documents (
         artname TEXT COLLATE NOCASE,
         artdesc TEXT))",
@@ -125,6 +126,29 @@ void createMissing(Database& db) {
         db.exec(QString::fromUtf8(statement));
 }
 
+// Every write to the catalogue gives ProgInfo.CatalogueStamp a new random value, so a reader
+// on any connection can tell whether its copy is still current. Triggers, so that no writer
+// can forget it; random rather than counted, so that a rolled-back write or a restored file
+// never brings back a value some reader already holds for a different catalogue. TmpCount
+// and TmpCountS are work columns an older workflow writes during analysis, not catalogue.
+const char* const kCatalogueStampColumn = "CatalogueStamp INTEGER NOT NULL DEFAULT 0";
+const char* const kCatalogueTriggers[] = {
+    "CREATE TRIGGER IF NOT EXISTS Vitamins_stamp_insert AFTER INSERT ON Vitamins "
+    "BEGIN UPDATE ProgInfo SET CatalogueStamp = random(); END",
+    "CREATE TRIGGER IF NOT EXISTS Vitamins_stamp_update AFTER UPDATE OF VitID, Vit, VitDesc, AnswerLink, "
+    "AnswerLinkS, VitsperDay, NumberperDay, VitSugestions, TabSheetName, Alert, AlertText, HasChanged, Vegetarian, "
+    "SupType, SupBotQuans, DefBotQuan, CRGInfo, UA, BF, TenAM, Lunch, ThreePM, Supper, SevenPM, BS ON Vitamins "
+    "BEGIN UPDATE ProgInfo SET CatalogueStamp = random(); END",
+    "CREATE TRIGGER IF NOT EXISTS Vitamins_stamp_delete AFTER DELETE ON Vitamins "
+    "BEGIN UPDATE ProgInfo SET CatalogueStamp = random(); END",
+    "CREATE TRIGGER IF NOT EXISTS Protocols_stamp_insert AFTER INSERT ON Protocols "
+    "BEGIN UPDATE ProgInfo SET CatalogueStamp = random(); END",
+    "CREATE TRIGGER IF NOT EXISTS Protocols_stamp_update AFTER UPDATE ON Protocols "
+    "BEGIN UPDATE ProgInfo SET CatalogueStamp = random(); END",
+    "CREATE TRIGGER IF NOT EXISTS Protocols_stamp_delete AFTER DELETE ON Protocols "
+    "BEGIN UPDATE ProgInfo SET CatalogueStamp = random(); END",
+};
+
 QStringList column(Database& db, const QString& sql) {
     QStringList out;
     QSqlQuery q = db.exec(sql);
@@ -141,6 +165,16 @@ void refuseForeignFile(Database& db) {
     // Closed, so that nothing done on the way out (emptying the work tables) can touch it.
     db.close();
     throw Database::notAPelloraDatabase(path);
+}
+
+// A ProgInfo table that createMissing made has the column already; one from before version 3 lacks it.
+void addCatalogueStamp(Database& db) {
+    const QString present = QStringLiteral(
+        "SELECT count(*) FROM pragma_table_info('ProgInfo') WHERE name = 'CatalogueStamp' COLLATE NOCASE");
+    if (db.scalar(present).toInt() == 0)
+        db.exec(QStringLiteral("ALTER TABLE ProgInfo ADD COLUMN %1").arg(QLatin1String(kCatalogueStampColumn)));
+    for (const char* statement : kCatalogueTriggers)
+        db.exec(QString::fromLatin1(statement));
 }
 
 bool patientNamesIgnoreCase(Database& db) {
@@ -237,6 +271,7 @@ bool holdsPermanentTables(const QStringList& tableNames) {
 void create(Database& db) {
     db.transaction([&] {
         createMissing(db);
+        addCatalogueStamp(db);
         db.setUserVersion(CurrentVersion);
     });
 }
@@ -251,10 +286,12 @@ void upgrade(Database& db) {
     db.immediateTransaction([&] {
         if (db.userVersion() >= CurrentVersion)
             return;
-        // Version 0 is a file from before versioning; version 1 compares names by letter case.
+        // Version 0 is a file from before versioning; version 1 compares names by letter case;
+        // version 2 has no catalogue stamp.
         createMissing(db);
         if (!patientNamesIgnoreCase(db))
             rebuildPatientTable(db);
+        addCatalogueStamp(db);
         db.setUserVersion(CurrentVersion);
     });
 }

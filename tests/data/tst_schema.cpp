@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 class TestSchema : public QObject {
     Q_OBJECT
@@ -20,6 +21,8 @@ private slots:
     void patientNamesIgnoreCase_data();
     void patientNamesIgnoreCase();
     void failedUpgradeKeepsVersionAndForeignKeys();
+    void catalogueWritesMoveTheStamp_data();
+    void catalogueWritesMoveTheStamp();
     void onlyAPelloraFileIsAccepted_data();
     void onlyAPelloraFileIsAccepted();
     void surveyAndScheduleColumns_data();
@@ -64,6 +67,18 @@ static void makeVersion1(Database& db) {
     db.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     db.setUserVersion(1);
 }
+
+// Version 2: no catalogue stamp.
+static void makeVersion2(Database& db) {
+    for (const QString& trigger : column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+        db.exec(QStringLiteral("DROP TRIGGER %1").arg(trigger));
+    db.exec(QStringLiteral("ALTER TABLE ProgInfo DROP COLUMN CatalogueStamp"));
+    db.setUserVersion(2);
+}
+
+// The schema as SQLite keeps it: every table, index and trigger with its statement.
+static const QString kSchemaSql =
+    QStringLiteral("SELECT type || ' ' || name || ': ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name");
 
 static const QStringList kTables = {"_CompTotals", "_grouptmp", "_surveytmp", "CoData",    "Documents",
                                     "Errorfile",   "Groups",    "ProgInfo",   "Protocols", "ptdata",
@@ -207,6 +222,50 @@ void TestSchema::failedUpgradeKeepsVersionAndForeignKeys() {
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM ptdata WHERE ptname = 'KEPT'")).toInt(), 1);
 }
 
+void TestSchema::catalogueWritesMoveTheStamp_data() {
+    QTest::addColumn<bool>("fromVersion2");
+    QTest::newRow("new database") << false;
+    QTest::newRow("upgraded from version 2") << true;
+}
+
+void TestSchema::catalogueWritesMoveTheStamp() {
+    QFETCH(bool, fromVersion2);
+    TestEnv env;
+    Database& db = env.db;
+    const QStringList created = column(db, kSchemaSql);
+    if (fromVersion2) {
+        makeVersion2(db);
+        Schema::upgrade(db);
+        const QByteArray upgraded = fileBytes(env.dbPath());
+        Schema::upgrade(db);
+        QCOMPARE(fileBytes(env.dbPath()), upgraded);
+    }
+    QCOMPARE(db.userVersion(), Schema::CurrentVersion);
+    // The ALTER TABLE of an upgrade rewrites the table's statement; its columns must match.
+    QCOMPARE(column(db, QStringLiteral("SELECT name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+                                       "coalesce(dflt_value, '~') FROM pragma_table_info('ProgInfo')")),
+             QStringList({"ProdSelect INTEGER 0 ~", "progversion TEXT 0 ~", "CatalogueStamp INTEGER 1 0"}));
+    QCOMPARE(column(db, kSchemaSql).filter(QStringLiteral("trigger ")), created.filter(QStringLiteral("trigger ")));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT progversion FROM ProgInfo")).toString(), QStringLiteral("1.0.0"));
+
+    qint64 last = db.scalar(QStringLiteral("SELECT CatalogueStamp FROM ProgInfo")).toLongLong();
+    const auto moves = [&](const QString& sql) {
+        db.exec(sql);
+        const qint64 stamp = db.scalar(QStringLiteral("SELECT CatalogueStamp FROM ProgInfo")).toLongLong();
+        return std::exchange(last, stamp) != stamp;
+    };
+    QVERIFY(moves(QStringLiteral("INSERT INTO Vitamins (Vit) VALUES ('A')")));
+    // Every column, so that a column added later and left out of the trigger is caught.
+    for (const QString& name : column(db, QStringLiteral("SELECT name FROM pragma_table_info('Vitamins')"))) {
+        const bool workColumn = name == QLatin1String("TmpCount") || name == QLatin1String("TmpCountS");
+        QVERIFY2(moves(QStringLiteral("UPDATE Vitamins SET %1 = %1").arg(name)) != workColumn, qPrintable(name));
+    }
+    QVERIFY(moves(QStringLiteral("INSERT INTO Protocols (ProtocolName) VALUES ('P')")));
+    QVERIFY(moves(QStringLiteral("UPDATE Protocols SET AlertText = 'x'")));
+    QVERIFY(moves(QStringLiteral("DELETE FROM Protocols")));
+    QVERIFY(moves(QStringLiteral("DELETE FROM Vitamins")));
+}
+
 void TestSchema::onlyAPelloraFileIsAccepted_data() {
     QTest::addColumn<QStringList>("setup"); // statements that make the file
     QTest::addColumn<bool>("accepted");
@@ -218,7 +277,9 @@ void TestSchema::onlyAPelloraFileIsAccepted_data() {
                                                      "INSERT INTO Groups VALUES ('bakers')"}
                                       << false;
     QTest::newRow("unrelated tables, current version number")
-        << QStringList{"CREATE TABLE recipes (name TEXT)", "PRAGMA user_version=2"} << false;
+        << QStringList{"CREATE TABLE recipes (name TEXT)",
+                       QStringLiteral("PRAGMA user_version=%1").arg(Schema::CurrentVersion)}
+        << false;
     QTest::newRow("unrelated tables in WAL mode")
         << QStringList{"PRAGMA journal_mode=WAL", "CREATE TABLE recipes (name TEXT)"} << false;
     QTest::newRow("only a patient table")
@@ -377,6 +438,10 @@ void TestSchema::deliveredDatabaseHoldsCatalogue() {
     QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM Protocols")).toInt() >= 3);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ptdata")).toInt(), 0);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Vitamins WHERE HasChanged <> 0")).toInt(), 0);
+    // The same layout as a new database, catalogue stamp and triggers included.
+    QCOMPARE(db.userVersion(), Schema::CurrentVersion);
+    TestEnv fresh;
+    QCOMPARE(column(db, kSchemaSql), column(fresh.db, kSchemaSql));
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
