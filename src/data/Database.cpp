@@ -87,6 +87,7 @@ void Database::useRollbackJournal() {
 }
 
 void Database::close() {
+    m_kept.clear();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -136,6 +137,28 @@ QSqlRecord Database::requireRow(const QString& sql, const QVariantList& values) 
 QVariant Database::scalar(const QString& sql, const QVariantList& values) {
     auto row = firstRow(sql, values);
     return row ? row->value(0) : QVariant();
+}
+
+QVariant Database::keptScalar(const QString& sql) {
+    auto kept = m_kept.find(sql);
+    if (kept == m_kept.end()) {
+        QSqlQuery query(connection());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw toAppError(query.lastError(), sql);
+        kept = m_kept.insert(sql, query);
+    }
+    QSqlQuery& query = *kept;
+    QVariant value;
+    if (query.exec() && query.next())
+        value = query.value(0);
+    const QSqlError error = query.lastError();
+    // Finished at once: a statement left running holds the read lock, and no other
+    // workstation could then commit.
+    query.finish();
+    if (error.isValid())
+        throw toAppError(error, sql);
+    return value;
 }
 
 qint64 Database::lastInsertId(const QSqlQuery& query) const {

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,6 +39,9 @@ public:
     QSqlRecord requireRow(const QString& sql, const QVariantList& values = {});
     // The first column of the first row; a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+    // The same for a statement without values that stays prepared while the connection is
+    // open: for one run so often that preparing it each time would cost more than running it.
+    QVariant keptScalar(const QString& sql);
     // The id the last INSERT on this connection assigned.
     qint64 lastInsertId(const QSqlQuery& query) const;
 
@@ -81,4 +85,5 @@ private:
 
     QString m_connectionName;
     QString m_filePath;
+    QHash<QString, QSqlQuery> m_kept; // emptied before the connection closes
 };

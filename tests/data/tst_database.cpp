@@ -16,6 +16,7 @@ private slots:
     void likeEscapeMatchesTheTextItself_data();
     void likeEscapeMatchesTheTextItself();
     void failedTransactionLeavesNothing();
+    void keptStatementHoldsNoLock();
 };
 
 static long errorNumberOf(const std::function<void()>& f) {
@@ -111,6 +112,24 @@ void TestDatabase::failedTransactionLeavesNothing() {
         env.db.exec(QStringLiteral("INSERT INTO nosuchtable VALUES (1)"));
     }));
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM ptdata")).toInt(), 0);
+}
+
+void TestDatabase::keptStatementHoldsNoLock() {
+    TestEnv env;
+    const QString count = QStringLiteral("SELECT count(*) FROM ptdata");
+    QCOMPARE(env.db.keptScalar(count).toInt(), 0);
+    Database other;
+    other.open(env.dbPath());
+    // A kept statement still holding its read lock would make this wait and fail.
+    other.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('A')"));
+    QCOMPARE(env.db.keptScalar(count).toInt(), 1);
+    QCOMPARE(errorNumberOf([&] { env.db.keptScalar(QStringLiteral("SELECT nosuchcolumn FROM ptdata")); }),
+             ErrorNumber::EngineFailure);
+    // Kept statements belong to one connection: the next one prepares its own.
+    env.db.close();
+    other.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('B')"));
+    env.db.open(env.dbPath());
+    QCOMPARE(env.db.keptScalar(count).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
