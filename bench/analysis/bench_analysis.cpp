@@ -2,9 +2,11 @@
 // duplicates and both result queries, against generated catalogues of 120, 1,000 and
 // 10,000 products.
 //   InMemory        the catalogue snapshot already in memory: scoring and tally work alone
-//   WithCatalogueRead  through the analysis state, reading the catalogue from SQLite each run
-//   CatalogueRead   the analysis read of the catalogue alone: every product's links, and
-//                   the other columns of the products the concerns' answers reach
+//   UnchangedCatalogue  through the analysis state, the catalogue kept from the last run:
+//                   what every analysis costs while nobody edits the catalogue
+//   WithCatalogueRead  through a new analysis state, so each run reads the whole catalogue
+//                   from SQLite: what the first analysis after a catalogue change costs
+//   CatalogueRead   that read of the whole catalogue alone
 //   StatementPerQuestion  the work-table way: one LIKE search and UPDATE per answered
 //                   question, INSERT ... SELECT into _surveytmp, each statement on its own
 //   StatementPerQuestionOneTransaction  the same inside one transaction (no commit per statement)
@@ -163,8 +165,7 @@ Result analyseInMemory(const SurveyAnswers& survey, const Catalogue& catalogue) 
     return {OpenTallyQuery(rows, QStringLiteral("Prime"), 0, 0), OpenTallyQuery(rows, QStringLiteral("Sec"), 0, 0)};
 }
 
-Result analyseThroughState(World& w) {
-    AnalysisState& a = w.analysis;
+Result analyseThroughState(World& w, AnalysisState& a) {
     a.SurveyTmp.clear();
     FindHighGroups(*w.services, w.survey, a);
     TotalSurvey(*w.services, w.db, w.survey, a);
@@ -258,10 +259,12 @@ std::pair<QStringList, QStringList> analyseStatementPerQuestion(Database& db, co
 void checkSameRows(int products) {
     World& w = world(products);
     const Result memory = analyseInMemory(w.survey, *w.catalogue);
-    const Result viaState = analyseThroughState(w);
+    const Result viaState = analyseThroughState(w, w.analysis);
+    const Result kept = analyseThroughState(w, w.analysis);
     const auto reference = analyseStatementPerQuestion(w.db, w.survey);
     if (describe(memory.prime) != reference.first || describe(memory.sec) != reference.second ||
-        describe(viaState.prime) != reference.first || describe(viaState.sec) != reference.second) {
+        describe(viaState.prime) != reference.first || describe(viaState.sec) != reference.second ||
+        describe(kept.prime) != reference.first || describe(kept.sec) != reference.second) {
         std::fprintf(stderr, "%d products: the in-memory analysis and the work-table way differ\n", products);
         std::exit(1);
     }
@@ -277,18 +280,25 @@ void InMemory(benchmark::State& state) {
         benchmark::DoNotOptimize(analyseInMemory(w.survey, *w.catalogue));
 }
 
+void UnchangedCatalogue(benchmark::State& state) {
+    World& w = world(int(state.range(0)));
+    analyseThroughState(w, w.analysis); // the catalogue is kept from an earlier run
+    for (auto _ : state)
+        benchmark::DoNotOptimize(analyseThroughState(w, w.analysis));
+}
+
 void WithCatalogueRead(benchmark::State& state) {
     World& w = world(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(analyseThroughState(w));
+    for (auto _ : state) {
+        AnalysisState fresh;
+        benchmark::DoNotOptimize(analyseThroughState(w, fresh));
+    }
 }
 
 void CatalogueRead(benchmark::State& state) {
     World& w = world(int(state.range(0)));
-    const HighGroups high = FindHighGroups(w.survey);
-    const QStringList concerns{high.primary, high.secondary};
     for (auto _ : state)
-        benchmark::DoNotOptimize(Catalogue::loadFor(w.db, w.survey, concerns));
+        benchmark::DoNotOptimize(Catalogue::load(w.db));
 }
 
 void StatementPerQuestion(benchmark::State& state) {
@@ -307,6 +317,7 @@ void StatementPerQuestionOneTransaction(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(InMemory)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UnchangedCatalogue)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WithCatalogueRead)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CatalogueRead)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StatementPerQuestion)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -5,17 +5,14 @@
 #include "analysis/Tally.h"
 #include "core/ErrorTrap.h"
 
-#include <QStringList>
-
 namespace {
 
 const QString ProgCode = QStringLiteral("ProgCode");
 
-// The catalogue as this scoring run read it; both tallies of one run share it.
-const Catalogue& runCatalogue(Database& db, const SurveyAnswers& survey, AnalysisState& a) {
-    const QStringList groups{a.PrimaryGroup, a.SecondaryGroup};
-    if (!a.TallyCatalogue || !a.TallyCatalogue->covers(survey, groups))
-        a.TallyCatalogue = Catalogue::loadFor(db, survey, groups);
+// The catalogue as this scoring run found it; both tallies of one run share it.
+const Catalogue& runCatalogue(Database& db, AnalysisState& a) {
+    if (!a.TallyCatalogue)
+        a.TallyCatalogue = a.KeptCatalogue.current(db);
     return *a.TallyCatalogue;
 }
 
@@ -28,7 +25,7 @@ void FindHighGroups(Services& s, const SurveyAnswers& survey, AnalysisState& a) 
     a.PrimaryGroupTotal = high.primaryTotal;
     a.SecondaryGroup = high.secondary;
     a.SecondaryGroupTotal = high.secondaryTotal;
-    // A new run reads the catalogue afresh.
+    // A new run looks at the catalogue again.
     a.TallyCatalogue.reset();
     if (!high.anyEligible)
         ErrorTrap::ReportError(s, noCurrentRecord(), ProgCode, QStringLiteral("FindHighGroups"));
@@ -36,13 +33,13 @@ void FindHighGroups(Services& s, const SurveyAnswers& survey, AnalysisState& a) 
 
 void TotalSurvey(Services& s, Database& db, const SurveyAnswers& survey, AnalysisState& a) {
     ErrorTrap::guard(s, ProgCode, QStringLiteral("TotalSurvey"), [&] {
-        a.SurveyTmp += TotalSurvey(survey, runCatalogue(db, survey, a), a.PrimaryGroup, a.SecondaryGroup);
+        a.SurveyTmp += TotalSurvey(survey, runCatalogue(db, a), a.PrimaryGroup, a.SecondaryGroup);
     });
 }
 
 void TotalSurveySecondary(Services& s, Database& db, const SurveyAnswers& survey, AnalysisState& a) {
     ErrorTrap::guard(s, ProgCode, QStringLiteral("TotalSurveySecondary"), [&] {
-        a.SurveyTmp += TotalSurveySecondary(survey, runCatalogue(db, survey, a), a.PrimaryGroup, a.SecondaryGroup);
+        a.SurveyTmp += TotalSurveySecondary(survey, runCatalogue(db, a), a.PrimaryGroup, a.SecondaryGroup);
     });
 }
 

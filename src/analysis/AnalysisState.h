@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/CatalogueCache.h"
 #include "analysis/TallyRow.h"
 #include "survey/SurveyGroups.h"
 
@@ -16,6 +17,8 @@ struct AnalysisState {
     int SecondaryGroupTotal = 0;
     TallyRows SurveyTmp;                             // the tally rows (_surveytmp), in stored order
     std::shared_ptr<const Catalogue> TallyCatalogue; // the catalogue as the current scoring run read it
+    // Belongs to the database rather than to a survey: the clear functions leave it.
+    CatalogueCache KeptCatalogue;
 
     // The tally alone (what emptying _surveytmp empties).
     void clearTally() {

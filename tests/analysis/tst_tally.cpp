@@ -22,6 +22,9 @@ private slots:
     void snapshotsReadEveryColumn();
     void sessionRunLeavesTheDatabaseAlone();
     void catalogueReadFailureIsReported();
+    void catalogueIsKeptUntilItChanges_data();
+    void catalogueIsKeptUntilItChanges();
+    void rolledBackChangeIsNotKept();
 };
 
 namespace {
@@ -97,6 +100,21 @@ QString columns(const CatalogueProduct& p) {
                        text(p.BS)}
         .join(u',');
 }
+
+// A whole analysis of a new survey on the session; returns the catalogue it used.
+std::shared_ptr<const Catalogue> analyse(Session& s) {
+    s.ResetSurveyState();
+    // G1 total 6 (questions 1 to 3), GM total 3 (questions 223 and 224).
+    s.SurveyAnswers = answers(QStringLiteral("q1=3 q2=1 q3=2 q223=1 q224=2"));
+    FindHighGroups(s, s.SurveyAnswers, s);
+    TotalSurvey(s, s.db, s.SurveyAnswers, s);
+    TotalSurveySecondary(s, s.db, s.SurveyAnswers, s);
+    FindDupes(s);
+    return s.TallyCatalogue;
+}
+
+const QStringList kSmallCatalogueRows{"Alpha Complex:6:0", "Beta Enzyme:3:0", "Gamma Herb:3:0", "Delta Root:2:0"};
+const char* const kDeltaLinksQuestion1 = "UPDATE Vitamins SET AnswerLink = '|1|' WHERE Vit = 'Delta Root'";
 
 } // namespace
 
@@ -370,6 +388,72 @@ void TestTally::catalogueReadFailureIsReported() {
                  shown.contains(QLatin1String("Called From: TotalSurvey")),
              qPrintable(shown));
     QVERIFY(s.SurveyTmp.isEmpty());
+}
+
+void TestTally::catalogueIsKeptUntilItChanges_data() {
+    QTest::addColumn<bool>("otherConnection");
+    QTest::addColumn<QStringList>("writes");
+    QTest::addColumn<bool>("reread");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("keptAfterwards"); // a third run with no write uses the second run's catalogue
+    const QStringList deltaOnQuestion1{"Alpha Complex:6:0", "Beta Enzyme:3:0", "Gamma Herb:3:0", "Delta Root:3:0"};
+    const QString workCounts = QStringLiteral("UPDATE Vitamins SET TmpCount = 7, TmpCountS = 1");
+    QTest::newRow("no write") << false << QStringList{} << false << kSmallCatalogueRows << true;
+    QTest::newRow("work counts") << false << QStringList{workCounts} << false << kSmallCatalogueRows << true;
+    QTest::newRow("work counts, other connection")
+        << true << QStringList{workCounts} << false << kSmallCatalogueRows << true;
+    QTest::newRow("link") << false << QStringList{kDeltaLinksQuestion1} << true << deltaOnQuestion1 << true;
+    QTest::newRow("link, other connection")
+        << true << QStringList{kDeltaLinksQuestion1} << true << deltaOnQuestion1 << true;
+    QTest::newRow("product deleted, other connection")
+        << true << QStringList{"DELETE FROM Vitamins WHERE Vit = 'Beta Enzyme'"} << true
+        << QStringList{"Alpha Complex:6:0", "Gamma Herb:3:0", "Delta Root:2:0"} << true;
+    // Without the row that holds the stamp a change cannot be told, so every run reads.
+    QTest::newRow("no ProgInfo row") << false << QStringList{"DELETE FROM ProgInfo", kDeltaLinksQuestion1} << true
+                                     << deltaOnQuestion1 << false;
+}
+
+void TestTally::catalogueIsKeptUntilItChanges() {
+    QFETCH(bool, otherConnection);
+    QFETCH(QStringList, writes);
+    QFETCH(bool, reread);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, keptAfterwards);
+    TestEnv env;
+    env.loadSmallCatalogue();
+    Session& s = *env.session;
+    const auto first = analyse(s);
+    QCOMPARE(describe(s.SurveyTmp), kSmallCatalogueRows);
+
+    Database other;
+    if (otherConnection)
+        other.open(env.dbPath());
+    for (const QString& sql : writes)
+        (otherConnection ? other : env.db).exec(sql);
+    const auto second = analyse(s);
+    QCOMPARE(second != first, reread);
+    QCOMPARE(describe(s.SurveyTmp), rows);
+    QCOMPARE(analyse(s) == second, keptAfterwards);
+    QCOMPARE(describe(s.SurveyTmp), rows);
+    QVERIFY(env.messages.entries.isEmpty());
+}
+
+void TestTally::rolledBackChangeIsNotKept() {
+    TestEnv env;
+    env.loadSmallCatalogue();
+    Session& s = *env.session;
+    analyse(s);
+    // An analysis inside a write that is then undone keeps a catalogue the file never had.
+    env.db.begin();
+    env.db.exec(QString::fromLatin1(kDeltaLinksQuestion1));
+    analyse(s);
+    QCOMPARE(describe(s.SurveyTmp).last(), QStringLiteral("Delta Root:3:0"));
+    env.db.rollback();
+    // One write again, as inside the transaction: a stamp that counted writes would match.
+    env.db.exec(QStringLiteral("UPDATE Vitamins SET Vit = 'Delta Rooted' WHERE Vit = 'Delta Root'"));
+    analyse(s);
+    QCOMPARE(describe(s.SurveyTmp),
+             (QStringList{"Alpha Complex:6:0", "Beta Enzyme:3:0", "Gamma Herb:3:0", "Delta Rooted:2:0"}));
 }
 
 QTEST_GUILESS_MAIN(TestTally)
