@@ -102,9 +102,14 @@ bool CurlFtp::prepare(const QByteArray& urlPath) {
     curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
     curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
     curl_easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
-    if (!m_options.passive)
+    // libcurl 7.88 fails every active-mode transfer under TLS, some only after a long wait.
+    if (!m_options.passive && !m_options.requireTls)
         curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(m_options.requireTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+    // Servers that insist on the data connection resuming the control connection's TLS
+    // session fail libcurl 7.88's uploads under TLS 1.3; under 1.2 the resumption works.
+    if (m_options.requireTls)
+        curl_easy_setopt(m_curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     if (!m_caFile.isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.constData());
     if (!m_proxy.isEmpty())
@@ -214,14 +219,26 @@ CurlFtp::Result CurlFtp::login() {
 }
 
 CurlFtp::Result CurlFtp::commands(const QStringList& commands) {
-    if (!prepare("/"))
-        return setupFailure(m_setupError);
-    CommandList list;
-    for (const QString& c : commands)
-        list.append(c);
-    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_QUOTE, list.list);
-    return perform();
+    Result r;
+    for (const QString& c : commands) {
+        if (!prepare("/"))
+            return setupFailure(m_setupError);
+        // libcurl closes the connection after a refused command; "*" makes it carry on, and
+        // the refusal is told from the reply here. One command per call, so that nothing
+        // follows a refusal.
+        CommandList list;
+        list.append(u'*' + c);
+        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_QUOTE, list.list);
+        r = perform();
+        if (r.ok() && r.replyCode >= 400) {
+            r.code = CURLE_QUOTE_ERROR;
+            r.error = QStringLiteral("The server refused %1").arg(c.section(u' ', 0, 0));
+        }
+        if (!r.ok())
+            break;
+    }
+    return r;
 }
 
 CurlFtp::Result CurlFtp::size(const QString& path, qint64* size) {

@@ -51,7 +51,8 @@ public:
 
     // Logs in and learns what the server offers.
     Result login();
-    // Commands on the control connection, in order; stops at the first refusal.
+    // Commands on the control connection, in order; stops at the first refusal, which
+    // leaves the connection open.
     Result commands(const QStringList& commands);
     // -1 in *size when the server would not tell.
     Result size(const QString& path, qint64* size);

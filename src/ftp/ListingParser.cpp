@@ -156,8 +156,9 @@ std::optional<clsDirectoryItem> parseMlsdLine(const QString& line) {
     const bool directory = type == u"dir";
     if (directory)
         item.FileSize = 0;
-    // Write access shows as "w" (overwrite) or "a" (append) in the perm fact.
-    setKind(item, directory, hasPerm && !perm.contains(u'w') && !perm.contains(u'a'));
+    // Only "w" lets a file be written over; "a" (append only) leaves it as read-only as
+    // the same file's LIST line would show it.
+    setKind(item, directory, hasPerm && !perm.contains(u'w', Qt::CaseInsensitive));
     setTimes(item, modified, created);
     return item;
 }

@@ -210,6 +210,10 @@ clsDirectoryList clsFTP::Directory() const {
     return d->directory;
 }
 
+QString clsFTP::LastServerReply() const {
+    return d->conn ? d->conn->lastResponse() : QString();
+}
+
 bool clsFTP::Connect() {
     if (d->busy) {
         d->refuse(QStringLiteral("Another FTP operation is still running"));
@@ -241,7 +245,9 @@ bool clsFTP::Connect() {
     const CurlFtp::Result r = conn->login();
     if (!r.ok()) {
         // Being offline is a state, not a fault to report: the result alone tells it.
-        if (!r.unreachable())
+        if (r.code == CURLE_USE_SSL_FAILED)
+            emit FTPError(0, QStringLiteral("The server does not offer TLS: ") + r.description());
+        else if (!r.unreachable())
             d->fail(r);
         return false;
     }
@@ -456,7 +462,8 @@ bool clsFTP::PutFileProgress(QString& sRemote, QString& sLocal) {
                 const qint64 step = qMin(want - handed, BlockBytes - sent % BlockBytes);
                 sent += step;
                 handed += step;
-                if (sent % BlockBytes == 0)
+                // A block that ends the file is only done once the server has confirmed it.
+                if (sent % BlockBytes == 0 && sent < size)
                     d->blockDone(sent);
             }
             d->pump();
@@ -484,6 +491,8 @@ bool clsFTP::PutFileProgress(QString& sRemote, QString& sLocal) {
             emit Cancelled();
         return false;
     }
+    if (size > 0 && fullBlocksEnd == size)
+        d->blockDone(size);
     d->count = size;
     emit TransferProgress(size, size);
     d->closeWait();
@@ -564,8 +573,7 @@ bool clsFTP::GetDirectoryListing(const QString& sFilter) {
             d->directory.add(e);
     }
     if (d->directory.Count() == 0) {
-        // Nothing matched: no more files, as the server's last word tells.
-        emit FTPError(0, d->conn->lastResponse());
+        emit FTPError(0, QStringLiteral("No files match ") + sFilter);
         return false;
     }
     emit FTPEvent(1000, QStringLiteral("File Listing Completed"));

@@ -38,6 +38,8 @@ void FtpTestServer::readLines() {
             ++m_opened;
         } else if (line == "CLOSE") {
             --m_open;
+        } else if (line.startsWith("RECEIVED ")) {
+            m_received.append(QString::fromUtf8(line.mid(9)));
         } else if (m_port == 0) {
             const QList<QByteArray> ports = line.split(' ');
             if (ports.size() == 2) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // A real FTP server on 127.0.0.1, serving one folder to one account on two free ports:
 // port() offers MLSD, legacyPort() only LIST. It runs until the object goes.
@@ -20,6 +21,9 @@ public:
     int openConnections() const { return m_open; }
     // Control connections opened since the start.
     int connectionsOpened() const { return m_opened; }
+    // Names of the uploads stored completely, in order. A connection opened for an upload
+    // is counted in connectionsOpened() before its name shows here.
+    QStringList received() const { return m_received; }
 
     static QString user() { return QStringLiteral("pellora"); }
     static QString password() { return QStringLiteral("s3cret-Pw"); }
@@ -32,4 +36,5 @@ private:
     int m_legacyPort = 0;
     int m_open = 0;
     int m_opened = 0;
+    QStringList m_received;
 };

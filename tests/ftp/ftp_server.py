@@ -5,11 +5,15 @@ second is an older kind of server that only knows LIST. Prints both ports on
 one line, then one line per control connection opened ("OPEN") and closed
 ("CLOSE") so that a test can see which connections a client leaves behind.
 
-Two names misbehave on purpose:
+Some names misbehave on purpose:
   drop.bin   the server hangs up (control and data connection) halfway
              through sending it, or after 10,000 bytes of an upload;
+  drop0.bin  the server hangs up at the first byte of an upload, keeping none;
   dups/      its listing names the first entry twice.
-Started with --tls CERTFILE, both servers offer explicit TLS (AUTH TLS).
+Started with --tls CERTFILE, both servers offer explicit TLS (AUTH TLS) and,
+as many servers do, refuse a data connection that does not resume the
+control connection's TLS session.
+Every upload stored completely is reported as "RECEIVED <name>".
 """
 
 import argparse
@@ -21,6 +25,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
+from OpenSSL._util import lib
 
 
 class DroppingFile:
@@ -50,11 +55,10 @@ class DroppingFile:
 
 
 class DroppingWriter:
-    """Stores the first 10,000 bytes of an upload, then drops the client."""
+    """Stores the first `cut` bytes of an upload, then drops the client."""
 
-    CUT = 10000
-
-    def __init__(self, path, cmd_channel):
+    def __init__(self, path, cmd_channel, cut):
+        self._cut = cut
         self._file = open(path, "wb")
         self._got = 0
         self._cmd = cmd_channel
@@ -62,10 +66,10 @@ class DroppingWriter:
         self.closed = False
 
     def write(self, data):
-        keep = data[: max(0, self.CUT - self._got)]
+        keep = data[: max(0, self._cut - self._got)]
         self._file.write(keep)
         self._got += len(keep)
-        if self._got >= self.CUT and not self._cmd._closed:
+        if self._got >= self._cut and not self._cmd._closed:
             self._cmd.close()
         return len(data)
 
@@ -75,11 +79,14 @@ class DroppingWriter:
 
 
 class Fs(AbstractedFS):
+    UPLOAD_CUTS = {"drop.bin": 10000, "drop0.bin": 0}
+
     def open(self, filename, mode):
-        if os.path.basename(filename) == "drop.bin":
-            if "r" in mode:
-                return DroppingFile(filename, self.cmd_channel)
-            return DroppingWriter(filename, self.cmd_channel)
+        name = os.path.basename(filename)
+        if name == "drop.bin" and "r" in mode:
+            return DroppingFile(filename, self.cmd_channel)
+        if name in self.UPLOAD_CUTS and "r" not in mode:
+            return DroppingWriter(filename, self.cmd_channel, self.UPLOAD_CUTS[name])
         return super().open(filename, mode)
 
     def listdir(self, path):
@@ -95,6 +102,13 @@ class TlsDtpHandler(TLS_DTPHandler):
     def readable(self):
         return self._ssl_accepting or super().readable()
 
+    # pyOpenSSL has no public way to ask whether the session was resumed.
+    def handle_ssl_established(self):
+        if not lib.SSL_session_reused(self.socket._ssl):
+            self._resp = ("522 Data connection must resume the TLS session of the control connection.",
+                          logging.info)
+            self.close()
+
 
 def make_handler(base, with_mlsd):
     class Handler(base):
@@ -102,6 +116,9 @@ def make_handler(base, with_mlsd):
 
         def on_connect(self):
             print("OPEN", flush=True)
+
+        def on_file_received(self, file):
+            print("RECEIVED", os.path.basename(file), flush=True)
 
         def close(self):
             # on_disconnect may come late; the close itself is what a test waits for.

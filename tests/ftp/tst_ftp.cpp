@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -115,6 +116,8 @@ private slots:
     void foldersAndFilesAreManagedRelativeToCurrentFolder();
     void serverRefusalsCarryTheServersReply_data();
     void serverRefusalsCarryTheServersReply();
+    void serverRefusalsKeepTheConnection_data();
+    void serverRefusalsKeepTheConnection();
     void namesWithLineBreaksAreRefused_data();
     void namesWithLineBreaksAreRefused();
     void localFailuresThrow();
@@ -129,12 +132,15 @@ private slots:
     void listingKeepsFirstOfDuplicateNames();
 
     void droppedDownloadKeepsEarlierFileAndSessionGoesOn();
+    void droppedUploadReportsCancelled_data();
     void droppedUploadReportsCancelled();
     void cancelInWaitWindowStopsTransfer_data();
     void cancelInWaitWindowStopsTransfer();
 
     void tlsIsRequiredAndChecked_data();
     void tlsIsRequiredAndChecked();
+    void tlsTransfersGoBothWaysWhicheverMode_data();
+    void tlsTransfersGoBothWaysWhicheverMode();
 
 private:
     std::unique_ptr<clsFTP> session(int port = 0, bool passive = true) const;
@@ -142,6 +148,9 @@ private:
     QString remote(const QString& name) const { return m_root.filePath(name); }
     QString local(const QString& name) const { return m_local.filePath(name); }
     void addListingColumns();
+    void uploadAndAwait(clsFTP& ftp);
+    void startTlsServer();
+    QString certificate() const { return m_certDir.filePath(QStringLiteral("cert.pem")); }
 
     QTemporaryDir m_root;
     QTemporaryDir m_local;
@@ -591,6 +600,33 @@ void TestFtp::serverRefusalsCarryTheServersReply() {
     QVERIFY(QFile::exists(remote("sub/keep.txt")));
 }
 
+void TestFtp::serverRefusalsKeepTheConnection_data() {
+    serverRefusalsCarryTheServersReply_data();
+}
+
+void TestFtp::serverRefusalsKeepTheConnection() {
+    QFETCH(Call, call);
+    writeFile(remote("sub/keep.txt"), "keep");
+    auto ftp = connected();
+    QVERIFY(ftp);
+    uploadAndAwait(*ftp);
+    const int opened = m_server.connectionsOpened();
+
+    QVERIFY(!call(*ftp));
+    // Only the command was refused: no second login.
+    uploadAndAwait(*ftp);
+    QCOMPARE(m_server.connectionsOpened(), opened);
+}
+
+// Once the server reports the upload, it has reported every connection opened before it.
+void TestFtp::uploadAndAwait(clsFTP& ftp) {
+    static int serial = 0;
+    const QString name = QStringLiteral("mark-%1.txt").arg(++serial);
+    writeFile(local(name), "mark");
+    QVERIFY(ftp.PutFileProgress(name, local(name)));
+    QTRY_VERIFY(m_server.received().contains(name));
+}
+
 void TestFtp::namesWithLineBreaksAreRefused_data() {
     QTest::addColumn<Call>("call");
     const QString inject = QStringLiteral("x\r\nDELE /keep.txt");
@@ -706,8 +742,9 @@ void TestFtp::listingWithoutMatchFails() {
     QVERIFY(!ftp->GetDirectoryListing(QStringLiteral("*.none")));
     QCOMPARE(ftp->Directory().Count(), 0);
     QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(rec.errors[0].second, QStringLiteral("No files match *.none"));
     // The server's last word: its listing went fine, it just held nothing that matched.
-    QVERIFY2(rec.errors[0].second.startsWith(QLatin1String("226")), qPrintable(rec.errors[0].second));
+    QVERIFY2(ftp->LastServerReply().startsWith(QLatin1String("226")), qPrintable(ftp->LastServerReply()));
 }
 
 void TestFtp::listingTimesAreLocal_data() {
@@ -792,18 +829,36 @@ void TestFtp::droppedDownloadKeepsEarlierFileAndSessionGoesOn() {
     QVERIFY(ftp->GetFileProgress(local("a.txt"), QStringLiteral("a.txt")));
 }
 
+void TestFtp::droppedUploadReportsCancelled_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    // The test server hangs up after 10,000 bytes of an upload to drop.bin, at the first
+    // byte of one to drop0.bin. Sizes in whole blocks end on a block the size of the file.
+    QTest::newRow("after 10,000 bytes") << "drop.bin" << qint64(100000);
+    QTest::newRow("after 10,000 bytes, whole blocks") << "drop.bin" << qint64(255 * 400);
+    QTest::newRow("at once") << "drop0.bin" << qint64(1000);
+    QTest::newRow("at once, whole blocks") << "drop0.bin" << qint64(510);
+}
+
 void TestFtp::droppedUploadReportsCancelled() {
-    // The test server hangs up after 10,000 bytes of an upload to drop.bin.
-    writeFile(local("drop.bin"), pattern(100000));
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    writeFile(local(name), pattern(size));
     auto ftp = connected();
     QVERIFY(ftp);
     Recorder rec(*ftp);
 
-    QVERIFY(!ftp->PutFileProgress(QStringLiteral("drop.bin"), local("drop.bin")));
+    QVERIFY(!ftp->PutFileProgress(name, local(name)));
     QCOMPARE(rec.errors.size(), 1);
     QVERIFY(!rec.errors[0].second.isEmpty());
     QCOMPARE(rec.events.last(), QStringLiteral("Cancelled"));
     QVERIFY(!rec.events.contains(QStringLiteral("GetPutSuccess")));
+    // The server never confirmed the end, so no report may claim it.
+    for (const auto& [count, total] : std::as_const(rec.progress)) {
+        QCOMPARE(total, size);
+        QVERIFY2(count < size, qPrintable(QString::number(count)));
+    }
+    QVERIFY(QFileInfo(remote(name)).size() < size);
 }
 
 void TestFtp::cancelInWaitWindowStopsTransfer_data() {
@@ -875,14 +930,12 @@ void TestFtp::tlsIsRequiredAndChecked_data() {
 
     QTest::newRow("trusted certificate") << true << true << "";
     QTest::newRow("unknown certificate") << true << false << "certificate";
-    QTest::newRow("server without TLS") << false << false << "AUTH";
+    QTest::newRow("server without TLS") << false << false
+                                        << "The server does not offer TLS: 500 Command \"AUTH\" not understood";
 }
 
-void TestFtp::tlsIsRequiredAndChecked() {
-    QFETCH(bool, tlsServer);
-    QFETCH(bool, trusted);
-    QFETCH(QString, failure);
-    const QString cert = m_certDir.filePath(QStringLiteral("cert.pem"));
+void TestFtp::startTlsServer() {
+    const QString cert = certificate();
     if (!m_tlsServer) {
         const QString key = m_certDir.filePath(QStringLiteral("key.pem"));
         QProcess openssl;
@@ -896,6 +949,16 @@ void TestFtp::tlsIsRequiredAndChecked() {
         m_tlsServer = std::make_unique<FtpTestServer>();
         QVERIFY(m_tlsServer->start(m_root.path(), both));
     }
+}
+
+void TestFtp::tlsIsRequiredAndChecked() {
+    QFETCH(bool, tlsServer);
+    QFETCH(bool, trusted);
+    QFETCH(QString, failure);
+    const QString cert = certificate();
+    startTlsServer();
+    if (QTest::currentTestFailed())
+        return;
     writeFile(remote("secret.txt"), pattern(700));
 
     auto ftp = session(tlsServer ? m_tlsServer->port() : m_server.port());
@@ -914,6 +977,39 @@ void TestFtp::tlsIsRequiredAndChecked() {
         QCOMPARE(rec.errors.size(), 1);
         QVERIFY2(rec.errors[0].second.contains(failure), qPrintable(rec.errors[0].second));
     }
+}
+
+void TestFtp::tlsTransfersGoBothWaysWhicheverMode_data() {
+    QTest::addColumn<bool>("passive");
+    QTest::newRow("passive") << true;
+    QTest::newRow("active asked for") << false;
+}
+
+void TestFtp::tlsTransfersGoBothWaysWhicheverMode() {
+    QFETCH(bool, passive);
+    startTlsServer();
+    if (QTest::currentTestFailed())
+        return;
+    writeFile(remote("down.bin"), pattern(70000));
+    writeFile(local("up.bin"), pattern(70000));
+    // This server refuses data connections that do not resume the control connection's session.
+    auto ftp = session(m_tlsServer->port(), passive);
+    ftp->setRequireTLS(true);
+    ftp->setCACertificates(certificate());
+    Recorder rec(*ftp);
+    QElapsedTimer clock;
+    clock.start();
+
+    QVERIFY(ftp->Connect());
+    QVERIFY(ftp->GetFileProgress(local("down.bin"), QStringLiteral("down.bin")));
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up.bin"), local("up.bin")));
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up2.bin"), local("up.bin")));
+    QCOMPARE(readFile(local("down.bin")), pattern(70000));
+    QCOMPARE(readFile(remote("up.bin")), pattern(70000));
+    QCOMPARE(readFile(remote("up2.bin")), pattern(70000));
+    QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
+    // Far below any time-out a stuck data connection would wait for.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
 int main(int argc, char** argv) {

@@ -37,7 +37,12 @@ void TestFtpListing::readsListingLines_data() {
         false, false, "2024-01-02 03:04:05");
     row("mlsd folder", true, "type=dir;size=4096;modify=20231231235959;perm=flcdmpe; Pub", "Pub", 0, true, false,
         "2023-12-31 23:59:59");
+    // perm letters as they apply to a file: only "w" lets it be written; "a" appends at most.
     row("mlsd read-only", true, "type=file;size=5;perm=r; ro.txt", "ro.txt", 5, false, true, "");
+    row("mlsd append, delete, rename, read", true, "type=file;size=5;perm=adfr; ro.txt", "ro.txt", 5, false, true, "");
+    row("mlsd append only", true, "type=file;size=5;perm=a; ap.txt", "ap.txt", 5, false, true, "");
+    row("mlsd write only", true, "type=file;size=5;perm=w; wo.txt", "wo.txt", 5, false, false, "");
+    row("mlsd no perm letters", true, "type=file;size=5;perm=; np.txt", "np.txt", 5, false, true, "");
     row("mlsd fact names in capitals", true, "Type=File;Size=7;Modify=20240102030405; X.TXT", "X.TXT", 7, false, false,
         "2024-01-02 03:04:05");
     none("mlsd this folder", true, "type=cdir;perm=el; /pub");

@@ -64,10 +64,14 @@ public:
     void setFTPPort(int port) { m_port = port; }
     // The result of the last GetDirectoryListing.
     clsDirectoryList Directory() const;
+    // The server's last reply on the open connection, lines joined by "\n"; empty when
+    // not connected.
+    QString LastServerReply() const;
     // Empty: the proxy the environment names, if any.
     QString ProxyServer() const { return m_proxyServer; }
     void setProxyServer(const QString& s) { m_proxyServer = s; }
-    // Takes effect at the next Connect.
+    // Takes effect at the next Connect. With RequireTLS every transfer is passive all the
+    // same: libcurl fails active transfers under TLS.
     bool Passive() const { return m_passive; }
     void setPassive(bool on) { m_passive = on; }
     // Kept for the caller; the session itself never uses it.
@@ -84,7 +88,10 @@ public:
     bool ShowDialog() const { return m_showDialog; }
     void setShowDialog(bool on) { m_showDialog = on; }
     // Connect fails unless the server agrees to explicit TLS (AUTH TLS) for the control and
-    // the data connections, with a certificate that checks out for Host.
+    // the data connections, with a certificate that checks out for Host; without TLS on
+    // offer, FTPError says "The server does not offer TLS: " and the server's answer.
+    // Transfers are then always passive, and TLS stays at version 1.2, under which each
+    // data connection resumes the control connection's TLS session, as many servers demand.
     bool RequireTLS() const { return m_requireTls; }
     void setRequireTLS(bool on) { m_requireTls = on; }
     // A PEM file of the certificate authorities to trust; empty: the system's own.
@@ -93,7 +100,8 @@ public:
 
     // Lists the entries of the current remote folder that match sFilter ("*" and "?" as
     // wildcards; empty, "*" and "*.*" match all). A leading folder part ("pub/*.zip")
-    // lists that folder instead. False, with FTPError, when nothing matches.
+    // lists that folder instead. False, with FTPError "No files match " and sFilter, when
+    // nothing matches.
     bool GetDirectoryListing(const QString& sFilter);
     // Always False.
     bool Disconnect();
@@ -105,7 +113,8 @@ public:
     // The non-const form hands the names back with the surrounding blanks trimmed.
     bool GetFileProgress(QString& sLocal, QString& sRemote);
     bool GetFileProgress(const QString& sLocal, const QString& sRemote);
-    // Upload. True when it completed or was cancelled in the wait window.
+    // Upload. True when it completed or was cancelled in the wait window. The progress
+    // reaches the file's size only once the server has confirmed the whole upload.
     bool PutFileProgress(QString& sRemote, QString& sLocal);
     bool PutFileProgress(const QString& sRemote, const QString& sLocal);
     // Closes any earlier connection first. Never throws; a failure comes as FTPError, except
