@@ -1,4 +1,5 @@
 #include "FtpTestServer.h"
+#include "VsftpdTestServer.h"
 #include "ferrolink/clsFTP.h"
 
 #include <QApplication>
@@ -142,6 +143,9 @@ private slots:
     void tlsTransfersGoBothWaysWhicheverMode_data();
     void tlsTransfersGoBothWaysWhicheverMode();
 
+    void roundTripsWithVsftpd_data();
+    void roundTripsWithVsftpd();
+
 private:
     std::unique_ptr<clsFTP> session(int port = 0, bool passive = true) const;
     std::unique_ptr<clsFTP> connected(int port = 0);
@@ -149,8 +153,10 @@ private:
     QString local(const QString& name) const { return m_local.filePath(name); }
     void addListingColumns();
     void uploadAndAwait(clsFTP& ftp);
+    void makeCertificate();
     void startTlsServer();
     QString certificate() const { return m_certDir.filePath(QStringLiteral("cert.pem")); }
+    QString privateKey() const { return m_certDir.filePath(QStringLiteral("key.pem")); }
 
     QTemporaryDir m_root;
     QTemporaryDir m_local;
@@ -934,18 +940,24 @@ void TestFtp::tlsIsRequiredAndChecked_data() {
                                         << "The server does not offer TLS: 500 Command \"AUTH\" not understood";
 }
 
+void TestFtp::makeCertificate() {
+    if (QFileInfo::exists(certificate()))
+        return;
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", privateKey(), "-out",
+                   certificate()});
+    QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+}
+
 void TestFtp::startTlsServer() {
-    const QString cert = certificate();
     if (!m_tlsServer) {
-        const QString key = m_certDir.filePath(QStringLiteral("key.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
-                       "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out",
-                       cert});
-        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+        makeCertificate();
+        if (QTest::currentTestFailed())
+            return;
         const QString both = m_certDir.filePath(QStringLiteral("server.pem"));
-        writeFile(both, readFile(key) + readFile(cert));
+        writeFile(both, readFile(privateKey()) + readFile(certificate()));
         m_tlsServer = std::make_unique<FtpTestServer>();
         QVERIFY(m_tlsServer->start(m_root.path(), both));
     }
@@ -1010,6 +1022,55 @@ void TestFtp::tlsTransfersGoBothWaysWhicheverMode() {
     QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
     // Far below any time-out a stuck data connection would wait for.
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// --- Another server ----------------------------------------------------------------------
+
+void TestFtp::roundTripsWithVsftpd_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("passive");
+    QTest::newRow("passive") << false << true;
+    QTest::newRow("active") << false << false;
+    QTest::newRow("TLS") << true << true;
+}
+
+void TestFtp::roundTripsWithVsftpd() {
+    QFETCH(bool, tls);
+    QFETCH(bool, passive);
+    if (VsftpdTestServer::program().isEmpty())
+        QSKIP("vsftpd is not installed (scripts/install-deps installs it)");
+    if (tls) {
+        makeCertificate();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    VsftpdTestServer server;
+    // With TLS, it refuses logins and data connections in the clear, and data connections
+    // that do not resume the control connection's session.
+    QVERIFY2(tls ? server.start(root.path(), certificate(), privateKey()) : server.start(root.path()),
+             qPrintable(server.output()));
+    const QByteArray content = pattern(70000);
+    writeFile(QDir(root.path()).filePath(QStringLiteral("down.bin")), content);
+
+    auto ftp = session(server.port(), passive);
+    ftp->setUserName(VsftpdTestServer::user());
+    ftp->setPassword(VsftpdTestServer::password());
+    if (tls) {
+        ftp->setRequireTLS(true);
+        ftp->setCACertificates(certificate());
+    }
+    Recorder rec(*ftp);
+    QVERIFY2(ftp->Connect(), qPrintable(rec.events.join(u'\n')));
+    QVERIFY(ftp->GetFileProgress(local("down.bin"), QStringLiteral("down.bin")));
+    QCOMPARE(readFile(local("down.bin")), content);
+    // Two uploads: the second data connection must resume the session as well.
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up.bin"), local("down.bin")));
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up2.bin"), local("down.bin")));
+    QCOMPARE(readFile(QDir(root.path()).filePath(QStringLiteral("up.bin"))), content);
+    QCOMPARE(readFile(QDir(root.path()).filePath(QStringLiteral("up2.bin"))), content);
+    QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
 }
 
 int main(int argc, char** argv) {
