@@ -10,6 +10,7 @@
 #include "data/Database.h"
 #include "supplements/frmWarning.h"
 #include "supplements/frmsupbrowse.h"
+#include "survey/DialogLook.h"
 #include "survey/SurveyStore.h"
 #include "survey/frmWhatAmI.h"
 
@@ -49,7 +50,7 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Survey Results"));
     // No close box: the screen is left through "Selection Complete".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    DialogLook::noCloseBox(this);
     setModal(true);
     m_lblTGOne->setObjectName(QStringLiteral("lblTGOne"));
     m_lblTGTwo->setObjectName(QStringLiteral("lblTGTwo"));

@@ -3,6 +3,7 @@
 #include "controls/ScreenKit.h"
 #include "core/Messages.h"
 #include "core/Services.h"
+#include "survey/DialogLook.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -47,7 +48,7 @@ frmWarning::frmWarning(Services& s, const QString& note, QWidget* parent)
     : QDialog(parent), m_services(s), m_txtwarning(new QPlainTextEdit(note)) {
     setObjectName(QStringLiteral("frmWarning"));
     setWindowTitle(QStringLiteral("Clinical Note"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    DialogLook::noCloseBox(this);
     setModal(true);
     m_txtwarning->setObjectName(QStringLiteral("txtwarning"));
     m_txtwarning->setReadOnly(true);

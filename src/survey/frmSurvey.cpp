@@ -316,8 +316,8 @@ QWidget* frmSurvey::buildTotalPage() {
 }
 
 void frmSurvey::loadAnswers() {
-    // Shown as stored: nothing here counts as typing or as leaving a box.
-    m_loading = true;
+    // Shown as stored: the boxes report only what the user types, so nothing here counts as
+    // typing or as leaving a box.
     const SurveyAnswers& survey = m_context.survey.SurveyAnswers;
     for (int i = 0; i < kQuestions; ++i)
         m_boxes[i]->showAnswer(survey.answer(i));
@@ -326,7 +326,6 @@ void frmSurvey::loadAnswers() {
         m_complaints[k]->setText(survey.complaint(k));
         m_cmdprotocol[k]->setEnabled(!survey.complaint(k).isEmpty());
     }
-    m_loading = false;
 }
 
 void frmSurvey::lockForViewing() {
@@ -396,8 +395,6 @@ void frmSurvey::GoToQuestion(int n) {
 }
 
 void frmSurvey::leaveBox(int index, bool forward) {
-    if (m_loading)
-        return;
     const bool female = m_context.patientSex == 2;
     const int group = groupOf(index);
     if (!forward) {
@@ -440,15 +437,18 @@ void frmSurvey::leaveBox(int index, bool forward) {
 
 void frmSurvey::saveDraft() {
     const SurveyState& survey = m_context.survey;
-    if (m_loading || m_surveySaved || survey.SurveyViewOnly || survey.SurveyAnswers.isEmpty())
+    if (m_surveySaved || survey.SurveyViewOnly || survey.SurveyAnswers.isEmpty())
         return;
+    // "Started" is when typing began (or the resumed draft's start), read once, not per page.
+    if (!m_draftStarted) {
+        const auto earlier = SurveyDrafts::load(m_context.services.DraftFolder, m_context.patientId);
+        m_draftStarted = earlier ? earlier->started : m_context.services.clock.now();
+    }
     SurveyDraft draft;
     draft.patientId = m_context.patientId;
     draft.patientName = m_context.patientName;
     draft.surveyId = 0;
-    draft.started = m_context.services.clock.now();
-    if (const auto earlier = SurveyDrafts::load(m_context.services.DraftFolder, m_context.patientId))
-        draft.started = earlier->started; // "started" is when typing began, not the last page change
+    draft.started = *m_draftStarted;
     draft.answers = survey.SurveyAnswers;
     SurveyDrafts::save(m_context.services.DraftFolder, draft);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <vector>
 
 class Database;
@@ -95,7 +97,7 @@ private:
 
     SurveyContext m_context;
     bool m_surveySaved = false;
-    bool m_loading = false;
+    std::optional<QDateTime> m_draftStarted;
     QString m_caption;
     QStringList m_quickList;
     int m_quickStep = 0;
