@@ -51,6 +51,15 @@ QDialog* PatientScreens::OpenBrowser() {
     return screen;
 }
 
+std::optional<PatientRecord> PatientScreens::ChoosePatient(const QString& callerMode, QWidget* over) {
+    m_session.CallerMode = callerMode;
+    frmbrowse browse(context(), frmbrowse::Mode::Choose, over ? over : m_owner);
+    std::optional<PatientRecord> chosen;
+    connect(&browse, &frmbrowse::patientChosen, this, [&chosen](const PatientRecord& patient) { chosen = patient; });
+    browse.exec();
+    return chosen;
+}
+
 void PatientScreens::EditPatient() {
     m_session.CallerMode = CallerModes::EditPatient;
     frmbrowse browse(context(), frmbrowse::Mode::Choose, m_owner);

@@ -4,6 +4,7 @@
 #include "survey/SurveyAnswers.h"
 
 #include <QObject>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -27,6 +28,10 @@ public:
     void EditPatient();
     // "Delete Patient": the browser, modal, in delete mode; CallerMode is left as it was.
     void DeletePatient();
+
+    // The browser, modal over `over`, in callerMode: the patient chosen (now the current
+    // patient), or nothing when the user cancelled.
+    std::optional<PatientRecord> ChoosePatient(const QString& callerMode, QWidget* over);
 
     // The context a patient screen opened now is handed.
     PatientContext context() const;

@@ -6,10 +6,12 @@
 #include "patients/PatientState.h"
 #include "prefs/PrefState.h"
 #include "supplements/ScheduleSlots.h"
+#include "supplements/TabSheets.h"
 #include "survey/SurveyState.h"
 
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class Database;
 class frmDataUpdate;
@@ -27,6 +29,9 @@ struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementS
     bool NotInTour = true;
     QString ScreenMode = QStringLiteral("1024 x 768");
     int RunsSinceBackup = 0;
+
+    // Where tab sheets are shown and printed; tests put a recording one here.
+    std::shared_ptr<TabSheetOutput> TabSheetPrinter = std::make_shared<PdfTabSheetOutput>();
 
     // The shared small windows, made on first use.
     QPointer<frmPrintWait> PrintWaitWindow;

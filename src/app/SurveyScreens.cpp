@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "core/Clock.h"
 #include "patients/Patients.h"
+#include "supplements/frmSupScheduler2.h"
 #include "supplements/frmSurveySays2.h"
 #include "survey/FrmSelectSurv.h"
 #include "survey/SurveyDraft.h"
@@ -134,16 +135,55 @@ void SurveyScreens::scoreSurvey(bool findDupes) {
 
 void SurveyScreens::viewSchedule() {
     Session& s = m_session;
-    if (s.SurveyViewOnly)
-        return; // the scheduler of a stored survey arrives with the scheduling screens
+    if (s.SurveyViewOnly) {
+        openScheduler(true);
+        return;
+    }
     scoreSurvey(true);
     ResultsContext context(s, s.db, s, s);
     context.patientVegetarian = s.CurrentPatientVegetarian;
     context.productSelection = s.ProductSelection;
     context.notInTour = s.NotInTour;
     frmSurveySays2 results(context, m_window ? static_cast<QWidget*>(m_window.data()) : m_owner);
-    // "Selection Complete" fills the schedule slots; the scheduler takes them with its own screen.
+    bool chosen = false;
+    connect(&results, &frmSurveySays2::selectionComplete, this, [&chosen] { chosen = true; });
     results.exec();
+    if (chosen)
+        openScheduler(false);
+}
+
+void SurveyScreens::openScheduler(bool viewOnly) {
+    Session& s = m_session;
+    if (m_scheduler) {
+        m_scheduler->show();
+        m_scheduler->raise();
+        return;
+    }
+    SchedulerContext context(s, s.db, s, *s.TabSheetPrinter);
+    context.patientId = s.CurrentPatientId;
+    context.surveyId = s.CurrentSurveyId;
+    context.viewOnly = viewOnly;
+    context.notInTour = s.NotInTour;
+    // Owned by the survey window: it goes when the survey does.
+    auto* w = new frmSupScheduler2(context, m_window ? static_cast<QWidget*>(m_window.data()) : m_owner);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (!viewOnly)
+        w->fillFromSlots();
+    if (!w->load()) {
+        delete w;
+        return;
+    }
+    m_scheduler = w;
+    connect(w, &frmSupScheduler2::scheduleStored, this, [this] {
+        if (m_window)
+            m_window->disableViewSchedule();
+    });
+    connect(w, &frmSupScheduler2::closeSurveyRequested, this, [this] {
+        if (m_window)
+            m_window->close();
+    });
+    connect(w, &frmSupScheduler2::reportRequested, this, &SurveyScreens::scheduleReportRequested);
+    w->show();
 }
 
 void SurveyScreens::scoreForReview() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "supplements/frmSupScheduler2.h"
 #include "survey/frmSurvey.h"
 
 #include <QObject>
@@ -24,6 +25,11 @@ public:
     void ModifySurvey();
 
     frmSurvey* surveyWindow() const { return m_window; }
+    frmSupScheduler2* schedulerWindow() const { return m_scheduler; }
+
+signals:
+    // "Print Report" on the scheduler: the patient report of the survey's schedule.
+    void scheduleReportRequested();
 
 private:
     bool raiseOpenSurvey();
@@ -35,6 +41,8 @@ private:
     frmSurvey* openSurvey(const QString& headerText);
     // "View Schedule": the results screen for a survey just scored, the scheduler for a stored one.
     void viewSchedule();
+    // The scheduler: the chosen supplements of a new survey, or a stored survey's schedule.
+    void openScheduler(bool viewOnly);
     // Saved for review: scored for the clinician's report.
     void scoreForReview();
     // Empties the work tables and scores the survey on screen; findDupes for the results screen.
@@ -44,4 +52,5 @@ private:
     PatientScreens& m_patients;
     QWidget* m_owner;
     QPointer<frmSurvey> m_window;
+    QPointer<frmSupScheduler2> m_scheduler;
 };

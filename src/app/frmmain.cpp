@@ -17,6 +17,8 @@
 #include "data/Backup.h"
 #include "maintenance/frmBackRestore.h"
 #include "prefs/frmPrefs.h"
+#include "supplements/frmSchBrowse.h"
+#include "supplements/frmTabPrint.h"
 #include "supplements/frmsupbrowse.h"
 
 #include <QDesktopServices>
@@ -222,6 +224,15 @@ void frmmain::buildNavigationBar() {
             .exec();
     });
     wire(QStringLiteral("Edit Patient"), [this] { m_patients->EditPatient(); });
+    wire(QStringLiteral("Print TabSheets"), [this] { frmTabPrint(m_session, *m_session.TabSheetPrinter, this).exec(); });
+    wire(QStringLiteral("Patient Schedule"), [this] {
+        frmSchBrowse browse(m_session, m_session.db, [this](QWidget* over) -> std::optional<frmSchBrowse::ChosenPatient> {
+            if (const std::optional<PatientRecord> p = m_patients->ChoosePatient(CallerModes::SchBrowse, over))
+                return frmSchBrowse::ChosenPatient{p->ptsysid, p->ptname};
+            return std::nullopt;
+        }, this);
+        browse.exec();
+    });
     wire(QStringLiteral("Delete Patient"), [this] { m_patients->DeletePatient(); });
     m_actions.insert(QStringLiteral("Tour"), [this] { emit tourRequested(); });
     m_bar->setUpdatesEnabled(true);

@@ -76,7 +76,8 @@ const char* const kTables[] = {
         expdate TEXT,
         Tabsheet TEXT,
         UA TEXT, BF TEXT, TenAM TEXT, Lunch TEXT, ThreePM TEXT, Supper TEXT, SevenPM TEXT, BS TEXT))",
-    "CREATE INDEX IF NOT EXISTS SupSch_PatID ON SupSch(PatID)",
+    // A patient's schedule by refill date (the schedule browser); also serves PatID alone.
+    "CREATE INDEX IF NOT EXISTS SupSch_PatID_expdate ON SupSch(PatID, expdate)",
     "CREATE INDEX IF NOT EXISTS SupSch_SurID ON SupSch(SurID)",
     "CREATE INDEX IF NOT EXISTS SupSch_expdate ON SupSch(expdate)",
     R"(CREATE TABLE IF NOT EXISTS CoData (
@@ -287,11 +288,13 @@ void upgrade(Database& db) {
         if (db.userVersion() >= CurrentVersion)
             return;
         // Version 0 is a file from before versioning; version 1 compares names by letter case;
-        // version 2 has no catalogue stamp.
+        // version 2 has no catalogue stamp; version 3 lacks the schedule's date index.
         createMissing(db);
         if (!patientNamesIgnoreCase(db))
             rebuildPatientTable(db);
         addCatalogueStamp(db);
+        // Version 3 indexed SupSch by PatID alone; the two-column index replaces it.
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS SupSch_PatID"));
         db.setUserVersion(CurrentVersion);
     });
 }

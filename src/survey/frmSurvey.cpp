@@ -347,6 +347,10 @@ void frmSurvey::enableViewSchedule() {
     m_cmdSch->setEnabled(true);
 }
 
+void frmSurvey::disableViewSchedule() {
+    m_cmdSch->setEnabled(false);
+}
+
 void frmSurvey::setCaption(const QString& caption) {
     m_caption = caption;
     m_lblmsg->setText(m_context.headerText + caption);

@@ -58,6 +58,8 @@ public:
     QStringList quickList() const { return m_quickList; }
     // The survey selection screen opened a completed survey: the schedule can be shown.
     void enableViewSchedule();
+    // The schedule is stored: a survey's schedule is stored once.
+    void disableViewSchedule();
     void setVoiceEngine(VoiceEngine* engine) { m_voice = engine; }
 
     void cmdSave_Click();

@@ -1,0 +1,119 @@
+#include "supplements/DoseCalc.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace DoseCalc {
+
+std::optional<QStringList> PipeItems(const QString& text) {
+    if (text.isEmpty())
+        return QStringList();
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('|')) || !text.endsWith(QLatin1Char('|')))
+        return std::nullopt;
+    return text.mid(1, text.size() - 2).split(QLatin1Char('|'));
+}
+
+QStringList LoadPipeList(const QString& text) {
+    QStringList items = PipeItems(text).value_or(QStringList());
+    std::reverse(items.begin(), items.end());
+    return items;
+}
+
+std::optional<QList<int>> BottleSizes(const QString& text) {
+    const std::optional<QStringList> items = PipeItems(text);
+    if (!items || items->size() > MaxBottleSizes)
+        return std::nullopt;
+    static const QRegularExpression whole(QStringLiteral(R"(^\s*\d{1,5}\s*$)"));
+    QList<int> sizes;
+    for (const QString& item : *items) {
+        if (!whole.match(item).hasMatch())
+            return std::nullopt;
+        const int size = item.trimmed().toInt();
+        if (size > MaxBottleSize)
+            return std::nullopt;
+        sizes.append(size);
+    }
+    return sizes;
+}
+
+TotalsCheck CheckScheduleTotals(const QString& pills, const QString& doses, const QStringList& timesOfDay) {
+    TotalsCheck check;
+    check.limit = pills.trimmed().toInt() * doses.trimmed().toInt();
+    for (const QString& box : timesOfDay)
+        check.sum += box.trimmed().toInt();
+    check.fits = check.sum <= check.limit;
+    return check;
+}
+
+QString TotalsMessage(int limit) {
+    return QStringLiteral("The total in all scheduling fields can not be more than %1.").arg(limit);
+}
+
+std::optional<QDateTime> FigureDate(const QDate& today, int bottles, int bottleSize, int pills, int doses) {
+    if (pills <= 0 || doses <= 0 || bottles < 0 || bottleSize < 0 || !today.isValid())
+        return std::nullopt;
+    const double days = double(bottles) * double(bottleSize) / (double(pills) * double(doses));
+    qint64 whole = qint64(days);
+    qint64 seconds = qRound64((days - double(whole)) * 86400.0);
+    if (seconds >= 86400) {
+        ++whole;
+        seconds -= 86400;
+    }
+    return QDateTime(today.addDays(whole), QTime(0, 0).addSecs(int(seconds)));
+}
+
+QString DisplayDate(const QDateTime& when) {
+    if (!when.isValid())
+        return {};
+    const QLocale locale;
+    const QString date = locale.toString(when.date(), QLocale::ShortFormat);
+    if (when.time() == QTime(0, 0))
+        return date;
+    // The long time format less its time-zone name: seconds matter for a half-day course.
+    static const QRegularExpression zone(QStringLiteral(R"(\s*\bt+\b\s*)"));
+    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+    return date + QLatin1Char(' ') + locale.toString(when.time(), timeFormat);
+}
+
+namespace {
+
+// "<word><n>" becomes "<word><value>", the word keeping its letter case; a longer number
+// that merely starts with n ("Take 20" against 2) is not touched.
+QString replaceNumberAfter(QString text, const QString& word, int n, int value) {
+    const QRegularExpression pattern(QStringLiteral("(%1)%2(?!\\d)").arg(QRegularExpression::escape(word)).arg(n),
+                                     QRegularExpression::CaseInsensitiveOption);
+    return text.replace(pattern, QStringLiteral("\\1%1").arg(value));
+}
+
+QString stepNumber(const QString& instructions, const QString& word, int value) {
+    return replaceNumberAfter(replaceNumberAfter(instructions, word, value - 1, value), word, value + 1, value);
+}
+
+QString bottlesPhrase(int n) {
+    return QStringLiteral(" sending %1 bottles").arg(n);
+}
+
+} // namespace
+
+QString ReplacePills(const QString& instructions, int value) {
+    return stepNumber(instructions, QStringLiteral("Take "), value);
+}
+
+QString ReplaceDoses(const QString& instructions, int value) {
+    return stepNumber(instructions, QStringLiteral("supplement(s) "), value);
+}
+
+QString ReplaceBottles(const QString& instructions, int before, int now) {
+    if (before == now)
+        return instructions;
+    QString text = instructions;
+    const QString old = bottlesPhrase(before);
+    const bool present = text.contains(old, Qt::CaseInsensitive);
+    if (now < 2)
+        return text.remove(old, Qt::CaseInsensitive);
+    if (present)
+        return text.replace(old, bottlesPhrase(now), Qt::CaseInsensitive);
+    return text + bottlesPhrase(now);
+}
+
+} // namespace DoseCalc

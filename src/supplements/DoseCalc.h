@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The arithmetic and text rules behind the dosage schedule, kept apart from the screens so
+// the dosage screen, the scheduler and the supplement wizard share one copy.
+namespace DoseCalc {
+
+// A catalogue pipe list such as "|90|360|", item by item in text order. An empty text is an
+// empty list; "||" is one empty item. Nothing when the text does not start and end with "|".
+std::optional<QStringList> PipeItems(const QString& text);
+
+// The items as a drop-down shows them: last item first.
+QStringList LoadPipeList(const QString& text);
+
+// Bottle sizes from a pipe list: 1 to 16 whole numbers 0-32767 (an empty text is no sizes).
+// Nothing when the list breaks those rules, so the caller can name the product at fault.
+std::optional<QList<int>> BottleSizes(const QString& text);
+inline constexpr int MaxBottleSizes = 16;
+inline constexpr int MaxBottleSize = 32767;
+
+// Pills a day at the eight times of day may not exceed pills per dose x doses per day.
+struct TotalsCheck {
+    bool fits = true;
+    int limit = 0;
+    int sum = 0;
+};
+// Empty or unreadable texts count as 0.
+TotalsCheck CheckScheduleTotals(const QString& pills, const QString& doses, const QStringList& timesOfDay);
+QString TotalsMessage(int limit);
+
+// The refill date: today + bottles x size / (pills x doses) days. Whole days are added as
+// calendar days and the fraction as clock time, so a course crossing a daylight-saving change
+// ends at the same clock time. Nothing when pills or doses is 0 (no dose, no date).
+std::optional<QDateTime> FigureDate(const QDate& today, int bottles, int bottleSize, int pills, int doses);
+// How the refill date is shown: the locale's short date, with the time only when it has one.
+QString DisplayDate(const QDateTime& when);
+
+// Keeps "Take <n>" of the instructions in step with the pills spin box now at value.
+QString ReplacePills(const QString& instructions, int value);
+// Keeps "supplement(s) <n>" in step with the doses spin box now at value.
+QString ReplaceDoses(const QString& instructions, int value);
+// Keeps " sending <n> bottles" at the end of the instructions in step with the number of
+// bottles after the user changed it from before to now; one bottle is never mentioned.
+QString ReplaceBottles(const QString& instructions, int before, int now);
+
+} // namespace DoseCalc

@@ -1,0 +1,177 @@
+#include "supplements/frmSchBrowse.h"
+
+#include "controls/ScreenKit.h"
+#include "core/ErrorTrap.h"
+#include "core/Clock.h"
+#include "core/Messages.h"
+#include "core/Services.h"
+#include "supplements/DoseCalc.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmSchBrowse");
+
+QDateEdit* dateBox(const QString& objectName, const QDate& date) {
+    auto* box = new QDateEdit(date);
+    box->setObjectName(objectName);
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    return box;
+}
+
+QPlainTextEdit* infoBox(const QString& objectName) {
+    auto* box = new QPlainTextEdit;
+    box->setObjectName(objectName);
+    box->setReadOnly(true);
+    box->setTabChangesFocus(true);
+    box->setMaximumHeight(90);
+    return box;
+}
+
+QString surveyDay(const QDateTime& when) {
+    return when.isValid() ? QLocale().toString(when.date(), QLocale::ShortFormat) : QString();
+}
+
+} // namespace
+
+frmSchBrowse::frmSchBrowse(Services& s, Database& db, PatientChooser choosePatient, QWidget* parent)
+    : QDialog(parent), m_services(s), m_db(db), m_choosePatient(std::move(choosePatient)), m_Txtptname(new QLineEdit),
+      m_txtfromdate(dateBox(QStringLiteral("txtfromdate"), s.clock.today().addDays(-30))),
+      m_txttodate(dateBox(QStringLiteral("txttodate"), s.clock.today())), m_grid(new QTableView),
+      m_model(new RowModel({QStringLiteral("Supplement"), QStringLiteral("Bottle Count"), QStringLiteral("# per day"),
+                            QStringLiteral("x per day"), QStringLiteral("Instructions"), QStringLiteral("VitInfo"),
+                            QStringLiteral("Date to Run Out"), QStringLiteral("Survey Date")},
+                           this)),
+      m_txtInstructions(infoBox(QStringLiteral("txtInstructions"))), m_txtVitInfo(infoBox(QStringLiteral("txtVitInfo"))),
+      m_txtSurDate(new QLineEdit) {
+    setObjectName(kModule);
+    setWindowTitle(QStringLiteral("Patient Supplement Schedule Viewer"));
+    setModal(true);
+    m_Txtptname->setObjectName(QStringLiteral("Txtptname"));
+    m_Txtptname->setReadOnly(true);
+    m_txtSurDate->setObjectName(QStringLiteral("txtSurDate"));
+    m_txtSurDate->setReadOnly(true);
+
+    auto* browse = ScreenKit::button(QStringLiteral("cmdBrowse"), QStringLiteral("..."), QStringLiteral("Browse"));
+    browse->setAccessibleName(QStringLiteral("Browse"));
+    auto* patientBox = new QGroupBox(QStringLiteral("Select Patient"));
+    auto* patientRow = new QHBoxLayout(patientBox);
+    patientRow->addWidget(m_Txtptname, 1);
+    patientRow->addWidget(browse);
+
+    auto* rangeBox = new QGroupBox(QStringLiteral("Date Range before suplement runs out"));
+    auto* range = new QHBoxLayout(rangeBox);
+    auto* fromLabel = new QLabel(QStringLiteral("&From"));
+    fromLabel->setBuddy(m_txtfromdate);
+    auto* toLabel = new QLabel(QStringLiteral("&To"));
+    toLabel->setBuddy(m_txttodate);
+    range->addWidget(fromLabel);
+    range->addWidget(m_txtfromdate);
+    range->addSpacing(12);
+    range->addWidget(toLabel);
+    range->addWidget(m_txttodate);
+
+    auto* query = ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("&Query"));
+    query->setDefault(true);
+    auto* cancel = ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(patientBox, 1);
+    top->addWidget(rangeBox);
+    auto* topButtons = new QVBoxLayout;
+    topButtons->addWidget(query);
+    topButtons->addWidget(cancel);
+    top->addLayout(topButtons);
+
+    ScreenKit::setupGrid(m_grid, QStringLiteral("datagrid1"));
+    m_grid->setModel(m_model);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+
+    auto* more = new QGroupBox(QStringLiteral("Additional Information"));
+    auto* moreGrid = new QGridLayout(more);
+    moreGrid->addWidget(new QLabel(QStringLiteral("Supplement Information")), 0, 0);
+    moreGrid->addWidget(new QLabel(QStringLiteral("Instructions given to patient")), 0, 1);
+    moreGrid->addWidget(m_txtInstructions, 1, 0);
+    moreGrid->addWidget(m_txtVitInfo, 1, 1);
+    auto* surveyRow = new QHBoxLayout;
+    surveyRow->addWidget(new QLabel(QStringLiteral("Survey Date that supplement was scheduled on:")));
+    surveyRow->addWidget(m_txtSurDate);
+    surveyRow->addStretch();
+    moreGrid->addLayout(surveyRow, 2, 0, 1, 2);
+
+    auto* layout = ScreenKit::frame(this, ScreenKit::title(QStringLiteral("Patient Supplement Schedule Viewer")));
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(more);
+    resize(900, 600);
+
+    connect(browse, &QPushButton::clicked, this, &frmSchBrowse::cmdBrowse_Click);
+    connect(query, &QPushButton::clicked, this, &frmSchBrowse::cmdOK_Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { showRow(current.row()); });
+}
+
+void frmSchBrowse::cmdBrowse_Click() {
+    ErrorTrap::guard(m_services, kModule, QStringLiteral("cmdBrowse_Click"), [&] {
+        if (!m_choosePatient)
+            return;
+        if (const std::optional<ChosenPatient> chosen = m_choosePatient(this))
+            setPatient(*chosen);
+    });
+}
+
+void frmSchBrowse::setPatient(const ChosenPatient& patient) {
+    m_patient = patient;
+    m_Txtptname->setText(patient.name);
+}
+
+void frmSchBrowse::cmdOK_Click() {
+    ErrorTrap::guard(m_services, kModule, QStringLiteral("cmdOK_Click"), [&] {
+        if (!m_patient || m_Txtptname->text().isEmpty()) {
+            m_services.messages.show(QStringLiteral("You must select a patient first."), ErrorTrap::ProductTitle);
+            return;
+        }
+        m_rows = ScheduleStore::ForPatient(m_db, m_patient->id, m_txtfromdate->date(), m_txttodate->date());
+        QList<RowModel::Row> shown;
+        for (const ScheduleBrowseRow& row : m_rows) {
+            const ScheduleRecord& r = row.record;
+            shown.append({r.ID,
+                          {r.Supplement, r.BotCount, r.Numperday, r.Timesperday, r.Instructions, r.VitInfo,
+                           DoseCalc::DisplayDate(r.expdate), surveyDay(row.surveyDate)}});
+        }
+        m_model->setRows(shown);
+        m_grid->resizeColumnsToContents();
+        for (int c = 4; c <= 5; ++c) // the long texts have the boxes below
+            m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), 180));
+        if (!m_rows.isEmpty())
+            m_grid->selectRow(0);
+    });
+}
+
+void frmSchBrowse::showRow(int row) {
+    if (row < 0 || row >= m_rows.size())
+        return;
+    // An empty value keeps what the box showed before.
+    const ScheduleBrowseRow& r = m_rows[row];
+    if (!r.record.VitInfo.isEmpty())
+        m_txtInstructions->setPlainText(r.record.VitInfo);
+    if (!r.record.Instructions.isEmpty())
+        m_txtVitInfo->setPlainText(r.record.Instructions);
+    if (r.surveyDate.isValid())
+        m_txtSurDate->setText(surveyDay(r.surveyDate));
+}

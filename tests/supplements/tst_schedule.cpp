@@ -1,0 +1,587 @@
+#include "data/DateText.h"
+#include "supplements/DosePanel.h"
+#include "supplements/ScheduleStore.h"
+#include "supplements/TabSheets.h"
+#include "supplements/frmBotWizard.h"
+#include "supplements/frmDoseSch.h"
+#include "supplements/frmSchBrowse.h"
+#include "supplements/frmSupScheduler2.h"
+#include "supplements/frmTabPrint.h"
+#include "controls/frmFileListing.h"
+#include "support/PatientFixture.h"
+#include "support/TestEnv.h"
+#include "survey/SurveyStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+using namespace PatientFixture;
+
+namespace {
+
+class RecordingTabSheets : public TabSheetOutput {
+public:
+    void show(const QString& path, QWidget*) override { shown << QFileInfo(path).fileName(); }
+    std::optional<QString> print(const QStringList& paths, bool ask, QWidget*) override {
+        QStringList names;
+        for (const QString& p : paths)
+            names << QFileInfo(p).fileName();
+        printed << names;
+        asked << ask;
+        return std::nullopt;
+    }
+    QStringList shown;
+    QList<QStringList> printed;
+    QList<bool> asked;
+};
+
+ScheduleSlot product(const QString& name, int pills, int doses, const QString& sizes = QStringLiteral("|90|360|"),
+                     int size = 90, const QString& instructions = {}, const QString& tab = {}) {
+    ScheduleSlot slot;
+    slot.Selected = true;
+    slot.Vit = name;
+    slot.VitDesc = name + QStringLiteral(" description");
+    slot.Numperday = pills;
+    slot.Timesperday = doses;
+    slot.supbotquans = sizes;
+    slot.BotCount = size;
+    slot.Instructions = instructions.isNull() ? QStringLiteral("Take %1 supplement(s) %2 times per day.").arg(pills).arg(doses)
+                                              : instructions;
+    slot.Tabsheet = tab;
+    slot.UA = slot.BF = slot.TenAM = slot.Lunch = slot.ThreePM = slot.Supper = slot.SevenPM = slot.BS =
+        QStringLiteral("0");
+    return slot;
+}
+
+QSpinBox* spin(QWidget* w, const char* name) {
+    return w->findChild<QSpinBox*>(QLatin1String(name));
+}
+
+const QDateTime kNow(QDate(2026, 12, 13), QTime(10, 15));
+
+void touchTabSheets(TestEnv& env, const QStringList& names) {
+    env.session->ProgramFolder = env.folder();
+    QDir(env.folder()).mkpath(QStringLiteral("Tabsheets"));
+    for (const QString& name : names) {
+        QFile f(QDir(env.folder()).filePath(QStringLiteral("Tabsheets/") + name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+    }
+}
+
+} // namespace
+
+class TestSchedule : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void doseScreenOpensAndStores();
+    void overTheLimitIsRefusedAndKept();
+    void clearedTimeBecomesZero();
+    void bottleClicksKeepTheSendingPhrase();
+    void cancelLeavesTheSlot();
+    void okWithoutABottleSizeIsRefused();
+    void unreadableSizesAreNamedNotFatal();
+    void bottleWizardOptions_data();
+    void bottleWizardOptions();
+    void bottleWizardChoiceComesBack();
+    void schedulerStoresEveryChosenRow();
+    void schedulerCancelAsksUntilStored();
+    void viewingAStoredSchedule();
+    void viewingASurveyWithoutSchedule();
+    void printTabSheetsInRowOrder();
+    void failedSaveStoresNothing();
+    void gonePatientStoresNothing();
+    void browserRangeEdges();
+    void browserNeedsAPatient();
+    void tabSheetNamesStayInTheirFolder_data();
+    void tabSheetNamesStayInTheirFolder();
+    void tabSheetViewer();
+    void filePicker();
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    RecordingTabSheets m_out;
+};
+
+void TestSchedule::init() {
+    m_env = std::make_unique<TestEnv>();
+    m_env->clock.setFixed(kNow);
+    m_out = RecordingTabSheets();
+}
+
+void TestSchedule::doseScreenOpensAndStores() {
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 2, 3);
+    slot.BF = QStringLiteral("2");
+    slot.Lunch = QStringLiteral("2");
+    slot.Supper = QStringLiteral("2");
+    frmDoseSch screen(*m_env->session, slot);
+    DosePanel* panel = screen.panel();
+    QVERIFY(m_env->messages.entries.isEmpty());
+    auto* sizes = screen.findChild<QComboBox*>(QStringLiteral("cboBotcount"));
+    QCOMPARE(sizes->count(), 3); // 360, 90 and the slot's own size appended, chosen
+    QCOMPARE(sizes->itemText(0), QStringLiteral("360"));
+    QCOMPARE(sizes->currentText(), QStringLiteral("90"));
+    QCOMPARE(panel->refillDate(), QDateTime(QDate(2026, 12, 28), QTime(0, 0))); // 90 / 6 = 15 days
+
+    // 1 bottle of 90 at 2 x 2: 22.5 days, kept as noon.
+    spin(&screen, "txttimesperday")->setValue(2);
+    QCOMPARE(panel->instructions(), QStringLiteral("Take 2 supplement(s) 2 times per day."));
+    panel->timeBox(5)->setText(QStringLiteral("0")); // the limit is now 4
+    screen.cmdSave_Click();
+    QCOMPARE(screen.result(), int(QDialog::Accepted));
+    QCOMPARE(slot.Timesperday, 2);
+    QCOMPARE(slot.Numperday, 2);
+    QCOMPARE(slot.BotCount, 90);
+    QCOMPARE(DateText::toDb(slot.expdate), QStringLiteral("2027-01-04 12:00:00"));
+    QCOMPARE(QStringList({slot.UA, slot.BF, slot.Lunch, slot.Supper}), QStringList({"0", "2", "2", "0"}));
+    QCOMPARE(slot.Instructions, QStringLiteral("Take 2 supplement(s) 2 times per day."));
+}
+
+void TestSchedule::overTheLimitIsRefusedAndKept() {
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 2, 3);
+    frmDoseSch screen(*m_env->session, slot);
+    screen.show();
+    QLineEdit* breakfast = screen.panel()->timeBox(1);
+    breakfast->setFocus();
+    breakfast->selectAll();
+    QTest::keyClicks(breakfast, QStringLiteral("7"));
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("The total in all scheduling fields can not be more than 6."));
+    QCOMPARE(breakfast->text(), QStringLiteral("7"));
+    QCOMPARE(breakfast->selectedText(), QStringLiteral("7"));
+    // Letters are not taken at all.
+    QTest::keyClicks(breakfast, QStringLiteral("x"));
+    QCOMPARE(breakfast->text(), QStringLiteral("7"));
+
+    m_env->messages.clear();
+    const ScheduleSlot before = slot;
+    screen.cmdSave_Click();
+    QCOMPARE(m_env->messages.texts(), QStringList{"The total in all scheduling fields can not be more than 6."});
+    QVERIFY(screen.isVisible());
+    QCOMPARE(slot, before);
+    QCOMPARE(screen.focusWidget(), screen.panel()->timeBox(0));
+}
+
+void TestSchedule::clearedTimeBecomesZero() {
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 1, 3);
+    frmDoseSch screen(*m_env->session, slot);
+    QLineEdit* lunch = screen.panel()->timeBox(3);
+    lunch->setText(QStringLiteral("2"));
+    lunch->clear();
+    QCOMPARE(lunch->text(), QStringLiteral("0"));
+    QVERIFY(m_env->messages.entries.isEmpty());
+}
+
+void TestSchedule::bottleClicksKeepTheSendingPhrase() {
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 1, 3, QStringLiteral("|90|"), 90, QStringLiteral("With food."));
+    frmDoseSch screen(*m_env->session, slot);
+    QSpinBox* bottles = spin(&screen, "txtNumofBots");
+    QStringList seen;
+    for (int step : {1, 1, -1, -1}) {
+        bottles->stepBy(step);
+        seen << screen.panel()->instructions();
+    }
+    QCOMPARE(seen, QStringList({"With food. sending 2 bottles", "With food. sending 3 bottles",
+                                "With food. sending 2 bottles", "With food."}));
+    bottles->stepBy(1);
+    bottles->stepBy(1); // 3 bottles of 90 at 1 x 3: 90 days
+    QCOMPARE(screen.panel()->refillDate(), QDateTime(QDate(2027, 3, 13), QTime(0, 0)));
+}
+
+void TestSchedule::cancelLeavesTheSlot() {
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 2, 3);
+    const ScheduleSlot before = slot;
+    frmDoseSch screen(*m_env->session, slot);
+    spin(&screen, "txtsupnum")->setValue(1);
+    spin(&screen, "txtNumofBots")->stepBy(1);
+    screen.panel()->timeBox(2)->setText(QStringLiteral("1"));
+    screen.reject();
+    QCOMPARE(slot, before);
+    QVERIFY(!screen.panel()->armed());
+}
+
+void TestSchedule::okWithoutABottleSizeIsRefused() {
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 1, 1);
+    frmDoseSch screen(*m_env->session, slot);
+    screen.findChild<QComboBox*>(QStringLiteral("cboBotcount"))->setCurrentIndex(-1);
+    const ScheduleSlot before = slot;
+    screen.cmdSave_Click();
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("You must select a bottle quantity."));
+    QCOMPARE(slot, before);
+}
+
+void TestSchedule::unreadableSizesAreNamedNotFatal() {
+    ScheduleSlot slot = product(QStringLiteral("Beta Root"), 1, 1, QStringLiteral("|90|big|"), 90);
+    frmDoseSch screen(*m_env->session, slot);
+    QVERIFY(m_env->messages.lastText().contains(QStringLiteral("\"Beta Root\"")));
+    QVERIFY(m_env->exitCodes.isEmpty());
+    // The slot's own size is still there to schedule with.
+    screen.cmdSave_Click();
+    QCOMPARE(screen.result(), int(QDialog::Accepted));
+    QCOMPARE(slot.BotCount, 90);
+}
+
+void TestSchedule::bottleWizardOptions_data() {
+    QTest::addColumn<QString>("sizes");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("pills");
+    QTest::addColumn<int>("doses");
+    QTest::addColumn<QStringList>("captions"); // of the enabled options, in order
+    QTest::addColumn<bool>("message");
+    QTest::newRow("two sizes") << "|90|360|" << 30 << 1 << 3
+                               << QStringList{"Bottle used: 90 - Number of supplements left over: 0 - Number of "
+                                              "bottles used: 1",
+                                              "Bottle used: 360 - Number of supplements left over: 270 - Number of "
+                                              "bottles used: 1"}
+                               << false;
+    QTest::newRow("too many bottles") << "|90|" << 90 << 10 << 3 << QStringList{} << true;
+    QTest::newRow("powder") << "|0|" << 30 << 1 << 1 << QStringList{} << true;
+    QTest::newRow("past a 16-bit count") << "|32767|" << 90 << 100 << 100 << QStringList{} << true;
+}
+
+void TestSchedule::bottleWizardOptions() {
+    QFETCH(QString, sizes);
+    QFETCH(int, days);
+    QFETCH(int, pills);
+    QFETCH(int, doses);
+    QFETCH(QStringList, captions);
+    QFETCH(bool, message);
+    frmBotWizard wizard(*m_env->session, sizes, QStringLiteral("Alpha"), pills, doses);
+    QVERIFY(!wizard.finishButton()->isEnabled());
+    QVERIFY(wizard.option(0)->isEnabled());
+    QVERIFY(!wizard.option(1)->isEnabled());
+    wizard.findChild<QSpinBox*>(QStringLiteral("txtNumofDays"))->setValue(days);
+    wizard.goNext();
+    wizard.goNext();
+    QCOMPARE(wizard.step(), 3);
+    QStringList enabled;
+    for (int i = 0; i < frmBotWizard::OptionCount; ++i)
+        if (wizard.option(i)->isEnabled())
+            enabled << wizard.option(i)->text();
+    QCOMPARE(enabled, captions);
+    QCOMPARE(!m_env->messages.entries.isEmpty(), message);
+    QVERIFY(m_env->exitCodes.isEmpty());
+    QVERIFY(!wizard.finishButton()->isEnabled());
+}
+
+void TestSchedule::bottleWizardChoiceComesBack() {
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 1, 3, QStringLiteral("|90|360|"), 90, QStringLiteral("Eat."));
+    frmDoseSch screen(*m_env->session, slot);
+    screen.show();
+    whenModal<frmBotWizard>([](frmBotWizard* wizard) {
+        wizard->goNext();
+        wizard->goNext();
+        wizard->option(1)->click();
+        QVERIFY(wizard->finishButton()->isEnabled());
+        wizard->finish();
+    });
+    screen.openBottleWizard();
+    auto* sizes = screen.findChild<QComboBox*>(QStringLiteral("cboBotcount"));
+    QCOMPARE(sizes->count(), 1);
+    QCOMPARE(sizes->currentText(), QStringLiteral("360"));
+    QCOMPARE(spin(&screen, "txtNumofBots")->value(), 1);
+    QCOMPARE(screen.panel()->instructions(), QStringLiteral("Eat.")); // set by the program: no phrase
+    QCOMPARE(screen.panel()->refillDate(), QDateTime(QDate(2027, 4, 12), QTime(0, 0))); // 360 / 3 = 120 days
+}
+
+void TestSchedule::schedulerStoresEveryChosenRow() {
+    Session& s = *m_env->session;
+    const int patient = addPatient(*m_env, QStringLiteral("Ada Quill"));
+    const int survey = addSurvey(*m_env, patient);
+    s.ScheduleSlots[0] = product(QStringLiteral("Alpha"), 1, 3, QStringLiteral("|90|"), 90, {}, QStringLiteral("a.pdf"));
+    s.ScheduleSlots[2] = product(QStringLiteral("Gamma"), 1, 3, QStringLiteral("|90|"), 90);
+    s.ScheduleSlots[4] = product(QStringLiteral("Delta"), 0, 3, QStringLiteral("|0|"), 0);
+    s.ScheduleSlots[2].TenAM = QStringLiteral("1");
+    s.ScheduleSlots[1] = product(QStringLiteral("Not chosen"), 1, 1);
+    s.ScheduleSlots[1].Selected = false;
+
+    SchedulerContext context(s, s.db, s, m_out);
+    context.patientId = patient;
+    context.surveyId = survey;
+    frmSupScheduler2 scheduler(context);
+    scheduler.fillFromSlots();
+    QVERIFY(scheduler.load());
+    QVERIFY(!scheduler.nameBox(1)->isEnabled());
+    QVERIFY(!scheduler.doseButton(1)->isEnabled());
+    QVERIFY(scheduler.doseButton(0)->isEnabled());
+    QVERIFY(scheduler.tabBox(0)->isChecked());
+    QVERIFY(!scheduler.tabBox(2)->isEnabled()); // no tab sheet
+
+    // Slot 0 through its dosage screen: two bottles.
+    whenModal<frmDoseSch>([](frmDoseSch* dose) {
+        dose->findChild<QSpinBox*>(QStringLiteral("txtNumofBots"))->stepBy(1);
+        dose->cmdSave_Click();
+    });
+    QSignalSpy stored(&scheduler, &frmSupScheduler2::scheduleStored);
+    scheduler.cmdSetDoseSch_Click(0);
+    QCOMPARE(s.CurrentSlot, 0);
+    scheduler.cmdSendtoVM_Click();
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("Information stored for Reminder."));
+    QCOMPARE(stored.count(), 1);
+
+    const QList<ScheduleRecord> rows = ScheduleStore::ForSurvey(s.db, survey);
+    QCOMPARE(rows.size(), 3);
+    const ScheduleRecord& alpha = rows[0];
+    QCOMPARE(alpha.PatID, patient);
+    QCOMPARE(alpha.SurID, std::optional<int>(survey));
+    QCOMPARE(alpha.Supplement, QStringLiteral("Alpha"));
+    QCOMPARE(alpha.VitInfo, QStringLiteral("Alpha description"));
+    QCOMPARE(alpha.BotCount, 90);
+    QCOMPARE(alpha.Numperday, 1);
+    QCOMPARE(alpha.Timesperday, 3);
+    QCOMPARE(alpha.Instructions, QStringLiteral("Take 1 supplement(s) 3 times per day. sending 2 bottles"));
+    QCOMPARE(alpha.expdate, QDateTime(QDate(2027, 2, 11), QTime(0, 0))); // 180 / 3 = 60 days
+    QCOMPARE(alpha.Tabsheet, QStringLiteral("a.pdf"));
+    // Gamma's dosage was never opened: one bottle, 90 / 3 = 30 days.
+    QCOMPARE(rows[1].Supplement, QStringLiteral("Gamma"));
+    QCOMPARE(rows[1].expdate, QDateTime(QDate(2027, 1, 12), QTime(0, 0)));
+    QCOMPARE(rows[1].TenAM, QStringLiteral("1"));
+    // No dose, no refill date: stored as the zero date.
+    QVERIFY(!rows[2].expdate.isValid());
+    QCOMPARE(count(*m_env, QStringLiteral("SELECT count(*) FROM SupSch WHERE expdate = ?"), {DateText::ZeroDate}), 1);
+
+    QVERIFY(!scheduler.findChild<QPushButton*>(QStringLiteral("cmdSendtoVM"))->isEnabled());
+    QVERIFY(scheduler.findChild<QPushButton*>(QStringLiteral("cmdReport"))->isEnabled());
+    // Stored: Cancel closes without asking, and takes the survey window with it.
+    QSignalSpy closeSurvey(&scheduler, &frmSupScheduler2::closeSurveyRequested);
+    m_env->messages.clear();
+    scheduler.cmdCancel_Click();
+    QCOMPARE(closeSurvey.count(), 1);
+    QVERIFY(m_env->messages.entries.isEmpty());
+}
+
+void TestSchedule::schedulerCancelAsksUntilStored() {
+    Session& s = *m_env->session;
+    s.ScheduleSlots[0] = product(QStringLiteral("Alpha"), 1, 3);
+    SchedulerContext context(s, s.db, s, m_out);
+    frmSupScheduler2 scheduler(context);
+    scheduler.fillFromSlots();
+    scheduler.load();
+    scheduler.show();
+    m_env->messages.answers.enqueue(Messages::Answer::No);
+    scheduler.cmdCancel_Click();
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("If you cancel without saving you will not be able to print "
+                                                        "reports for this survey.  Are you sure?"));
+    QVERIFY(scheduler.isVisible());
+    QCOMPARE(scheduler.nameBox(0)->text(), QStringLiteral("Alpha"));
+    m_env->messages.answers.enqueue(Messages::Answer::Yes);
+    scheduler.cmdCancel_Click();
+    QVERIFY(!scheduler.isVisible());
+    QCOMPARE(count(*m_env, QStringLiteral("SELECT count(*) FROM SupSch")), 0);
+}
+
+void TestSchedule::viewingAStoredSchedule() {
+    Session& s = *m_env->session;
+    const int patient = addPatient(*m_env, QStringLiteral("Ada Quill"));
+    const int survey = addSurvey(*m_env, patient);
+    ScheduleRecord r;
+    r.PatID = patient;
+    r.SurID = survey;
+    QList<ScheduleRecord> rows;
+    for (const QString& name : {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}) {
+        r.Supplement = name;
+        r.Tabsheet = name == QLatin1String("Two") ? QStringLiteral("two.pdf") : QString();
+        rows << r;
+    }
+    ScheduleStore::Store(s.db, rows);
+    SchedulerContext context(s, s.db, s, m_out);
+    context.surveyId = survey;
+    context.viewOnly = true;
+    frmSupScheduler2 scheduler(context);
+    QVERIFY(scheduler.load());
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        names << scheduler.nameBox(i)->text();
+        QVERIFY(!scheduler.doseButton(i)->isEnabled());
+    }
+    QCOMPARE(names, QStringList({"One", "Two", "Three"}));
+    QVERIFY(scheduler.tabBox(1)->isChecked());
+    QVERIFY(!scheduler.tabBox(0)->isEnabled());
+    QCOMPARE(s.ScheduleSlots[1].Tabsheet, QStringLiteral("two.pdf"));
+    for (int i = 3; i < frmSupScheduler2::RowCount; ++i)
+        QVERIFY(!scheduler.nameBox(i)->isEnabled());
+    QVERIFY(scheduler.findChild<QPushButton*>(QStringLiteral("cmdReport"))->isEnabled());
+    QVERIFY(!scheduler.findChild<QPushButton*>(QStringLiteral("cmdSendtoVM"))->isEnabled());
+}
+
+void TestSchedule::viewingASurveyWithoutSchedule() {
+    Session& s = *m_env->session;
+    SchedulerContext context(s, s.db, s, m_out);
+    context.surveyId = 77;
+    context.viewOnly = true;
+    frmSupScheduler2 scheduler(context);
+    QVERIFY(!scheduler.load());
+    QCOMPARE(m_env->messages.lastText(),
+             QStringLiteral("Supplements not scheduled for this survey. \rPlease create a new survey."));
+}
+
+void TestSchedule::printTabSheetsInRowOrder() {
+    Session& s = *m_env->session;
+    touchTabSheets(*m_env, {QStringLiteral("a.pdf"), QStringLiteral("c.pdf")});
+    s.ScheduleSlots[0] = product(QStringLiteral("A"), 1, 1, QStringLiteral("|90|"), 90, {}, QStringLiteral("a.pdf"));
+    s.ScheduleSlots[1] = product(QStringLiteral("B"), 1, 1, QStringLiteral("|90|"), 90, {}, QStringLiteral("b.pdf"));
+    s.ScheduleSlots[3] = product(QStringLiteral("C"), 1, 1, QStringLiteral("|90|"), 90, {}, QStringLiteral("c.pdf"));
+    s.ScheduleSlots[5] = product(QStringLiteral("D"), 1, 1);
+    SchedulerContext context(s, s.db, s, m_out);
+    frmSupScheduler2 scheduler(context);
+    scheduler.fillFromSlots();
+    scheduler.load();
+    scheduler.findChild<QCheckBox*>(QStringLiteral("chkAsk"))->setChecked(true);
+    scheduler.cmdPrintTabSheet_Click();
+    // b.pdf is missing: named, and the others still print, in row order, asking once.
+    QCOMPARE(m_out.printed, QList<QStringList>{QStringList({"a.pdf", "c.pdf"})});
+    QCOMPARE(m_out.asked, QList<bool>{true});
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("The tab sheet \"b.pdf\" is not in the Tabsheets folder."));
+}
+
+void TestSchedule::failedSaveStoresNothing() {
+    const int patient = addPatient(*m_env, QStringLiteral("Ada Quill"));
+    m_env->db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON SupSch WHEN NEW.Supplement = 'Bad' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ScheduleRecord good;
+    good.PatID = patient;
+    good.Supplement = QStringLiteral("Good");
+    ScheduleRecord bad = good;
+    bad.Supplement = QStringLiteral("Bad");
+    QVERIFY_THROWS_EXCEPTION(AppError, ScheduleStore::Store(m_env->db, {good, good, bad}));
+    QCOMPARE(count(*m_env, QStringLiteral("SELECT count(*) FROM SupSch")), 0);
+}
+
+void TestSchedule::gonePatientStoresNothing() {
+    Session& s = *m_env->session;
+    s.ScheduleSlots[0] = product(QStringLiteral("Alpha"), 1, 3);
+    SchedulerContext context(s, s.db, s, m_out);
+    context.patientId = 4242;
+    frmSupScheduler2 scheduler(context);
+    scheduler.fillFromSlots();
+    scheduler.load();
+    scheduler.cmdSendtoVM_Click();
+    QCOMPARE(m_env->messages.lastText(),
+             QStringLiteral("This patient's record no longer exists; the schedule was not saved."));
+    QCOMPARE(count(*m_env, QStringLiteral("SELECT count(*) FROM SupSch")), 0);
+    QVERIFY(scheduler.findChild<QPushButton*>(QStringLiteral("cmdSendtoVM"))->isEnabled());
+}
+
+void TestSchedule::browserRangeEdges() {
+    Session& s = *m_env->session;
+    const int patient = addPatient(*m_env, QStringLiteral("Ada Quill"));
+    const int other = addPatient(*m_env, QStringLiteral("Bo Reed"));
+    const int survey = addSurvey(*m_env, patient);
+    const QDate today = kNow.date();
+    auto row = [&](int pat, std::optional<int> sur, const QString& name, const QDateTime& when, const QString& text) {
+        ScheduleRecord r;
+        r.PatID = pat;
+        r.SurID = sur;
+        r.Supplement = name;
+        r.expdate = when;
+        r.Instructions = text;
+        r.VitInfo = name + QStringLiteral(" info");
+        return r;
+    };
+    ScheduleStore::Store(
+        s.db, {row(patient, survey, QStringLiteral("first day"), today.addDays(-30).startOfDay(), QStringLiteral("i1")),
+               row(patient, survey, QStringLiteral("day before"), QDateTime(today.addDays(-31), QTime(23, 59)), {}),
+               row(patient, std::nullopt, QStringLiteral("wizard, last day"), QDateTime(today, QTime(23, 30)), {}),
+               row(patient, survey, QStringLiteral("day after"), today.addDays(1).startOfDay(), {}),
+               row(patient, survey, QStringLiteral("no date"), QDateTime(), {}),
+               row(other, std::nullopt, QStringLiteral("someone else"), today.startOfDay(), {})});
+
+    frmSchBrowse browse(s, s.db, [&](QWidget*) {
+        return std::optional<frmSchBrowse::ChosenPatient>({patient, QStringLiteral("Ada Quill")});
+    });
+    QCOMPARE(browse.fromDate()->date(), today.addDays(-30));
+    QCOMPARE(browse.toDate()->date(), today);
+    browse.cmdBrowse_Click();
+    browse.cmdOK_Click();
+    QStringList names;
+    for (const ScheduleBrowseRow& r : browse.rows())
+        names << r.record.Supplement;
+    QCOMPARE(names, QStringList({"first day", "wizard, last day"}));
+    QVERIFY(browse.rows()[0].surveyDate.isValid());
+    QVERIFY(!browse.rows()[1].surveyDate.isValid());
+    // The second row has no instructions: the box keeps the first row's.
+    auto* instructions = browse.findChild<QPlainTextEdit*>(QStringLiteral("txtVitInfo"));
+    QCOMPARE(instructions->toPlainText(), QStringLiteral("i1"));
+    browse.grid()->selectRow(1);
+    QCOMPARE(instructions->toPlainText(), QStringLiteral("i1"));
+    QCOMPARE(browse.findChild<QPlainTextEdit*>(QStringLiteral("txtInstructions"))->toPlainText(),
+             QStringLiteral("wizard, last day info"));
+}
+
+void TestSchedule::browserNeedsAPatient() {
+    Session& s = *m_env->session;
+    frmSchBrowse browse(s, s.db, [](QWidget*) { return std::optional<frmSchBrowse::ChosenPatient>(); });
+    browse.cmdBrowse_Click(); // cancelled
+    browse.cmdOK_Click();
+    QCOMPARE(m_env->messages.texts(), QStringList{"You must select a patient first."});
+    QCOMPARE(browse.grid()->model()->rowCount(), 0);
+}
+
+void TestSchedule::tabSheetNamesStayInTheirFolder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("plain") << "alpha.pdf" << true;
+    QTest::newRow("other letter case") << "ALPHA.PDF" << true;
+    QTest::newRow("missing") << "beta.pdf" << false;
+    QTest::newRow("up a folder") << "../qn.mdb" << false;
+    QTest::newRow("into a folder") << "sub/alpha.pdf" << false;
+    QTest::newRow("backslash") << "..\\alpha.pdf" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestSchedule::tabSheetNamesStayInTheirFolder() {
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    touchTabSheets(*m_env, {QStringLiteral("alpha.pdf")});
+    QDir(m_env->folder()).mkpath(QStringLiteral("Tabsheets/sub"));
+    QFile(QDir(m_env->folder()).filePath(QStringLiteral("Tabsheets/alpha.pdf")))
+        .copy(QDir(m_env->folder()).filePath(QStringLiteral("Tabsheets/sub/alpha.pdf")));
+    QCOMPARE(TabSheets::pathFor(m_env->folder(), name).has_value(), found);
+    TabSheets::ShowPDF(*m_env->session, m_out, name, nullptr);
+    QCOMPARE(m_out.shown.size(), found ? 1 : 0);
+    QVERIFY(m_env->exitCodes.isEmpty());
+}
+
+void TestSchedule::tabSheetViewer() {
+    touchTabSheets(*m_env, {QStringLiteral("b.pdf"), QStringLiteral("A.pdf"), QStringLiteral("notes.txt")});
+    frmTabPrint viewer(*m_env->session, m_out);
+    QCOMPARE(viewer.fileList()->count(), 2);
+    QCOMPARE(viewer.fileList()->item(0)->text(), QStringLiteral("A.pdf"));
+    viewer.cmdOK_Click();
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("TabSheet must be selected."));
+    QVERIFY(m_out.printed.isEmpty());
+    viewer.fileList()->setCurrentRow(1);
+    viewer.cmdOK_Click();
+    QCOMPARE(m_out.printed, QList<QStringList>{QStringList{"b.pdf"}});
+    QCOMPARE(m_out.asked, QList<bool>{true});
+}
+
+void TestSchedule::filePicker() {
+    touchTabSheets(*m_env, {QStringLiteral("one.PDF"), QStringLiteral("two.pdf"), QStringLiteral("pic.jpg")});
+    const QString tabs = QDir(m_env->folder()).filePath(QStringLiteral("Tabsheets"));
+    frmFileListing picker(*m_env->session, QStringLiteral("PDF File Listing"), QStringLiteral("*.PDF"), tabs, true);
+    QCOMPARE(picker.fileList()->count(), 2);
+    QVERIFY(!picker.folderList()->isVisible());
+    picker.cmdSave_Click();
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("A file must be selected."));
+    picker.fileList()->setCurrentRow(1);
+    picker.cmdSave_Click();
+    QCOMPARE(QFileInfo(picker.chosenPath()).fileName(), QStringLiteral("two.pdf"));
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+}
+
+QTEST_MAIN(TestSchedule)
+#include "tst_schedule.moc"
