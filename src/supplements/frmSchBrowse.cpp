@@ -30,6 +30,7 @@ QDateEdit* dateBox(const QString& objectName, const QDate& date) {
     box->setObjectName(objectName);
     box->setCalendarPopup(true);
     box->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    box->setMinimumWidth(120);
     return box;
 }
 
@@ -68,6 +69,8 @@ frmSchBrowse::frmSchBrowse(Services& s, Database& db, PatientChooser choosePatie
 
     auto* browse = ScreenKit::button(QStringLiteral("cmdBrowse"), QStringLiteral("..."), QStringLiteral("Browse"));
     browse->setAccessibleName(QStringLiteral("Browse"));
+    browse->setMinimumWidth(0);
+    browse->setFixedWidth(36);
     auto* patientBox = new QGroupBox(QStringLiteral("Select Patient"));
     auto* patientRow = new QHBoxLayout(patientBox);
     patientRow->addWidget(m_Txtptname, 1);
@@ -79,9 +82,11 @@ frmSchBrowse::frmSchBrowse(Services& s, Database& db, PatientChooser choosePatie
     fromLabel->setBuddy(m_txtfromdate);
     auto* toLabel = new QLabel(QStringLiteral("&To"));
     toLabel->setBuddy(m_txttodate);
+    for (QLabel* label : {fromLabel, toLabel})
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 6);
     range->addWidget(fromLabel);
     range->addWidget(m_txtfromdate);
-    range->addSpacing(12);
+    range->addSpacing(16);
     range->addWidget(toLabel);
     range->addWidget(m_txttodate);
 

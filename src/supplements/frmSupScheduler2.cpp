@@ -49,8 +49,9 @@ frmSupScheduler2::frmSupScheduler2(SchedulerContext context, QWidget* parent)
         auto* name = new QLineEdit;
         name->setObjectName(QStringLiteral("txtsupname%1").arg(i));
         name->setReadOnly(true);
-        name->setMinimumWidth(240);
+        name->setMinimumWidth(200);
         auto* dose = ScreenKit::button(QStringLiteral("cmdSetDoseSch%1").arg(i), QStringLiteral("Set Dosage Schedule"));
+        dose->setMinimumWidth(dose->sizeHint().width());
         auto* tab = new QCheckBox(QStringLiteral("Print Tab Sheet"));
         tab->setObjectName(QStringLiteral("chkTab%1").arg(i));
         tab->setChecked(true);

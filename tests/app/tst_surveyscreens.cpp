@@ -5,6 +5,7 @@
 #include "controls/txtquestion.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
+#include "supplements/frmSupScheduler2.h"
 #include "supplements/frmSurveySays2.h"
 #include "support/PatientFixture.h"
 #include "survey/FrmSelectSurv.h"
@@ -157,6 +158,13 @@ void TestSurveyScreens::completedSurveyOpensViewOnlyFromTheList() {
     QCOMPARE(survey->currentPage(), int(frmSurvey::PageTotal));
     QVERIFY(survey->findChild<QPushButton*>(QStringLiteral("cmdSch"))->isEnabled());
     QVERIFY(!survey->findChild<QPushButton*>(QStringLiteral("cmdSave"))->isEnabled());
+    QVERIFY(env.messages.entries.isEmpty());
+    // Its schedule: none was stored, so the scheduler says so and does not stay.
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSch")), Qt::LeftButton);
+    QCOMPARE(env.messages.texts(),
+             QStringList{"Supplements not scheduled for this survey. \rPlease create a new survey."});
+    QVERIFY(!main->surveyScreens()->schedulerWindow());
+    env.messages.clear();
     survey->close(); // view-only: nothing to ask
     QVERIFY(env.messages.entries.isEmpty());
 }
@@ -194,7 +202,20 @@ void TestSurveyScreens::saveAndContinueShowsTheResults() {
     QCOMPARE(env.session->ScheduleSlots[0].Vit, QStringLiteral("Alpha Complex"));
     QVERIFY(env.session->SurveyTmp.isEmpty()); // the tally ends with the results screen
     QVERIFY(env.messages.texts().size() == 1); // only "Is this a new patient?"
-    survey->close();
+
+    // "Selection Complete" hands over to the scheduler, over the survey.
+    frmSupScheduler2* scheduler = main->surveyScreens()->schedulerWindow();
+    QVERIFY(scheduler && scheduler->isVisible());
+    QCOMPARE(scheduler->nameBox(0)->text(), QStringLiteral("Alpha Complex"));
+    QVERIFY(!scheduler->nameBox(1)->isEnabled());
+    scheduler->cmdSendtoVM_Click();
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM SupSch WHERE PatID = ? AND SurID = ?"),
+                   {ann, env.session->CurrentSurveyId}),
+             1);
+    // Stored once: the survey's "View Schedule" is off, and Cancel closes both windows.
+    QVERIFY(!survey->findChild<QPushButton*>(QStringLiteral("cmdSch"))->isEnabled());
+    scheduler->cmdCancel_Click();
+    QTRY_VERIFY(!main->surveyScreens()->surveyWindow());
 }
 
 QTEST_MAIN(TestSurveyScreens)
