@@ -70,12 +70,16 @@ std::optional<QString> PdfTabSheetOutput::print(const QStringList& filePaths, bo
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt; // the user chose not to print
     }
+    return printTo(printer, filePaths);
+}
+
+std::optional<QString> PdfTabSheetOutput::printTo(QPrinter& printer, const QStringList& filePaths) {
     QPainter painter;
     bool firstPage = true;
     QStringList unreadable;
     for (const QString& path : filePaths) {
         QPdfDocument document;
-        if (document.load(path) != QPdfDocument::Error::None) {
+        if (document.load(path) != QPdfDocument::Error::None || document.pageCount() == 0) {
             unreadable << QFileInfo(path).fileName();
             continue;
         }

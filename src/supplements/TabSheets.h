@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 struct Services;
 
@@ -23,6 +24,9 @@ class PdfTabSheetOutput : public TabSheetOutput {
 public:
     void show(const QString& filePath, QWidget* owner) override;
     std::optional<QString> print(const QStringList& filePaths, bool ask, QWidget* owner) override;
+    // Renders every page of the files onto a printer already set up, each fitted to the
+    // page; a message when something could not be printed.
+    static std::optional<QString> printTo(QPrinter& printer, const QStringList& filePaths);
 };
 
 namespace TabSheets {

@@ -13,6 +13,8 @@
 #include "survey/SurveyStore.h"
 
 #include <QCheckBox>
+#include <QPdfDocument>
+#include <QPrinter>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -110,6 +112,7 @@ private slots:
     void tabSheetNamesStayInTheirFolder();
     void tabSheetViewer();
     void filePicker();
+    void tabSheetsPrintPageByPage();
 
 private:
     std::unique_ptr<TestEnv> m_env;
@@ -581,6 +584,36 @@ void TestSchedule::filePicker() {
     picker.cmdSave_Click();
     QCOMPARE(QFileInfo(picker.chosenPath()).fileName(), QStringLiteral("two.pdf"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
+}
+
+void TestSchedule::tabSheetsPrintPageByPage() {
+    // Two delivered tab sheets and a file that is no PDF, printed to a PDF file.
+    const QStringList sheets = TabSheets::list(builtProgramFolder()).mid(0, 2);
+    QCOMPARE(sheets.size(), 2);
+    QStringList paths;
+    for (const QString& name : sheets)
+        paths << *TabSheets::pathFor(builtProgramFolder(), name);
+    const QString junk = QDir(m_env->folder()).filePath(QStringLiteral("junk.pdf"));
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a pdf");
+    f.close();
+    int expectedPages = 0;
+    for (const QString& path : paths) {
+        QPdfDocument doc;
+        QCOMPARE(doc.load(path), QPdfDocument::Error::None);
+        expectedPages += doc.pageCount();
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(150);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString out = QDir(m_env->folder()).filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(out);
+    const std::optional<QString> problem = PdfTabSheetOutput::printTo(printer, {paths[0], junk, paths[1]});
+    QCOMPARE(problem, std::optional<QString>(QStringLiteral("These tab sheets could not be read: junk.pdf.")));
+    QPdfDocument printed;
+    QCOMPARE(printed.load(out), QPdfDocument::Error::None);
+    QCOMPARE(printed.pageCount(), expectedPages);
 }
 
 QTEST_MAIN(TestSchedule)
