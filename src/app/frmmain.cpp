@@ -9,6 +9,7 @@
 #include "app/Startup.h"
 #include "app/StartupWindows.h"
 #include "app/SurveyScreens.h"
+#include "app/frmNudgelyMenu.h"
 #include "clinic/frmCompany.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
@@ -17,6 +18,7 @@
 #include "data/Backup.h"
 #include "maintenance/frmBackRestore.h"
 #include "prefs/frmPrefs.h"
+#include "reminder/frmReminderPrefs.h"
 #include "supplements/frmSchBrowse.h"
 #include "supplements/frmTabPrint.h"
 #include "supplements/frmsupbrowse.h"
@@ -224,6 +226,20 @@ void frmmain::buildNavigationBar() {
             .exec();
     });
     wire(QStringLiteral("Edit Patient"), [this] { m_patients->EditPatient(); });
+    wire(QStringLiteral("Nudgely"), [this] {
+        frmNudgelyMenu menu(this);
+        // The supplement wizard is not part of this build yet.
+        menu.scheduleButton()->setEnabled(false);
+        connect(&menu, &frmNudgelyMenu::callNudgelyChosen, this, [this] {
+            const QString program = QDir(m_session.ProgramFolder).filePath(QStringLiteral("nudgely"));
+            if (!m_session.startProgram || !m_session.startProgram(program, {}))
+                m_session.messages.show(QStringLiteral("Nudgely could not be started."), ErrorTrap::ProductTitle,
+                                        MsgIcon::Information);
+        });
+        menu.exec();
+    });
+    wire(QStringLiteral("Nudgely Settings"),
+         [this] { frmReminderPrefs(m_session, [](const QString& path) { return Sounds::playFile(path); }, this).exec(); });
     wire(QStringLiteral("Print TabSheets"), [this] { frmTabPrint(m_session, *m_session.TabSheetPrinter, this).exec(); });
     wire(QStringLiteral("Patient Schedule"), [this] {
         frmSchBrowse browse(m_session, m_session.db, [this](QWidget* over) -> std::optional<frmSchBrowse::ChosenPatient> {

@@ -31,7 +31,7 @@ const Default kDefaults[] = {
     {"Prefs", "Password", "", 0, 0},
     {"Options", "Backup", "0", 0, kInt16Max},
     {"Options", "Show Tips at Startup", "1", 0, 1},
-    {"Nudgely", "DayNotify", "10", kInt16Min, kInt16Max},
+    {"Nudgely", "DayNotify", "10", 0, 365},
     {"Nudgely", "Snooze", "5 Minutes", 0, 0},
     {"Nudgely", "ReminderSoundPath", nullptr, 0, 0},
     {"Nudgely", "BackPath", nullptr, 0, 0},

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Settings;
+
+// The refill reminder's four settings, section Nudgely of the program's settings file.
+struct ReminderSettings {
+    int DayNotify = 10; // days of notice, 0-365
+    QString Snooze = QStringLiteral("5 Minutes");
+    QString ReminderSoundPath;
+    QString BackPath;
+};
+
+namespace Reminder {
+
+// The snooze intervals in the order the settings screen offers them.
+const QStringList& SnoozeNames();
+// The interval name of a count of minutes: 1, 5, 10, ... 55 and 60 have one.
+std::optional<QString> IntervalName(int minutes);
+
+// Reads the settings with their defaults (the media folder's Reminder.wav and
+// RedWaterFace.jpg); a days value that is not a whole number 0-365 reads as 10.
+ReminderSettings LoadReminderSettings(Settings& settings);
+void SaveReminderSettings(Settings& settings, const ReminderSettings& values);
+
+} // namespace Reminder
