@@ -51,6 +51,7 @@ frmReminderPrefs::frmReminderPrefs(Services& s, std::function<bool(const QString
                                  "#ffe14d; } #frmReminderPrefs QCheckBox { color: #ffe14d; }"));
     m_txtdaynotice->setObjectName(QStringLiteral("txtdaynotice"));
     m_txtdaynotice->setRange(1, 100);
+    m_txtdaynotice->setMaximumWidth(90);
     m_cboSnooze->setObjectName(QStringLiteral("cboSnooze"));
     m_cboSnooze->setEditable(true);
 
