@@ -1,23 +1,103 @@
 #include "protocols/ProtocolSearch.h"
 
+#include "core/AppError.h"
 #include "data/Database.h"
 
-namespace Protocols {
+#include <QRegularExpression>
 
-QList<ProtocolRow> Search(Database& db, const QString& text) {
-    const QString pattern = Database::likeEscape(text);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, ProtocolName, ProtocolVits, ProtocolHits, Add_Comments, Alert, "
-                                         "AlertText FROM Protocols "
-                                         "WHERE ProtocolName LIKE '%' || ? || '%' ESCAPE '\\' "
-                                         "OR ProtocolHits LIKE '%' || ? || '%' ESCAPE '\\' "
-                                         "ORDER BY ProtocolName, ID"),
-                          {pattern, pattern});
+namespace {
+
+const QString kColumns =
+    QStringLiteral("ID, ProtocolName, ProtocolVits, ProtocolHits, Add_Comments, Alert, AlertText FROM Protocols");
+
+// One column holding the bound text anywhere.
+QString holds(const char* column) {
+    return QStringLiteral("%1 LIKE '%' || ? || '%' ESCAPE '\\'").arg(QLatin1String(column));
+}
+
+QList<ProtocolRow> rowsOf(QSqlQuery& q) {
     QList<ProtocolRow> rows;
     while (q.next()) {
         rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                      q.value(4).toString(), q.value(5).toInt(), q.value(6).toString()});
     }
     return rows;
+}
+
+QVariantList written(const ProtocolRow& p) {
+    return {p.ProtocolName, p.ProtocolVits, p.ProtocolHits, p.Add_Comments, p.Alert == 1 ? 1 : 0, p.AlertText};
+}
+
+} // namespace
+
+namespace Protocols {
+
+QStringList SearchWords(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    return text.split(separators, Qt::SkipEmptyParts);
+}
+
+QList<ProtocolRow> Search(Database& db, const QString& text, ProtocolSearchScope scope) {
+    if (text.isEmpty())
+        return All(db);
+    QStringList whole{holds("ProtocolName"), holds("ProtocolHits")};
+    if (scope == ProtocolSearchScope::AlsoComments)
+        whole << holds("Add_Comments");
+    const QString wholeMatch = QStringLiteral("COALESCE(%1, 0)").arg(whole.join(QStringLiteral(" OR ")));
+    const QVariantList wholeValues(whole.size(), Database::likeEscape(text));
+    QVariantList values = wholeValues;
+
+    QString where = wholeMatch;
+    const QStringList words = SearchWords(text);
+    // A text that is one word already is the whole-text match.
+    if (!words.isEmpty() && words != QStringList{text}) {
+        QStringList each;
+        for (const QString& word : words) {
+            each << QStringLiteral("(%1 OR %2)").arg(holds("ProtocolName"), holds("ProtocolHits"));
+            values << Database::likeEscape(word) << Database::likeEscape(word);
+        }
+        where += QStringLiteral(" OR (%1)").arg(each.join(QStringLiteral(" AND ")));
+    }
+    values << wholeValues; // again for the order
+    // SQLite's LIKE folds ASCII letters only; the search words of the catalogue are English.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 WHERE %2 ORDER BY %3 DESC, ProtocolName, ID")
+                              .arg(kColumns, where, wholeMatch),
+                          values);
+    return rowsOf(q);
+}
+
+QList<ProtocolRow> All(Database& db) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 ORDER BY ProtocolName, ID").arg(kColumns));
+    return rowsOf(q);
+}
+
+std::optional<ProtocolRow> Read(Database& db, int id) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 WHERE ID = ?").arg(kColumns), {id});
+    const QList<ProtocolRow> rows = rowsOf(q);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+int Add(Database& db, const ProtocolRow& protocol) {
+    const QSqlQuery q = db.exec(QStringLiteral("INSERT INTO Protocols (ProtocolName, ProtocolVits, ProtocolHits, "
+                                               "Add_Comments, Alert, AlertText, HasChanged) "
+                                               "VALUES (?, ?, ?, ?, ?, ?, 1)"),
+                                written(protocol));
+    return static_cast<int>(db.lastInsertId(q));
+}
+
+void Update(Database& db, const ProtocolRow& protocol) {
+    const QSqlQuery q = db.exec(QStringLiteral("UPDATE Protocols SET ProtocolName = ?, ProtocolVits = ?, "
+                                               "ProtocolHits = ?, Add_Comments = ?, Alert = ?, AlertText = ?, "
+                                               "HasChanged = 1 WHERE ID = ?"),
+                                written(protocol) << protocol.ID);
+    if (q.numRowsAffected() < 1)
+        throw noCurrentRecord();
+}
+
+void Delete(Database& db, int id) {
+    db.exec(QStringLiteral("DELETE FROM Protocols WHERE ID = ?"), {id});
 }
 
 } // namespace Protocols

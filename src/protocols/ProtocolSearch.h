@@ -2,10 +2,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class Database;
 
-// One protocol as the finder lists it.
+// One protocol as the screens show and write it.
 struct ProtocolRow {
     int ID = 0;
     QString ProtocolName;
@@ -16,10 +18,36 @@ struct ProtocolRow {
     QString AlertText;
 };
 
+// Which columns the search text as a whole is looked for in.
+enum class ProtocolSearchScope {
+    NameAndKeywords, // a complaint line of the survey
+    AlsoComments,    // what the clinician types into a protocol screen
+};
+
 namespace Protocols {
 
-// Protocols whose name or search words contain text, by name. The text is bound, never
+// The words of a search: split at spaces, commas and semicolons.
+QStringList SearchWords(const QString& text);
+
+// Protocols whose columns of the scope hold the text, or whose name and search words hold
+// each of its words (each word in either). Case does not count. Whole-text matches come
+// first, then by name. An empty text lists every protocol by name. The text is bound, never
 // spliced into the statement: quotes, % and _ are matched as themselves.
-QList<ProtocolRow> Search(Database& db, const QString& text);
+QList<ProtocolRow> Search(Database& db, const QString& text,
+                          ProtocolSearchScope scope = ProtocolSearchScope::NameAndKeywords);
+
+// Every protocol, by name.
+QList<ProtocolRow> All(Database& db);
+
+// One protocol as stored now; nothing when it is gone.
+std::optional<ProtocolRow> Read(Database& db, int id);
+
+// Writes a new protocol, marked as changed here; returns its ID.
+int Add(Database& db, const ProtocolRow& protocol);
+// Rewrites the protocol with protocol.ID, marked as changed here. Error 3021 when that
+// protocol is gone: nothing else is touched.
+void Update(Database& db, const ProtocolRow& protocol);
+// Removes the protocol with that ID; an ID that is gone removes nothing.
+void Delete(Database& db, int id);
 
 } // namespace Protocols

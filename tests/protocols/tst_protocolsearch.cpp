@@ -1,4 +1,5 @@
 #include "protocols/ProtocolSearch.h"
+#include "support/ProtocolFixture.h"
 #include "support/TestEnv.h"
 
 #include <QTest>
@@ -9,6 +10,8 @@ class TestProtocolSearch : public QObject {
 private slots:
     void search_data();
     void search();
+    void words_data();
+    void words();
 };
 
 void TestProtocolSearch::search_data() {
@@ -35,6 +38,45 @@ void TestProtocolSearch::search() {
                     {QString::fromLatin1(r[0]), QString::fromLatin1(r[1])});
     QStringList names;
     for (const ProtocolRow& p : Protocols::Search(env.db, text))
+        names << p.ProtocolName;
+    QCOMPARE(names, found);
+}
+
+// Search words as people type them: several, in any order and case, each somewhere in the
+// name or the search words; the whole text still counts as one, in comments too when asked.
+void TestProtocolSearch::words_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("alsoComments");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("two words, one in the name, one in the search words")
+        << "knee joint" << false << QStringList{"Joint pain"};
+    QTest::newRow("any case, extra spaces") << "  JOINT   Knee " << false << QStringList{"Joint pain"};
+    QTest::newRow("commas part words") << "stiffness,knee" << false << QStringList{"Joint pain"};
+    QTest::newRow("one word missing finds nothing") << "knee swelling" << false << QStringList{};
+    QTest::newRow("whole-text hits first, then by name")
+        << "knee injury" << false << QStringList{"Knee injury", "Athletic knee"};
+    QTest::newRow("complaint line: comments not searched") << "joint pain" << false << QStringList{"Joint pain"};
+    QTest::newRow("typed search: the whole text in comments too")
+        << "joint pain" << true << QStringList{"Joint pain", "Sleep"};
+    QTest::newRow("a word found only in comments is no word match")
+        << "caffeine insomnia" << true << QStringList{};
+    QTest::newRow("empty text lists all by name")
+        << "" << true << QStringList{"Athletic knee", "Joint pain", "Knee injury", "Sleep"};
+}
+
+void TestProtocolSearch::words() {
+    QFETCH(QString, text);
+    QFETCH(bool, alsoComments);
+    QFETCH(QStringList, found);
+    TestEnv env;
+    using ProtocolFixture::addProtocol;
+    addProtocol(env, "Sleep", "Calm Night", "insomnia, waking", "avoid caffeine; joint pain may wake");
+    addProtocol(env, "Knee injury", "Ligament Aid", "sprain; ligament");
+    addProtocol(env, "Joint pain", "Joint Ease*", "arthritis, knee, stiffness");
+    addProtocol(env, "Athletic knee", "Joint Ease*", "injury running");
+    QStringList names;
+    const auto scope = alsoComments ? ProtocolSearchScope::AlsoComments : ProtocolSearchScope::NameAndKeywords;
+    for (const ProtocolRow& p : Protocols::Search(env.db, text, scope))
         names << p.ProtocolName;
     QCOMPARE(names, found);
 }

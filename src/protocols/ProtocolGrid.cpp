@@ -1,0 +1,49 @@
+#include "protocols/ProtocolGrid.h"
+
+#include "controls/ScreenKit.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace ProtocolGrid {
+
+namespace {
+// A text of several lines on the grid's one line.
+QString oneLine(const QString& text) {
+    return text.simplified();
+}
+} // namespace
+
+RowModel* model(QObject* parent) {
+    return new RowModel({QStringLiteral("ID"), QStringLiteral("Protocol Name"), QStringLiteral("Supplements"),
+                         QStringLiteral("Alert"), QStringLiteral("Alert Message"),
+                         QStringLiteral("Additional Comments")},
+                        parent);
+}
+
+void setup(QTableView* grid, RowModel* model) {
+    ScreenKit::setupGrid(grid, QStringLiteral("datagrid1"));
+    grid->setModel(model);
+    grid->setWordWrap(false);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    grid->setColumnWidth(ColID, 50);
+    grid->setColumnWidth(ColName, 220);
+    grid->setColumnWidth(ColVits, 260);
+    grid->setColumnWidth(ColAlert, 60);
+    grid->setColumnWidth(ColAlertText, 180);
+}
+
+void show(RowModel* model, const QList<ProtocolRow>& rows) {
+    QList<RowModel::Row> shown;
+    shown.reserve(rows.size());
+    for (const ProtocolRow& p : rows)
+        shown.append({p.ID,
+                      {p.ID, oneLine(p.ProtocolName), oneLine(p.ProtocolVits),
+                       p.Alert == 1 ? QStringLiteral("Yes") : QString(), oneLine(p.AlertText),
+                       oneLine(p.Add_Comments)}});
+    model->setRows(std::move(shown));
+}
+
+} // namespace ProtocolGrid
