@@ -15,6 +15,7 @@ namespace ProtocolGrid {
 enum Column { ColID, ColName, ColVits, ColAlert, ColAlertText, ColComments };
 
 RowModel* model(QObject* parent);
+// Call once the grid is made; the model stays the grid's for good.
 void setup(QTableView* grid, RowModel* model);
 void show(RowModel* model, const QList<ProtocolRow>& rows);
 

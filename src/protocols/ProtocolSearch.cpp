@@ -60,9 +60,9 @@ QList<ProtocolRow> Search(Database& db, const QString& text, ProtocolSearchScope
     }
     values << wholeValues; // again for the order
     // SQLite's LIKE folds ASCII letters only; the search words of the catalogue are English.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 WHERE %2 ORDER BY %3 DESC, ProtocolName, ID")
-                              .arg(kColumns, where, wholeMatch),
-                          values);
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT %1 WHERE %2 ORDER BY %3 DESC, ProtocolName, ID").arg(kColumns, where, wholeMatch),
+        values);
     return rowsOf(q);
 }
 

@@ -20,11 +20,11 @@ const QString kModule = QStringLiteral("frmProtbrowse");
 } // namespace
 
 frmProtbrowse::frmProtbrowse(Services& services, Database& db, QWidget* parent)
-    : QDialog(parent), m_services(services), m_db(db), m_datagrid1(new QTableView),
-      m_model(ProtocolGrid::model(this)),
+    : QDialog(parent), m_services(services), m_db(db), m_datagrid1(new QTableView), m_model(ProtocolGrid::model(this)),
       m_txtSearch(new QLineEdit),
-      m_cmdSearch(ScreenKit::button(QStringLiteral("cmdSearch"), QStringLiteral("Search"),
-                                    QStringLiteral("Find protocols whose name, search words or comments hold the text"))),
+      m_cmdSearch(
+          ScreenKit::button(QStringLiteral("cmdSearch"), QStringLiteral("Search"),
+                            QStringLiteral("Find protocols whose name, search words or comments hold the text"))),
       m_cmdReset(ScreenKit::button(QStringLiteral("cmdReset"), QStringLiteral("Reset"),
                                    QStringLiteral("Clear the search and list every protocol"))),
       m_cmdOK(ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("OK"))),
@@ -75,9 +75,8 @@ void frmProtbrowse::Datafire() {
 }
 
 void frmProtbrowse::cmdSearch_Click() {
-    ErrorTrap::guard(m_services, kModule, QStringLiteral("cmdSearch_Click"), [&] {
-        fill(Protocols::Search(m_db, m_txtSearch->text(), ProtocolSearchScope::AlsoComments));
-    });
+    ErrorTrap::guard(m_services, kModule, QStringLiteral("cmdSearch_Click"),
+                     [&] { fill(Protocols::Search(m_db, m_txtSearch->text(), ProtocolSearchScope::AlsoComments)); });
 }
 
 void frmProtbrowse::cmdReset_Click() {

@@ -30,6 +30,7 @@ QPlainTextEdit* textArea(const QString& name) {
     box->setObjectName(name);
     box->setReadOnly(true);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DialogLook::greyAlways(box);
     return box;
 }
 
@@ -51,19 +52,19 @@ frmProtocolFinder::frmProtocolFinder(ProtocolFinderContext context, QWidget* par
       m_txtSearch(new QLineEdit),
       m_cmdSearch(ScreenKit::button(QStringLiteral("cmdSearch"), QStringLiteral("Click to Search"),
                                     QStringLiteral("Search protocols"))),
-      m_datagrid1(new QTableView),
-      m_model(ProtocolGrid::model(this)),
+      m_datagrid1(new QTableView), m_model(ProtocolGrid::model(this)),
       m_txtProtInf(textArea(QStringLiteral("txtProtInf"))),
       m_txtAddComments(textArea(QStringLiteral("txtAddComments"))), m_lstSelectedProtocols(new QListWidget),
-      m_cmdAdd(ScreenKit::button(QStringLiteral("cmdAdd"), QStringLiteral("Add"),
-                                 QStringLiteral("Add Selected Protocol"))),
+      m_cmdAdd(
+          ScreenKit::button(QStringLiteral("cmdAdd"), QStringLiteral("Add"), QStringLiteral("Add Selected Protocol"))),
       m_cmdRemove(ScreenKit::button(QStringLiteral("cmdRemove"), QStringLiteral("Remove"),
                                     QStringLiteral("Remove protocol from list"))),
       m_cmdRemAll(
           ScreenKit::button(QStringLiteral("cmdRemAll"), QStringLiteral("Remove All"), QStringLiteral("Clear List"))),
       m_cmdPrint(ScreenKit::button(QStringLiteral("cmdPrint"), QStringLiteral("Print Report"),
                                    QStringLiteral("Print protocol report"))),
-      m_cmdCancel(ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Close"), QStringLiteral("Close Form"))) {
+      m_cmdCancel(
+          ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Close"), QStringLiteral("Close Form"))) {
     setObjectName(kModule);
     ErrorTrap::guard(m_context.services, kModule, QStringLiteral("Form_Load"), [&] {
         const QString title = QStringLiteral("Pellora Protocol Finder");
@@ -87,8 +88,8 @@ frmProtocolFinder::frmProtocolFinder(ProtocolFinderContext context, QWidget* par
         search->addWidget(m_cmdSearch);
 
         auto* texts = new QVBoxLayout;
-        texts->addLayout(captioned(QStringLiteral("Supplements (Products with an * are Phytora products)"), m_txtProtInf),
-                         3);
+        texts->addLayout(
+            captioned(QStringLiteral("Supplements (Products with an * are Phytora products)"), m_txtProtInf), 3);
         texts->addLayout(captioned(QStringLiteral("Additional Comments"), m_txtAddComments), 2);
 
         auto* listButtons = new QGridLayout;

@@ -50,7 +50,8 @@ frmProtocolMaint::frmProtocolMaint(Services& services, Database& db, QWidget* pa
                                     QStringLiteral("Find a stored protocol to change or delete"))),
       m_txtProtVits(textArea(QStringLiteral("txtProtVits"))), m_txtProtHits(textArea(QStringLiteral("txtProtHits"))),
       m_txtAddComments(textArea(QStringLiteral("txtAddComments"))),
-      m_chkWarning(new QCheckBox(QStringLiteral("Enable Warning"))), m_txtwarning(textArea(QStringLiteral("txtwarning"))),
+      m_chkWarning(new QCheckBox(QStringLiteral("Enable Warning"))),
+      m_txtwarning(textArea(QStringLiteral("txtwarning"))),
       m_cmdOK(ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("Save"))),
       m_cmdDelete(ScreenKit::button(QStringLiteral("cmdDelete"), QStringLiteral("Delete"),
                                     QStringLiteral("Delete the protocol loaded from Browse"))),
@@ -75,8 +76,8 @@ frmProtocolMaint::frmProtocolMaint(Services& services, Database& db, QWidget* pa
         fields->addLayout(
             captioned(label(QStringLiteral("Protocol Supplements and Information"), m_txtProtVits), m_txtProtVits), 0,
             0, 2, 1);
-        fields->addLayout(captioned(label(QStringLiteral("Protocol Search Keywords"), m_txtProtHits), m_txtProtHits),
-                          0, 1);
+        fields->addLayout(captioned(label(QStringLiteral("Protocol Search Keywords"), m_txtProtHits), m_txtProtHits), 0,
+                          1);
         fields->addLayout(captioned(label(QStringLiteral("Additional Comments"), m_txtAddComments), m_txtAddComments),
                           1, 1);
         fields->addLayout(captioned(m_chkWarning, m_txtwarning), 2, 0, 1, 2);

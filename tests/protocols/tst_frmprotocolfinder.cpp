@@ -21,7 +21,7 @@ namespace {
 void addProtocols(TestEnv& env) {
     addProtocol(env, "Restful Sleep", "Calm Night*\nMagnesium", "Sleep, insomnia, waking", "Take at supper");
     addProtocol(env, "Low Mood", "St. John's Wort*", "St. John's wort, sadness", "Check other medicines", 1,
-                      "Not with antidepressants.");
+                "Not with antidepressants.");
     addProtocol(env, "Energy", "B Complex", "tired 50% of the day", "Morning only");
     addProtocol(env, "Joint pain", "Joint Ease*", "arthritis, knee, stiffness");
 }
@@ -56,7 +56,8 @@ struct Finder {
         const int row = static_cast<int>(names().indexOf(name));
         QVERIFY2(row >= 0, qPrintable(name));
         QTableView* grid = window->grid();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 1)).center());
     }
     QStringList listed() {
         QStringList out;
@@ -101,8 +102,7 @@ void TestFrmProtocolFinder::search_data() {
     QTest::newRow("a word, any case") << "SLEEP" << QStringList{"Restful Sleep"} << QStringList{} << "SLEEP";
     QTest::newRow("a quote") << "St. John's" << QStringList{"Low Mood"} << QStringList{} << "St. John's";
     QTest::newRow("a percent sign") << "50%" << QStringList{"Energy"} << QStringList{} << "50%";
-    QTest::newRow("words in any order") << "knee joint" << QStringList{"Joint pain"} << QStringList{}
-                                        << "knee joint";
+    QTest::newRow("words in any order") << "knee joint" << QStringList{"Joint pain"} << QStringList{} << "knee joint";
     QTest::newRow("the comments too") << "supper" << QStringList{"Restful Sleep"} << QStringList{} << "supper";
     QTest::newRow("empty box") << "" << QStringList{} << QStringList{"Please enter a symptom and then click search."}
                                << "";

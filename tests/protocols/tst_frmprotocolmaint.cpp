@@ -98,6 +98,7 @@ private slots:
     void deleteAskedNoKeepsTheProtocol();
     void browseOkWithoutAChosenRowLoadsNothing();
     void browseSearchWithNoMatchDisablesOkUntilReset();
+    void tabbingIntoTheListChoosesItsFirstRowVisibly();
 };
 
 void TestFrmProtocolMaint::requiredFields_data() {
@@ -105,9 +106,17 @@ void TestFrmProtocolMaint::requiredFields_data() {
     QTest::addColumn<QString>("vits");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("nothing written") << "" << "" << "Field 'Protocol Name' must be filled." << "txtProt";
-    QTest::newRow("only spaces for a name") << "   " << "Zinc" << "Field 'Protocol Name' must be filled." << "txtProt";
-    QTest::newRow("a name, no supplements") << "Acne" << "" << "Field 'Protocol Supplements' must be filled."
+    QTest::newRow("nothing written") << ""
+                                     << ""
+                                     << "Field 'Protocol Name' must be filled."
+                                     << "txtProt";
+    QTest::newRow("only spaces for a name") << "   "
+                                            << "Zinc"
+                                            << "Field 'Protocol Name' must be filled."
+                                            << "txtProt";
+    QTest::newRow("a name, no supplements") << "Acne"
+                                            << ""
+                                            << "Field 'Protocol Supplements' must be filled."
                                             << "txtProtVits";
 }
 
@@ -292,6 +301,28 @@ void TestFrmProtocolMaint::browseSearchWithNoMatchDisablesOkUntilReset() {
     QVERIFY(browse.grid()->isEnabled());
     QVERIFY(box->text().isEmpty());
     QVERIFY(env.messages.entries.isEmpty());
+}
+
+// The view makes a row current when the keyboard enters the list; OK must never take a row
+// that is not shown as chosen.
+void TestFrmProtocolMaint::tabbingIntoTheListChoosesItsFirstRowVisibly() {
+    TestEnv env;
+    Stored stored(env);
+    frmProtbrowse browse(*env.session, env.db);
+    browse.show();
+    QVERIFY(QTest::qWaitForWindowActive(&browse));
+    QTRY_COMPARE(browse.rowCount(), 3);
+    browse.grid()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(browse.grid()->currentIndex().isValid());
+    const QModelIndexList chosen = browse.grid()->selectionModel()->selectedRows();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().row(), browse.grid()->currentIndex().row());
+    ProtocolRow handed;
+    connect(&browse, &frmProtbrowse::protocolChosen, this, [&handed](const ProtocolRow& p) { handed = p; });
+    QTest::keyClick(browse.grid(), Qt::Key_Down);
+    QTest::mouseClick(browse.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QCOMPARE(handed.ID, stored.second);
+    QCOMPARE(handed.ProtocolName, QStringLiteral("Blood sugar"));
 }
 
 QTEST_MAIN(TestFrmProtocolMaint)

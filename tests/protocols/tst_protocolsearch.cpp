@@ -58,8 +58,7 @@ void TestProtocolSearch::words_data() {
     QTest::newRow("complaint line: comments not searched") << "joint pain" << false << QStringList{"Joint pain"};
     QTest::newRow("typed search: the whole text in comments too")
         << "joint pain" << true << QStringList{"Joint pain", "Sleep"};
-    QTest::newRow("a word found only in comments is no word match")
-        << "caffeine insomnia" << true << QStringList{};
+    QTest::newRow("a word found only in comments is no word match") << "caffeine insomnia" << true << QStringList{};
     QTest::newRow("empty text lists all by name")
         << "" << true << QStringList{"Athletic knee", "Joint pain", "Knee injury", "Sleep"};
 }
