@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "patients/PatientState.h"
 #include "prefs/PrefState.h"
+#include "protocols/ProtocolState.h"
 #include "supplements/ScheduleSlots.h"
 #include "supplements/TabSheets.h"
 #include "survey/SurveyState.h"
@@ -19,7 +20,7 @@ class frmPrintWait;
 
 // The state every screen shares for the whole run, under the system's names: the services,
 // the database, and each subsystem's own state. A screen is handed only the parts it uses.
-struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementState, PrefState {
+struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementState, PrefState, ProtocolState {
     Session(Database& database, Settings& settingsStore, Messages& messageSink, Clock& clockSource)
         : Services(settingsStore, messageSink, clockSource), db(database) {}
 
@@ -43,6 +44,7 @@ struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementS
         clearSurvey();
         clearAnalysis();
         clearSupplements();
+        clearProtocols();
         // Per-survey values that later screens add to the session (report values) are cleared here too.
     }
 };

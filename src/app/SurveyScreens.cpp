@@ -4,7 +4,9 @@
 #include "app/PatientScreens.h"
 #include "app/Session.h"
 #include "core/Clock.h"
+#include "core/ErrorTrap.h"
 #include "patients/Patients.h"
+#include "protocols/frmProtocolFinder.h"
 #include "supplements/frmSupScheduler2.h"
 #include "supplements/frmSurveySays2.h"
 #include "survey/FrmSelectSurv.h"
@@ -68,6 +70,7 @@ frmSurvey* SurveyScreens::openSurvey(const QString& headerText) {
     m_window = w;
     connect(w, &frmSurvey::viewScheduleRequested, this, &SurveyScreens::viewSchedule);
     connect(w, &frmSurvey::printForReviewRequested, this, &SurveyScreens::scoreForReview);
+    connect(w, &frmSurvey::protocolLookupRequested, this, &SurveyScreens::lookUpProtocol);
     // Beside the navigation bar and below the banner, as far as the screen allows.
     if (m_owner) {
         const QWidget* bar = m_owner->findChild<QWidget*>(QStringLiteral("ISListBar"));
@@ -184,6 +187,18 @@ void SurveyScreens::openScheduler(bool viewOnly) {
     });
     connect(w, &frmSupScheduler2::reportRequested, this, &SurveyScreens::scheduleReportRequested);
     w->show();
+}
+
+void SurveyScreens::lookUpProtocol(int complaintIndex, const QString& text) {
+    Session& s = m_session;
+    ErrorTrap::guard(s, QStringLiteral("frmSurvey"), QStringLiteral("cmdprotocol_Click"), [&] {
+        s.ComplaintIndex = complaintIndex;
+        // The finder attaches to the complaint line whatever the survey was opened for.
+        frmProtocolFinder finder(ProtocolFinderContext(s, s.db, s, s, CallerModes::Survey),
+                                 m_window ? static_cast<QWidget*>(m_window.data()) : m_owner);
+        finder.LookUpComplaint(text);
+        finder.exec();
+    });
 }
 
 void SurveyScreens::scoreForReview() {

@@ -43,6 +43,8 @@ private:
     void viewSchedule();
     // The scheduler: the chosen supplements of a new survey, or a stored survey's schedule.
     void openScheduler(bool viewOnly);
+    // "Look up protocol": the protocol finder for complaint line complaintIndex.
+    void lookUpProtocol(int complaintIndex, const QString& text);
     // Saved for review: scored for the clinician's report.
     void scoreForReview();
     // Empties the work tables and scores the survey on screen; findDupes for the results screen.

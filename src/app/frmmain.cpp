@@ -18,6 +18,8 @@
 #include "data/Backup.h"
 #include "maintenance/frmBackRestore.h"
 #include "prefs/frmPrefs.h"
+#include "protocols/frmProtocolFinder.h"
+#include "protocols/frmProtocolMaint.h"
 #include "reminder/frmReminderPrefs.h"
 #include "supplements/frmSchBrowse.h"
 #include "supplements/frmTabPrint.h"
@@ -225,6 +227,14 @@ void frmmain::buildNavigationBar() {
                      m_session.ProductSelection, this)
             .exec();
     });
+    wire(QStringLiteral("Find Protocol"), [this] {
+        Session& s = m_session;
+        s.CallerMode = CallerModes::Protocol;
+        frmProtocolFinder finder(ProtocolFinderContext(s, s.db, s, s, CallerModes::Protocol), this);
+        // "Print Report" (printReportRequested) is answered once the report printer exists.
+        finder.exec();
+    });
+    wire(QStringLiteral("Maintain Protocols"), [this] { frmProtocolMaint(m_session, m_session.db, this).exec(); });
     wire(QStringLiteral("Edit Patient"), [this] { m_patients->EditPatient(); });
     wire(QStringLiteral("Nudgely"), [this] {
         frmNudgelyMenu menu(this);

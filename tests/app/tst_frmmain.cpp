@@ -4,9 +4,13 @@
 #include "app/StartupWindows.h"
 #include "app/frmmain.h"
 #include "data/DateText.h"
+#include "protocols/frmProtocolFinder.h"
+#include "protocols/frmProtocolMaint.h"
+#include "support/ProtocolFixture.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
@@ -27,6 +31,7 @@ private slots:
     void startupTasksGoOnPastFailures();
     void tipOfTheDayUnlessTour_data();
     void tipOfTheDayUnlessTour();
+    void protocolItemsOpenTheirScreens();
     void screenshot();
 
 private:
@@ -267,6 +272,45 @@ void TestFrmMain::tipOfTheDayUnlessTour() {
     w->tmrloadevent_Timer();
     QCOMPARE(shown, tips);
     QCOMPARE(toured, tours);
+}
+
+void TestFrmMain::protocolItemsOpenTheirScreens() {
+    TestEnv env;
+    ProtocolFixture::addProtocol(env, QStringLiteral("Restful Sleep"), QStringLiteral("Calm Night*"),
+                                 QStringLiteral("insomnia"));
+    auto w = makeMain(env);
+    ListBar* bar = w->navigationBar();
+    QVERIFY(bar->isItemEnabled(QStringLiteral("Find Protocol")));
+    QVERIFY(bar->isItemEnabled(QStringLiteral("Maintain Protocols")));
+
+    // The finder collects for the protocol report.
+    env.session->CallerMode = CallerModes::Survey;
+    QStringList collected;
+    whenModal<frmProtocolFinder>([&collected](frmProtocolFinder* finder) {
+        QTest::keyClicks(finder->findChild<QLineEdit*>(QStringLiteral("txtSearch")), QStringLiteral("sleep"));
+        QTest::mouseClick(finder->findChild<QPushButton*>(QStringLiteral("cmdSearch")), Qt::LeftButton);
+        finder->grid()->setCurrentIndex(finder->grid()->model()->index(0, 1));
+        QTest::mouseClick(finder->findChild<QPushButton*>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+        collected << finder->windowTitle();
+        QTest::mouseClick(finder->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    bar->activate(QStringLiteral("Find Protocol"));
+    QCOMPARE(collected, QStringList{"Pellora Protocol Finder"});
+    QCOMPARE(env.session->CallerMode, CallerModes::Protocol);
+    QCOMPARE(env.session->ProtocolSelection.size(), 1);
+    QCOMPARE(env.session->ProtocolSelection.first().ProtocolVits, QStringLiteral("Calm Night*"));
+    // A new survey starts without the last collection.
+    env.session->ResetSurveyState();
+    QVERIFY(env.session->ProtocolSelection.isEmpty());
+
+    bool maintained = false;
+    whenModal<frmProtocolMaint>([&maintained](frmProtocolMaint* maint) {
+        maintained = true;
+        QTest::mouseClick(maint->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    bar->activate(QStringLiteral("Maintain Protocols"));
+    QVERIFY(maintained);
+    QVERIFY(env.messages.entries.isEmpty());
 }
 
 void TestFrmMain::screenshot() {

@@ -5,15 +5,19 @@
 #include "controls/txtquestion.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
+#include "protocols/frmProtocolFinder.h"
 #include "supplements/frmSupScheduler2.h"
 #include "supplements/frmSurveySays2.h"
+#include "supplements/frmWarning.h"
 #include "support/PatientFixture.h"
+#include "support/ProtocolFixture.h"
 #include "survey/FrmSelectSurv.h"
 #include "survey/SurveyDraft.h"
 #include "survey/frmReviewSelect.h"
 #include "survey/frmSurvey.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -28,6 +32,7 @@ private slots:
     void unsavedSurveyIsOfferedBackToTheSamePatient();
     void completedSurveyOpensViewOnlyFromTheList();
     void saveAndContinueShowsTheResults();
+    void lookUpProtocolAttachesToTheComplaintLine();
 
 private:
     static std::unique_ptr<frmmain> makeMain(TestEnv& env) {
@@ -216,6 +221,69 @@ void TestSurveyScreens::saveAndContinueShowsTheResults() {
     QVERIFY(!survey->findChild<QPushButton*>(QStringLiteral("cmdSch"))->isEnabled());
     scheduler->cmdCancel_Click();
     QTRY_VERIFY(!main->surveyScreens()->surveyWindow());
+}
+
+// "Look up protocol": the finder lists what fits the complaint line, and the chosen protocol's
+// supplements go to that line for the survey report.
+void TestSurveyScreens::lookUpProtocolAttachesToTheComplaintLine() {
+    TestEnv env;
+    ProtocolFixture::addProtocol(env, QStringLiteral("Restful Sleep"), QStringLiteral("Calm Night*"),
+                                 QStringLiteral("insomnia"));
+    ProtocolFixture::addProtocol(env, QStringLiteral("Joint pain"), QStringLiteral("Joint Ease*"),
+                                 QStringLiteral("arthritis, knee"), QString(), 1,
+                                 QStringLiteral("Ask about blood thinners."));
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    auto main = makeMain(env);
+    env.messages.answers << Messages::Answer::No; // not a new patient
+    main->dispatch(QStringLiteral("New Survey"));
+    auto* browse = main->findChild<frmbrowse*>();
+    QTRY_COMPARE(browse->rowCount(), 1);
+    QTest::mouseClick(browse->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    frmSurvey* survey = main->surveyScreens()->surveyWindow();
+    QVERIFY(survey);
+    survey->chooseTab(frmSurvey::PageTotal);
+    QTest::keyClicks(survey->findChild<QLineEdit*>(QStringLiteral("txtp2")), QStringLiteral("knee joint"));
+    env.messages.clear();
+
+    QString searched;
+    QStringList listed;
+    QString note;
+    whenModal<frmProtocolFinder>([&](frmProtocolFinder* finder) {
+        searched = finder->findChild<QLineEdit*>(QStringLiteral("txtSearch"))->text();
+        for (const ProtocolRow& p : finder->rows())
+            listed << p.ProtocolName;
+        whenModal<frmWarning>([&note](frmWarning* w) {
+            note = w->findChild<QPlainTextEdit*>(QStringLiteral("txtwarning"))->toPlainText();
+            w->cmdOK_Click();
+        });
+        finder->grid()->setCurrentIndex(finder->grid()->model()->index(0, 1));
+        QTest::mouseClick(finder->findChild<QPushButton*>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    });
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdprotocol1")), Qt::LeftButton);
+    QCOMPARE(searched, QStringLiteral("knee joint"));
+    QCOMPARE(listed, QStringList{"Joint pain"});
+    QCOMPARE(note, QStringLiteral("Ask about blood thinners."));
+    QCOMPARE(env.session->ComplaintIndex, 1);
+    QCOMPARE(env.session->ComplaintProtocols[1], QStringLiteral("Joint Ease*"));
+    QCOMPARE(env.session->CallerMode, CallerModes::Survey);
+    QVERIFY(env.messages.texts().isEmpty());
+    QVERIFY(survey->isVisible());
+
+    // A line nothing fits: the finder says so and still opens, with nothing to add.
+    auto* line = survey->findChild<QLineEdit*>(QStringLiteral("Txtp1"));
+    QTest::keyClicks(line, QStringLiteral("gout"));
+    bool addEnabled = true;
+    whenModal<frmProtocolFinder>([&addEnabled](frmProtocolFinder* finder) {
+        addEnabled = finder->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->isEnabled();
+        finder->cmdCancel_Click();
+    });
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdprotocol0")), Qt::LeftButton);
+    QCOMPARE(env.messages.texts(), QStringList{"No matches found for 'gout'."});
+    QVERIFY(!addEnabled);
+    QVERIFY(env.session->ComplaintProtocols[0].isEmpty());
+    QCOMPARE(env.session->ComplaintProtocols[1], QStringLiteral("Joint Ease*"));
+    env.messages.answers << Messages::Answer::No;
+    survey->close();
 }
 
 QTEST_MAIN(TestSurveyScreens)
