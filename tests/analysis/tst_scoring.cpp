@@ -1,5 +1,6 @@
 #include "analysis/Analysis.h"
 #include "analysis/GroupScoring.h"
+#include "support/SurveyFixture.h"
 #include "support/TestEnv.h"
 #include "survey/SurveyAnswers.h"
 #include "survey/SurveyGroups.h"
@@ -20,26 +21,7 @@ private slots:
     void noEligibleGroupLeavesNone();
 };
 
-// "G6:6 G5:75": fills each group from its first question with 3s and one remainder, so
-// that the group's total is the number given; "G2:0*5" answers five questions "0".
-static SurveyAnswers surveyWith(const QString& text) {
-    SurveyAnswers survey;
-    for (const QString& item : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(u':');
-        const auto range = GroupQuestionRange(parts[0]);
-        int index = range->first;
-        if (parts[1].startsWith(QLatin1String("0*"))) {
-            for (int n = parts[1].mid(2).toInt(); n > 0; --n)
-                survey.setAnswer(index++, QStringLiteral("0"));
-            continue;
-        }
-        for (int left = parts[1].toInt(); left > 0; left -= 3) {
-            Q_ASSERT(index <= range->last);
-            survey.setAnswer(index++, QString::number(std::min(left, 3)));
-        }
-    }
-    return survey;
-}
+using SurveyFixture::surveyWith;
 
 void TestScoring::eachAnswerCountsInItsOwnGroup_data() {
     QTest::addColumn<int>("group");
