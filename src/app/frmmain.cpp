@@ -5,12 +5,14 @@
 #include "app/OverdueViewer.h"
 #include "app/PatientScreens.h"
 #include "app/Session.h"
+#include "app/SharedModule.h"
 #include "app/Sounds.h"
 #include "app/Startup.h"
 #include "app/StartupWindows.h"
 #include "app/SurveyScreens.h"
 #include "app/frmNudgelyMenu.h"
 #include "clinic/frmCompany.h"
+#include "compare/frmCompSurv.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
 #include "core/Messages.h"
@@ -258,6 +260,13 @@ void frmmain::buildNavigationBar() {
             return std::nullopt;
         }, this);
         browse.exec();
+    });
+    wire(QStringLiteral("Survey Comparison"), [this] {
+        Session& s = m_session;
+        ComparisonProgress progress{[&s](int flag) { SharedModule::ShowUpdateProgress(s, flag); },
+                                    [&s](const QString& text) { SharedModule::SetUpdateMessage(s, text); },
+                                    [&s](int value) { SharedModule::SetUpdateProgress(s, value); }};
+        frmCompSurv(s, s.db, std::move(progress), this).exec();
     });
     wire(QStringLiteral("Delete Patient"), [this] { m_patients->DeletePatient(); });
     m_actions.insert(QStringLiteral("Tour"), [this] { emit tourRequested(); });
