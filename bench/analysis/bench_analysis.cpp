@@ -11,16 +11,20 @@
 //                   question, INSERT ... SELECT into _surveytmp, each statement on its own
 //   StatementPerQuestionOneTransaction  the same inside one transaction (no commit per statement)
 // Before timing, every catalogue size checks that the work-table way gives the same rows.
+//   CompareSurveys  the survey comparison of one patient's 50 surveys in a store of 5,050: the
+//                   bounded read of the range and the scoring of each survey from its answers
 
 #include "analysis/Analysis.h"
 #include "analysis/Catalogue.h"
 #include "analysis/GroupScoring.h"
 #include "analysis/Tally.h"
+#include "compare/SurveyComparison.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "data/Database.h"
+#include "data/DateText.h"
 #include "data/Schema.h"
 #include "survey/SurveyAnswers.h"
 #include "survey/SurveyGroups.h"
@@ -314,8 +318,65 @@ void StatementPerQuestionOneTransaction(benchmark::State& state) {
         w.db.transaction([&] { benchmark::DoNotOptimize(analyseStatementPerQuestion(w.db, w.survey)); });
 }
 
+// One patient with 50 surveys a month apart among 500 others with 10 each.
+struct SurveyWorld {
+    SurveyWorld() {
+        db.create(QDir(dir.path()).filePath(QStringLiteral("qn.mdb")));
+        Schema::create(db);
+        std::mt19937 rng(50u);
+        std::uniform_int_distribution<int> index(0, SurveyAnswers::QuestionCount - 1), value(1, 3), answered(20, 90);
+        auto answers = [&] {
+            SurveyAnswers survey;
+            for (int n = answered(rng); n > 0; --n)
+                survey.setAnswer(index(rng), QString::number(value(rng)));
+            return AnswerString(survey);
+        };
+        const QDateTime start(QDate(2022, 1, 10), QTime(9, 30));
+        db.transaction([&] {
+            for (int p = 0; p <= 500; ++p) {
+                QSqlQuery q = db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES (?)"),
+                                      {QStringLiteral("Patient %1").arg(p)});
+                const int id = int(db.lastInsertId(q));
+                const int surveys = p == 0 ? 50 : 10;
+                if (p == 0)
+                    patient = id;
+                for (int i = 0; i < surveys; ++i) {
+                    const QDateTime when = start.addMonths(i).addSecs(p * 60);
+                    if (p == 0 && i == 0)
+                        first = when;
+                    if (p == 0)
+                        last = when;
+                    db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Dat, Surv_Ans, ForReview) "
+                                           "VALUES (?, ?, ?, 0)"),
+                            {id, DateText::toDb(when), answers()});
+                }
+            }
+        });
+    }
+    QTemporaryDir dir;
+    Database db;
+    int patient = 0;
+    QDateTime first, last;
+};
+
+std::unique_ptr<SurveyWorld> surveyStore;
+
+void CompareFiftySurveys(benchmark::State& state) {
+    if (!surveyStore)
+        surveyStore = std::make_unique<SurveyWorld>();
+    SurveyWorld& w = *surveyStore;
+    if (CompareSurveys(SurveysInRange(w.db, w.patient, w.first, w.last)).size() != 50) {
+        state.SkipWithError("the range does not hold the patient's 50 surveys");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CompareSurveys(SurveysInRange(w.db, w.patient, w.first, w.last),
+                                                [](int p) { benchmark::DoNotOptimize(p); }));
+}
+
 } // namespace
 
+BENCHMARK(CompareFiftySurveys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(InMemory)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UnchangedCatalogue)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WithCatalogueRead)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -331,5 +392,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     worlds.clear(); // the database connections close while Qt is still up
+    surveyStore.reset();
     return 0;
 }
