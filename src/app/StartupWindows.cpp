@@ -138,7 +138,7 @@ frmTip::frmTip(Session& s, std::function<double()> random, QWidget* parent)
     layout->addLayout(buttons);
 
     const QString options = QStringLiteral("Options");
-    const QString key = QStringLiteral("Show Tips at Startup");
+    const QString key = QStringLiteral("ShowTipsAtStartup");
     m_show = s.settings.number(options, key) != 0;
     m_check->setChecked(true);
     bool found = false;

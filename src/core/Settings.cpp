@@ -30,12 +30,34 @@ const Default kDefaults[] = {
     {"Prefs", "Voxima", "0", 0, 1},
     {"Prefs", "Password", "", 0, 0},
     {"Options", "Backup", "0", 0, kInt16Max},
-    {"Options", "Show Tips at Startup", "1", 0, 1},
+    {"Options", "ShowTipsAtStartup", "1", 0, 1},
     {"Nudgely", "DayNotify", "10", 0, 365},
     {"Nudgely", "Snooze", "5 Minutes", 0, 0},
     {"Nudgely", "ReminderSoundPath", nullptr, 0, 0},
     {"Nudgely", "BackPath", nullptr, 0, 0},
 };
+
+// Keys once spelled with spaces, which an ini file can only keep escaped. A store that
+// still holds the old spelling is moved over once, when it is opened; callers using the
+// old spelling reach the new key.
+struct Renamed {
+    const char* group;
+    const char* oldKey;
+    const char* key;
+};
+
+const Renamed kRenamed[] = {
+    {"Options", "Show Tips at Startup", "ShowTipsAtStartup"},
+};
+
+QString currentKey(const QString& group, const QString& key) {
+    for (const auto& r : kRenamed) {
+        if (group.compare(QLatin1String(r.group), Qt::CaseInsensitive) == 0 &&
+            key.compare(QLatin1String(r.oldKey), Qt::CaseInsensitive) == 0)
+            return QLatin1String(r.key);
+    }
+    return key;
+}
 
 const Default* findDefault(const QString& group, const QString& key) {
     for (const auto& d : kDefaults) {
@@ -47,14 +69,36 @@ const Default* findDefault(const QString& group, const QString& key) {
 }
 
 QString path(const QString& group, const QString& key) {
-    return group + QLatin1Char('/') + key;
+    return group + QLatin1Char('/') + currentKey(group, key);
+}
+
+void moveRenamedKeys(QSettings& store) {
+    bool moved = false;
+    for (const auto& r : kRenamed) {
+        const QString group = QLatin1String(r.group);
+        const QString oldPath = group + QLatin1Char('/') + QLatin1String(r.oldKey);
+        if (!store.contains(oldPath))
+            continue;
+        const QString newPath = group + QLatin1Char('/') + QLatin1String(r.key);
+        // A value already under the new name was written later, so it stands.
+        if (!store.contains(newPath))
+            store.setValue(newPath, store.value(oldPath));
+        store.remove(oldPath);
+        moved = true;
+    }
+    if (moved)
+        store.sync();
 }
 
 } // namespace
 
-Settings::Settings() : m_store(std::make_unique<QSettings>(QStringLiteral("Pellora"), QStringLiteral("Pellora"))) {}
+Settings::Settings() : m_store(std::make_unique<QSettings>(QStringLiteral("Pellora"), QStringLiteral("Pellora"))) {
+    moveRenamedKeys(*m_store);
+}
 
-Settings::Settings(const QString& fileName) : m_store(std::make_unique<QSettings>(fileName, QSettings::IniFormat)) {}
+Settings::Settings(const QString& fileName) : m_store(std::make_unique<QSettings>(fileName, QSettings::IniFormat)) {
+    moveRenamedKeys(*m_store);
+}
 
 QString Settings::defaultText(const QString& group, const QString& key) const {
     if (group == QLatin1String("Path") && key == QLatin1String("DataPath"))
@@ -63,7 +107,7 @@ QString Settings::defaultText(const QString& group, const QString& key) const {
         return QDir(m_mediaFolder).filePath(QStringLiteral("Reminder.wav"));
     if (group == QLatin1String("Nudgely") && key == QLatin1String("BackPath"))
         return QDir(m_mediaFolder).filePath(QStringLiteral("RedWaterFace.jpg"));
-    const Default* d = findDefault(group, key);
+    const Default* d = findDefault(group, currentKey(group, key));
     return d && d->value ? QString::fromLatin1(d->value) : QString();
 }
 
@@ -81,7 +125,8 @@ int Settings::number(const QString& group, const QString& key) const {
     const int value = text(group, key).trimmed().toInt(&ok);
     if (!ok)
         return fallbackNumber;
-    if (const Default* d = findDefault(group, key); d && d->min < d->max) { // text keys carry no range
+    if (const Default* d = findDefault(group, currentKey(group, key));
+        d && d->min < d->max) { // text keys carry no range
         if (value < d->min || value > d->max)
             return fallbackNumber;
     }

@@ -52,7 +52,7 @@ void TestFrmMain::addSurvey(TestEnv& env, const QString& name, const QString& ph
 }
 
 std::unique_ptr<frmmain> TestFrmMain::makeMain(TestEnv& env) {
-    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 0);
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
     auto w = std::make_unique<frmmain>(*env.session);
     w->random = [] { return 0.0; };
     return w;
@@ -259,7 +259,7 @@ void TestFrmMain::tipOfTheDayUnlessTour() {
     env.session->PrefAutoUpdate = 0;
     env.session->CommandLine = commandLine;
     auto w = makeMain(env);
-    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 1);
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 1);
     int shown = 0;
     int toured = 0;
     QObject::connect(w.get(), &frmmain::tourRequested, [&] { ++toured; });

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@ private slots:
     void backupSwitchesEndTheRun();
     void settingsDefaultsAndMalformedValues_data();
     void settingsDefaultsAndMalformedValues();
+    void spacedSettingsKeysMoveOnce_data();
+    void spacedSettingsKeysMoveOnce();
     void loadPreferencesReadsProductSelection_data();
     void loadPreferencesReadsProductSelection();
     void updateDirectory_data();
@@ -107,10 +110,13 @@ void TestStartup::settingsDefaultsAndMalformedValues_data() {
     QTest::newRow("Backup default") << "Options"
                                     << "Backup" << QString() << 0;
     QTest::newRow("Show Tips default") << "Options"
-                                       << "Show Tips at Startup" << QString() << 1;
+                                       << "ShowTipsAtStartup" << QString() << 1;
     QTest::newRow("Show Tips garbage") << "Options"
-                                       << "Show Tips at Startup"
+                                       << "ShowTipsAtStartup"
                                        << "yes" << 1;
+    QTest::newRow("Show Tips by its old spaced name") << "Options"
+                                                      << "Show Tips at Startup"
+                                                      << "0" << 0;
     QTest::newRow("DayNotify default") << "Nudgely"
                                        << "DayNotify" << QString() << 10;
 }
@@ -124,6 +130,42 @@ void TestStartup::settingsDefaultsAndMalformedValues() {
     if (!stored.isNull())
         env.settings->setText(group, key, stored);
     QCOMPARE(env.settings->number(group, key), expected);
+}
+
+void TestStartup::spacedSettingsKeysMoveOnce_data() {
+    QTest::addColumn<QString>("oldValue"); // null: not in the file
+    QTest::addColumn<QString>("newValue");
+    QTest::addColumn<int>("read");
+    QTest::newRow("only the old key") << "0" << QString() << 0;
+    QTest::newRow("both: the new key stands") << "0"
+                                              << "1" << 1;
+    QTest::newRow("only the new key") << QString() << "0" << 0;
+}
+
+void TestStartup::spacedSettingsKeysMoveOnce() {
+    QFETCH(QString, oldValue);
+    QFETCH(QString, newValue);
+    QFETCH(int, read);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Pellora.conf"));
+    {
+        // A settings file written before the key lost its spaces.
+        QSettings raw(file, QSettings::IniFormat);
+        if (!oldValue.isNull())
+            raw.setValue(QStringLiteral("Options/Show Tips at Startup"), oldValue);
+        if (!newValue.isNull())
+            raw.setValue(QStringLiteral("Options/ShowTipsAtStartup"), newValue);
+    }
+    {
+        Settings settings(file);
+        QCOMPARE(settings.number(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup")), read);
+    }
+    QSettings raw(file, QSettings::IniFormat);
+    QVERIFY(!raw.contains(QStringLiteral("Options/Show Tips at Startup")));
+    QCOMPARE(raw.value(QStringLiteral("Options/ShowTipsAtStartup")).toString(), QString::number(read));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(!written.readAll().contains("%20")); // no escaped spaces left in the file
 }
 
 void TestStartup::loadPreferencesReadsProductSelection_data() {

@@ -72,8 +72,7 @@ void TestStartupWindows::tipWindow() {
         QVERIFY(check && check->isChecked());
         check->click();
     }
-    QCOMPARE(env.settings->text(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup")),
-             QStringLiteral("0"));
+    QCOMPARE(env.settings->text(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup")), QStringLiteral("0"));
     frmTip off(*env.session, random);
     QVERIFY(!off.wantsToShow());
 }

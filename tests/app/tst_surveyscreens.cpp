@@ -36,7 +36,7 @@ private slots:
 
 private:
     static std::unique_ptr<frmmain> makeMain(TestEnv& env) {
-        env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 0);
+        env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
         env.session->PrefOverdueCheck = 0;
         env.session->PrefAutoUpdate = 0;
         auto w = std::make_unique<frmmain>(*env.session);

@@ -217,7 +217,7 @@ void TestFrmCompany::reopenedScreenShowsTheClinicAndSavingKeepsOneRow() {
 
 void TestFrmCompany::oneClinicWindowAtATime() {
     TestEnv env;
-    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 0);
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
     frmmain main(*env.session);
     main.show();
     QVERIFY(main.navigationBar()->isItemEnabled(QStringLiteral("Company Setup")));

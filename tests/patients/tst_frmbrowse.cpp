@@ -371,7 +371,7 @@ void TestFrmBrowse::deletingTheLastListedPatientDisablesOk() {
 
 void TestFrmBrowse::enrolEditFindAndDelete() {
     TestEnv env;
-    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 0);
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
     env.session->PrefOverdueCheck = 0;
     const int other = addPatient(env, QStringLiteral("Cy Carlsen"));
     addSchedule(env, other, addSurvey(env, other), QStringLiteral("Beta Enzyme"));

@@ -511,7 +511,7 @@ void TestPrefs::navigationBarOpensTheScreens() {
     QFETCH(QString, key);
     QFETCH(QString, screen);
     TestEnv env;
-    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), 0);
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
     frmmain main(*env.session);
     QString opened;
     whenModal<QDialog>([&](QDialog* d) {
