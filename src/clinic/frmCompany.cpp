@@ -160,7 +160,7 @@ void frmCompany::load() {
     const std::optional<ClinicData> clinic = Clinic::Load(m_db);
     if (!clinic)
         return;
-    auto fill = [](QLineEdit* box, const QString& value) {
+    auto fill = [](auto* box, const QString& value) {
         if (!value.isEmpty())
             box->setText(value);
     };

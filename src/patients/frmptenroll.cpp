@@ -141,7 +141,8 @@ void frmptenroll::cmdSave_Click() {
             m_txtPtname->setFocus();
             return;
         }
-        if (m_txtPhone->isBlank()) {
+        // A number only partly typed is no phone number either.
+        if (!m_txtPhone->isComplete()) {
             m.show(QStringLiteral("You must enter a valid phone number."), ErrorTrap::ProductTitle,
                    MsgIcon::Information);
             m_txtPhone->setFocus();

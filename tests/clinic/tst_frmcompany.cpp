@@ -40,6 +40,8 @@ private slots:
     void typingRules();
     void editingInsideAWordKeepsTheCursor();
     void okChecksInOrderThenSaves();
+    void phoneAndFaxOnlyWhole_data();
+    void phoneAndFaxOnlyWhole();
     void leavingTheStateBox_data();
     void leavingTheStateBox();
     void cancelFromAnInvalidStateAsksNothing();
@@ -142,6 +144,55 @@ void TestFrmCompany::okChecksInOrderThenSaves() {
     expected.CoFax = QStringLiteral("(207) 555-0101");
     expected.CoPrac = {QStringLiteral("Dr Jane Reed"), {}, {}, {}, QStringLiteral("dr McDonald")};
     QCOMPARE(Clinic::Load(env.db), expected);
+}
+
+void TestFrmCompany::phoneAndFaxOnlyWhole_data() {
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("fax");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("a partly typed phone") << "207-555"
+                                          << "207-555-0101"
+                                          << "Clinic phone must be entered."
+                                          << "TxtPhone";
+    QTest::newRow("a partly typed fax") << "2075550100"
+                                        << "(207) 55"
+                                        << "Clinic fax must be entered."
+                                        << "TxtFax";
+    QTest::newRow("dashes and dots") << "207-555-0100"
+                                     << "207.555.0101"
+                                     << ""
+                                     << "";
+}
+
+void TestFrmCompany::phoneAndFaxOnlyWhole() {
+    QFETCH(QString, phone);
+    QFETCH(QString, fax);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestEnv env;
+    CompanyScreen screen(env);
+    screen.type("txtClinicname", QStringLiteral("harbor wellness"));
+    screen.type("txtClinicAddress", QStringLiteral("12 pier road"));
+    screen.type("txtClinicCity", QStringLiteral("portland"));
+    screen.type("txtClinicState", QStringLiteral("me"));
+    screen.type("txtClinicZip", QStringLiteral("04101"));
+    screen.type("TxtPhone", phone);
+    screen.type("TxtFax", fax);
+    screen.type("txtPrac1", QStringLiteral("dr jane reed"));
+    env.messages.clear();
+    QTest::mouseClick(screen.button("cmdSave"), Qt::LeftButton);
+    if (!message.isEmpty()) {
+        QTRY_COMPARE(env.messages.texts(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), screen.box(focus.toLatin1().constData()));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM CoData")).toInt(), 0);
+        return;
+    }
+    QVERIFY(env.messages.entries.isEmpty());
+    const std::optional<ClinicData> saved = Clinic::Load(env.db);
+    QVERIFY(saved);
+    QCOMPARE(saved->CoPhone, QStringLiteral("(207) 555-0100"));
+    QCOMPARE(saved->CoFax, QStringLiteral("(207) 555-0101"));
 }
 
 void TestFrmCompany::leavingTheStateBox_data() {

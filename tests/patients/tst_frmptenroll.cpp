@@ -157,6 +157,14 @@ void TestFrmPtEnroll::saveRefuses_data() {
                                                    << "abc"
                                                    << "You must enter a valid phone number."
                                                    << "TxtPhone";
+    QTest::newRow("a partly typed number") << "Ann Carlson"
+                                           << "555-12"
+                                           << "You must enter a valid phone number."
+                                           << "TxtPhone";
+    QTest::newRow("a number typed with dashes") << "Ann Carlson"
+                                                << "555-123-4567"
+                                                << ""
+                                                << "";
     QTest::newRow("a name of spaces is a name") << "   "
                                                 << "5551234567"
                                                 << ""
