@@ -1,7 +1,9 @@
 #include "controls/QtMessages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -37,19 +39,50 @@ int run(QWidget* parent, const QString& text, const QString& title, MsgIcon icon
     return box.exec();
 }
 
+// A start folder that does not exist would be taken apart by the file dialog into a folder
+// and a file name, and that name would stand in the name box; the nearest folder that
+// exists is used instead.
+QString existingFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return QDir::homePath();
+    QFileInfo info(folder);
+    while (!info.isDir()) {
+        const QString up = info.absolutePath();
+        if (up == info.absoluteFilePath())
+            return QDir::homePath();
+        info = QFileInfo(up);
+    }
+    return info.absoluteFilePath();
+}
+
 } // namespace
 
+QWidget* QtMessages::owner() const {
+    // Parented to the main window, a message over a screen would hand the activation back
+    // to the main window when it closes, and the focus put back into the screen's box
+    // would be lost.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return m_parent;
+}
+
 void QtMessages::show(const QString& text, const QString& title, MsgIcon icon) {
-    run(m_parent, text, title, icon, QMessageBox::Ok, QMessageBox::Ok);
+    run(owner(), text, title, icon, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtMessages::askYesNo(const QString& text, const QString& title, MsgIcon icon) {
-    return run(m_parent, text, title, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    return run(owner(), text, title, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool QtMessages::askYesNoDefaultNo(const QString& text, const QString& title, MsgIcon icon) {
+    return run(owner(), text, title, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 Messages::Answer QtMessages::askYesNoCancel(const QString& text, const QString& title, MsgIcon icon) {
     switch (
-        run(m_parent, text, title, icon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        run(owner(), text, title, icon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -60,19 +93,19 @@ Messages::Answer QtMessages::askYesNoCancel(const QString& text, const QString& 
 }
 
 QString QtMessages::pickFolder(const QString& caption, const QString& startFolder) {
-    return QFileDialog::getExistingDirectory(m_parent, caption, startFolder);
+    return QFileDialog::getExistingDirectory(owner(), caption, existingFolder(startFolder));
 }
 
 QString QtMessages::openFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(m_parent, caption, folder, filter);
+    return QFileDialog::getOpenFileName(owner(), caption, existingFolder(folder), filter);
 }
 
 QString QtMessages::saveFileName(const QString& caption, const QString& folder, const QString& filter) {
-    return QFileDialog::getSaveFileName(m_parent, caption, folder, filter);
+    return QFileDialog::getSaveFileName(owner(), caption, folder, filter);
 }
 
 QString QtMessages::inputText(const QString& title, const QString& prompt, const QString& defaultText, bool* ok) {
-    return QInputDialog::getText(m_parent, title, displayText(prompt), QLineEdit::Normal, defaultText, ok);
+    return QInputDialog::getText(owner(), title, displayText(prompt), QLineEdit::Normal, defaultText, ok);
 }
 
 void QtMessages::beep() {

@@ -13,6 +13,10 @@ public:
     virtual ~Messages() = default;
     virtual void show(const QString& text, const QString& title, MsgIcon icon = MsgIcon::None) = 0;
     virtual bool askYesNo(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) = 0;
+    // A question whose hasty Yes loses data (a deletion): Return answers No.
+    virtual bool askYesNoDefaultNo(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) {
+        return askYesNo(text, title, icon);
+    }
     virtual Answer askYesNoCancel(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) = 0;
     // Empty result: the user cancelled.
     virtual QString pickFolder(const QString& caption, const QString& startFolder) = 0;

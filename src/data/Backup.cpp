@@ -122,11 +122,6 @@ void settleJournal(const QString& databaseFile) {
                        QStringLiteral("The data is being changed on another workstation. Please Try again Later."));
 }
 
-QString backupFolder() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
-}
-
 QString programFile(const Services& s) {
     return QDir(s.ProgramFolder).filePath(QStringLiteral("pellora"));
 }
@@ -156,6 +151,12 @@ void saveRunsSinceBackup(Services& s, int runs) {
 }
 
 } // namespace
+
+QString backupFolder() {
+    // A folder that does not exist would send the file dialogs elsewhere; the home folder is always there.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 QString defaultBackupName(const QDate& today) {
     return QStringLiteral("%1%2%3qn.dbk").arg(today.day()).arg(today.month()).arg(today.year());

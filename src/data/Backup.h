@@ -9,6 +9,10 @@ struct Services;
 // Backup and restore of the one database file, and the reminder to back up.
 namespace Backup {
 
+// Where backups are written and looked for: the user's documents folder, or the home
+// folder when there is none.
+QString backupFolder();
+
 // "532026qn.dbk" on 5 March 2026: day, month and year without leading zeros or separators.
 QString defaultBackupName(const QDate& today);
 // The chosen name with ".dbk" appended unless it already ends in "dbk".

@@ -229,10 +229,11 @@ void frmbrowse::choose(const PatientRecord& p) {
 
 void frmbrowse::deletePatient(const PatientRecord& p) {
     Messages& m = m_context.services.messages;
-    if (!m.askYesNo(QStringLiteral("This will Delete ") + p.ptname +
-                        QStringLiteral("'s records, incuding surveys and supplements, are you sure you want to do "
-                                       "this?"),
-                    ErrorTrap::ProductTitle, MsgIcon::Question))
+    if (!m.askYesNoDefaultNo(
+            QStringLiteral("This will Delete ") + p.ptname +
+                QStringLiteral("'s records, incuding surveys and supplements, are you sure you want to do "
+                               "this?"),
+            ErrorTrap::ProductTitle, MsgIcon::Question))
         return;
     bool ok = false;
     const QString reply = m.inputText(

@@ -102,6 +102,8 @@ private slots:
     void defaultName();
     void extension_data();
     void extension();
+    void backupFolderAlwaysExists_data();
+    void backupFolderAlwaysExists();
     void reminderCountsFiveExitsThenReminds();
     void backupRun_data();
     void backupRun();
@@ -118,6 +120,35 @@ private slots:
     void interruptedRestoreLeavesAWholeDatabase_data();
     void interruptedRestoreLeavesAWholeDatabase();
 };
+
+void TestBackup::backupFolderAlwaysExists_data() {
+    QTest::addColumn<bool>("documentsExists");
+    QTest::newRow("the documents folder") << true;
+    QTest::newRow("no documents folder: the home folder") << false;
+}
+
+void TestBackup::backupFolderAlwaysExists() {
+    QFETCH(bool, documentsExists);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const bool configSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (configSet)
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    if (documentsExists)
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    // The restore dialog opens in this folder; one that is not there would put its name
+    // into the dialog's name box.
+    QCOMPARE(QDir(Backup::backupFolder()),
+             QDir(documentsExists ? home.filePath(QStringLiteral("Documents")) : home.path()));
+}
 
 void TestBackup::defaultName_data() {
     QTest::addColumn<QDate>("date");

@@ -309,6 +309,8 @@ void TestFrmBrowse::deleteConfirmation() {
     env.messages.inputs << typed;
     screen.click("cmdOK");
     QCOMPARE(env.messages.texts(), shown);
+    // Return alone must not delete a patient.
+    QCOMPARE(env.messages.entries[0].kind, QStringLiteral("askNo"));
     if (sure) {
         QCOMPARE(env.messages.entries[1].kind, QStringLiteral("input"));
         QCOMPARE(env.messages.entries[1].title, QStringLiteral("Delete Confirmation"));

@@ -19,6 +19,11 @@ bool RecordingMessages::askYesNo(const QString& text, const QString& title, MsgI
     return take(answers, QStringLiteral("question: ") + text) == Answer::Yes;
 }
 
+bool RecordingMessages::askYesNoDefaultNo(const QString& text, const QString& title, MsgIcon icon) {
+    entries.append({QStringLiteral("askNo"), text, title, icon});
+    return take(answers, QStringLiteral("question: ") + text) == Answer::Yes;
+}
+
 Messages::Answer RecordingMessages::askYesNoCancel(const QString& text, const QString& title, MsgIcon icon) {
     entries.append({QStringLiteral("askYNC"), text, title, icon});
     return take(answers, QStringLiteral("question: ") + text);

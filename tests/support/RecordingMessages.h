@@ -11,7 +11,7 @@
 class RecordingMessages : public Messages {
 public:
     struct Entry {
-        QString kind; // "show", "ask", "askYNC", "folder", "open", "save", "input", "beep"
+        QString kind; // "show", "ask", "askNo" (No is the default), "askYNC", "folder", "open", "save", "input", "beep"
         QString text;
         QString title;
         MsgIcon icon = MsgIcon::None;
@@ -25,6 +25,7 @@ public:
 
     void show(const QString& text, const QString& title, MsgIcon icon) override;
     bool askYesNo(const QString& text, const QString& title, MsgIcon icon) override;
+    bool askYesNoDefaultNo(const QString& text, const QString& title, MsgIcon icon) override;
     Answer askYesNoCancel(const QString& text, const QString& title, MsgIcon icon) override;
     QString pickFolder(const QString& caption, const QString& startFolder) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
