@@ -76,10 +76,8 @@ frmCompany::frmCompany(Services& s, Database& db, QWidget* parent)
         m_txtPrac[i] = textBox(QStringLiteral("txtPrac%1").arg(i + 1), QStringLiteral("Doctor Name"));
     m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton* b : {m_cmdSave, m_cmdCancel}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {m_cmdSave, m_cmdCancel})
         b->setMinimumWidth(90);
-    }
 
     for (QLineEdit* box :
          {m_txtClinicname, m_txtClinicAddress, m_txtClinicCity, m_txtPrac[0], m_txtPrac[1], m_txtPrac[2], m_txtPrac[3]})
@@ -138,6 +136,7 @@ frmCompany::frmCompany(Services& s, Database& db, QWidget* parent)
     m_txtClinicState->installEventFilter(this);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmCompany::cmdSave_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmCompany::cmdCancel_Click);
+    ScreenKit::keyboard(this, m_cmdSave, m_cmdCancel);
 
     ErrorTrap::guard(m_session, kModule, QStringLiteral("Form_Load"), [&] { load(); });
 }

@@ -1,17 +1,107 @@
 #include "controls/ScreenKit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace ScreenKit {
+
+namespace {
+
+const char* const kCaptionChanges = "captionChanges";
+
+bool isReturn(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Escape on a screen: its cancel button, with whatever that button asks first.
+class EscapeClicksCancel : public QObject {
+public:
+    EscapeClicksCancel(QDialog* screen, QPushButton* cancel) : QObject(screen), m_cancel(cancel) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_cancel &&
+                m_cancel->isVisible() && m_cancel->isEnabled()) {
+                m_cancel->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QPushButton> m_cancel;
+};
+
+class ReturnRuns : public QObject {
+public:
+    ReturnRuns(QLineEdit* box, std::function<void()> action) : QObject(box), m_action(std::move(action)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (isReturn(event)) {
+            m_action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// The letter a caption's shortcut mark stands before; a null QChar when it has none.
+QChar mnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] == u'&') {
+            ++i; // "&&" is a plain ampersand
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
+
+bool hasMnemonic(const QString& text) {
+    return !mnemonicOf(text).isNull();
+}
+
+// Where the mark goes: the first free word initial, else the first free letter.
+qsizetype markPosition(const QString& text, const QSet<QChar>& taken) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool initial = i == 0 || !text[i - 1].isLetterOrNumber();
+        if (initial && text[i].isLetter() && !taken.contains(text[i].toLower()))
+            return i;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLetter() && !taken.contains(text[i].toLower()))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
 
 QLabel* title(const QString& text, const QString& objectName) {
     auto* label = new QLabel(text);
@@ -76,6 +166,81 @@ QTimer* deferredFill(QObject* owner, const QString& objectName, std::function<vo
     QObject::connect(timer, &QTimer::timeout, owner, std::move(fill));
     timer->start(delayMs);
     return timer;
+}
+
+void keyboard(QDialog* screen, QPushButton* ok, QPushButton* cancel) {
+    // A button with the focus takes Return itself; anywhere else Return means ok.
+    for (QPushButton* b : screen->findChildren<QPushButton*>())
+        b->setAutoDefault(b->focusPolicy() != Qt::NoFocus);
+    if (ok)
+        ok->setDefault(true);
+    // Grids hand Return on to the screen (its default button) and Tab to the next control.
+    for (QTableView* grid : screen->findChildren<QTableView*>())
+        grid->setTabKeyNavigation(false);
+    if (cancel)
+        screen->installEventFilter(new EscapeClicksCancel(screen, cancel));
+    mnemonics(screen, {ok, cancel});
+}
+
+void returnRuns(QLineEdit* box, std::function<void()> action) {
+    box->installEventFilter(new ReturnRuns(box, std::move(action)));
+}
+
+void setCaptionChanges(QPushButton* button) {
+    button->setProperty(kCaptionChanges, true);
+}
+
+QString plainCaption(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+void mnemonics(QWidget* screen, std::initializer_list<QPushButton*> first) {
+    QSet<QChar> taken;
+    auto take = [&taken](const QString& text) {
+        if (const QChar c = mnemonicOf(text); !c.isNull())
+            taken.insert(c);
+    };
+    for (const QAbstractButton* b : screen->findChildren<QAbstractButton*>())
+        take(b->text());
+    for (const QLabel* l : screen->findChildren<QLabel*>()) {
+        if (l->buddy())
+            take(l->text());
+    }
+    for (const QGroupBox* g : screen->findChildren<QGroupBox*>())
+        take(g->title());
+    for (const QTabBar* t : screen->findChildren<QTabBar*>()) {
+        for (int i = 0; i < t->count(); ++i)
+            take(t->tabText(i));
+    }
+
+    QList<QPushButton*> buttons;
+    for (QPushButton* b : first) {
+        if (b)
+            buttons << b;
+    }
+    QHash<QString, int> captions;
+    for (QPushButton* b : screen->findChildren<QPushButton*>()) {
+        ++captions[b->text()];
+        if (!buttons.contains(b))
+            buttons << b;
+    }
+    for (QPushButton* b : buttons) {
+        const QString text = b->text();
+        if (hasMnemonic(text) || text.contains(u'&') || captions.value(text) > 1 ||
+            b->property(kCaptionChanges).toBool() || b->focusPolicy() == Qt::NoFocus)
+            continue;
+        const qsizetype at = markPosition(text, taken);
+        if (at < 0)
+            continue;
+        taken.insert(text[at].toLower());
+        b->setText(text.left(at) + u'&' + text.mid(at));
+    }
 }
 
 bool applyStyle(QApplication& app, const QString& programFolder) {

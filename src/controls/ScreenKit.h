@@ -9,8 +9,10 @@
 #include <initializer_list>
 
 class QApplication;
+class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
@@ -39,6 +41,29 @@ void setupGrid(QTableView* grid, const QString& objectName);
 
 // Runs fill once, delayMs after the screen is made, so the screen is up before its list.
 QTimer* deferredFill(QObject* owner, const QString& objectName, std::function<void()> fill, int delayMs = 100);
+
+// The keyboard rules every screen keeps, so a whole day's work needs no mouse:
+// - ok (if any) is the default button: Return clicks it, in a grid too, unless the focus
+//   is on a button (which then clicks itself) or on a box whose Return does its own work;
+// - Escape clicks cancel, so leaving by key asks what the button asks; without a cancel
+//   button the screen's own reject() decides;
+// - every button gets an Alt shortcut of its own (mnemonics below).
+// Call it once the screen's buttons are made.
+void keyboard(QDialog* screen, QPushButton* ok, QPushButton* cancel);
+
+// Return in box runs action and goes no further (a search box: Return searches, it does
+// not also click the screen's OK).
+void returnRuns(QLineEdit* box, std::function<void()> action);
+
+// Gives each push button under screen that has no Alt shortcut yet the first free letter of
+// its caption, word initials first; the buttons in first are served before the others.
+// Left without one: buttons out of the keyboard's reach (no focus), captions without a
+// letter ("?"), captions that several buttons share (a "Select" on every row), and buttons
+// marked with setCaptionChanges() (their text is read back or replaced at run time).
+void mnemonics(QWidget* screen, std::initializer_list<QPushButton*> first = {});
+void setCaptionChanges(QPushButton* button);
+// The caption as the user reads it: without the shortcut marks.
+QString plainCaption(const QString& text);
 
 // Loads the program folder's style/pellora.qss into the application; without it the
 // screens keep Qt's own look.

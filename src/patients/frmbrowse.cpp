@@ -98,7 +98,7 @@ frmbrowse::frmbrowse(PatientContext context, Mode mode, QWidget* parent)
     connect(m_cmdLnameSearch, &QPushButton::clicked, this, &frmbrowse::CmdLnameSearch_Click);
     connect(m_cmdLikeSearch, &QPushButton::clicked, this, &frmbrowse::cmdLikeSearch_Click);
     connect(m_cmdReset, &QPushButton::clicked, this, &frmbrowse::cmdReset_Click);
-    connect(m_txtSearch, &QLineEdit::returnPressed, this, &frmbrowse::CmdLnameSearch_Click);
+    ScreenKit::returnRuns(m_txtSearch, [this] { CmdLnameSearch_Click(); });
     connect(m_cmdOK, &QPushButton::clicked, this, &frmbrowse::cmdOK_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmbrowse::cmdCancel_Click);
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
@@ -107,6 +107,8 @@ frmbrowse::frmbrowse(PatientContext context, Mode mode, QWidget* parent)
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { rowChanged(current.isValid() ? current.row() : -1); });
+
+    ScreenKit::keyboard(this, m_cmdOK, m_cmdCancel);
 
     m_datafire = ScreenKit::deferredFill(this, QStringLiteral("Datafire"), [this] { Datafire(); });
 }

@@ -51,10 +51,8 @@ frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
     m_cmdSave->setToolTip(QStringLiteral("Save the Current Record"));
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cmdCancel->setToolTip(QStringLiteral("Close Customer Maintenance"));
-    for (QPushButton* b : {m_cmdSave, m_cmdCancel}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {m_cmdSave, m_cmdCancel})
         b->setMinimumWidth(90);
-    }
     m_optFemale->setChecked(true);
     m_optGeneral->setChecked(true);
 
@@ -104,6 +102,7 @@ frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
 
     connect(m_cmdSave, &QPushButton::clicked, this, &frmptenroll::cmdSave_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmptenroll::cmdCancel_Click);
+    ScreenKit::keyboard(this, m_cmdSave, m_cmdCancel);
 }
 
 void frmptenroll::fillFrom(const PatientRecord& p) {

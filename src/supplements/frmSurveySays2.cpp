@@ -97,6 +97,7 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
         auto* change = new QPushButton(QStringLiteral("Change"));
         change->setObjectName(QStringLiteral("cmdChange%1").arg(i));
         change->setAutoDefault(false);
+        ScreenKit::setCaptionChanges(change); // "Add" on an empty row
         m_cmdChange[size_t(i)] = change;
         const int row = 1 + (i < kPrimaryRows ? i : i - kPrimaryRows);
         const int col = i < kPrimaryRows ? 0 : 7;
@@ -139,6 +140,7 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
     body->addLayout(columns);
     body->addStretch();
     body->addLayout(bottom);
+    ScreenKit::keyboard(this, ok, nullptr);
 
     if (m_context.notInTour) {
         ErrorTrap::guard(m_context.services, kModule, QStringLiteral("Form_Load"), [&] {

@@ -70,6 +70,7 @@ frmWarning::frmWarning(Services& s, const QString& note, QWidget* parent)
     setFixedSize(460, 300);
     connect(ok, &QPushButton::clicked, this, &frmWarning::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &frmWarning::cmdCancel_Click);
+    ScreenKit::keyboard(this, ok, cancel);
 }
 
 void frmWarning::showEvent(QShowEvent* event) {

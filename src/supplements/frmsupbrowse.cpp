@@ -133,7 +133,7 @@ frmsupbrowse::frmsupbrowse(Services& services, Database& db, QString callerMode,
         m_datagrid1->setEnabled(false);
 
         connect(m_cmdSearch, &QPushButton::clicked, this, &frmsupbrowse::cmdSearch_Click);
-        connect(m_txtSearch, &QLineEdit::returnPressed, this, &frmsupbrowse::cmdSearch_Click);
+        ScreenKit::returnRuns(m_txtSearch, [this] { cmdSearch_Click(); });
         connect(m_cmdReset, &QPushButton::clicked, this, &frmsupbrowse::cmdReset_Click);
         // clicked, not toggled: the screen sets the toggle itself without running a list.
         connect(m_cmdVeg, &QPushButton::clicked, this, &frmsupbrowse::cmdVeg_Click);
@@ -145,6 +145,9 @@ frmsupbrowse::frmsupbrowse(Services& services, Database& db, QString callerMode,
             if (m_cmdOK->isEnabled())
                 cmdOK_Click();
         });
+        // The product button's caption is read back to know the line listed.
+        ScreenKit::setCaptionChanges(m_cmdProdSelect);
+        ScreenKit::keyboard(this, m_cmdOK, m_cmdCancel);
         m_datafire = ScreenKit::deferredFill(this, QStringLiteral("Datafire"), [this] { Datafire(); });
     });
 }

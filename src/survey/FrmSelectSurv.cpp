@@ -65,6 +65,7 @@ FrmSelectSurv::FrmSelectSurv(Services& services, Database& db, int patientId, QS
                                                                            QItemSelectionModel::Rows);
                     RowColChange(current.isValid() ? current.row() : -1);
                 });
+        ScreenKit::keyboard(this, m_cmdOK, m_cmdCancel);
         m_datafire = ScreenKit::deferredFill(this, QStringLiteral("Datafire"), [this] { Datafire(); });
     });
 }
@@ -130,6 +131,7 @@ void FrmSelectSurv::cmdOK_Click() {
         if (m_surveyId == 0) {
             m_services.messages.show(QStringLiteral("You must select a survey first."), ErrorTrap::ProductTitle,
                                      MsgIcon::Information);
+            m_datagrid1->setFocus();
             return;
         }
         // A survey deleted at another workstation fails here, with the list still open.

@@ -76,6 +76,7 @@ frmQuickServ::frmQuickServ(Services& services, int patientSex, QWidget* parent)
     connect(m_cmdReset, &QPushButton::clicked, this, &frmQuickServ::cmdReset_Click);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmQuickServ::cmdSave_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmQuickServ::cmdCancel_Click);
+    ScreenKit::keyboard(this, m_cmdSave, m_cmdCancel);
     m_txtq[0]->setFocus();
 }
 

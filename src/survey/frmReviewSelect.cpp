@@ -38,6 +38,7 @@ frmReviewSelect::frmReviewSelect(Services& services, QWidget* parent)
 
     connect(m_cmdCompleted, &QPushButton::clicked, this, &frmReviewSelect::cmdCompleted_Click);
     connect(m_cmdSaved, &QPushButton::clicked, this, &frmReviewSelect::cmdSaved_Click);
+    ScreenKit::keyboard(this, m_cmdCompleted, nullptr);
 }
 
 void frmReviewSelect::cmdCompleted_Click() {

@@ -222,6 +222,7 @@ frmSurvey::frmSurvey(SurveyContext context, QWidget* parent)
     connect(m_cmdSaveReview, &QPushButton::clicked, this, &frmSurvey::cmdSaveReview_Click);
     connect(m_cmdSch, &QPushButton::clicked, this, &frmSurvey::cmdSch_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    ScreenKit::keyboard(this, m_cmdSave, m_cmdCancel);
 }
 
 frmSurvey::~frmSurvey() = default;
@@ -289,6 +290,14 @@ QWidget* frmSurvey::buildTotalPage() {
         grid->addWidget(new QLabel(QStringLiteral("%1.").arg(k + 1)), k, 0);
         grid->addWidget(line, k, 1);
         grid->addWidget(lookUp, k, 2);
+        // Return moves down the complaints as it moves through the answers; after the last
+        // one it stops on "Save and Continue", so a Return too many saves nothing.
+        ScreenKit::returnRuns(line, [this, k] {
+            if (k < 4)
+                m_complaints[k + 1]->setFocus(Qt::TabFocusReason);
+            else
+                m_cmdSave->setFocus(Qt::TabFocusReason);
+        });
         connect(line, &QLineEdit::textChanged, this, [this, k](const QString& text) {
             m_cmdprotocol[k]->setEnabled(!text.isEmpty());
             m_context.survey.SurveyAnswers.setComplaint(k, text);
@@ -298,6 +307,7 @@ QWidget* frmSurvey::buildTotalPage() {
             if (text.isEmpty()) {
                 m_context.services.messages.show(QStringLiteral("Please enter a symptom and then click search."),
                                                  ErrorTrap::ProductTitle, MsgIcon::Information);
+                m_complaints[k]->setFocus();
                 return;
             }
             m_context.survey.ComplaintIndex = k;

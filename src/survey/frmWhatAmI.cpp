@@ -148,6 +148,7 @@ frmWhatAmI::frmWhatAmI(Services& services, const ReferenceGuideData& guide, QWid
 
         connect(m_cmdExpand, &QPushButton::clicked, this, &frmWhatAmI::cmdExpand_Click);
         connect(m_cmdSave, &QPushButton::clicked, this, &frmWhatAmI::cmdSave_Click);
+        ScreenKit::keyboard(this, m_cmdSave, nullptr);
     });
 }
 

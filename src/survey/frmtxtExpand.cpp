@@ -45,6 +45,7 @@ frmtxtExpand::frmtxtExpand(Services& services, QWidget* parent)
 
         connect(m_cboSize, &QComboBox::currentIndexChanged, this, &frmtxtExpand::cboSize_Click);
         connect(m_cmdSave, &QPushButton::clicked, this, &frmtxtExpand::cmdSave_Click);
+        ScreenKit::keyboard(this, m_cmdSave, nullptr);
         m_cboSize->setCurrentIndex(0);
         cboSize_Click();
     });

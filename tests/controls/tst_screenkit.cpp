@@ -1,20 +1,72 @@
 #include "controls/ScreenKit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
-// The parts screens are built from: the grid's rows and ids, the deferred fill, the style sheet.
+// The parts screens are built from: the grid's rows and ids, the deferred fill, the style
+// sheet, and the keyboard rules every screen keeps.
 class TestScreenKit : public QObject {
     Q_OBJECT
 private slots:
     void gridRowsCarryTheirIds();
     void deferredFillRunsOnceAfterTheScreenIsUp();
     void styleSheetFromTheProgramFolder();
+    void keyboardRules_data();
+    void keyboardRules();
+    void mnemonics_data();
+    void mnemonics();
 };
+
+namespace {
+
+// A screen as the screens are built: a search box with its own Return, a grid, OK and Cancel.
+struct KeyScreen {
+    KeyScreen() {
+        search->setObjectName(QStringLiteral("txtSearch"));
+        grid->setModel(&model);
+        model.setRows({{1, {QStringLiteral("Ann Carlson")}}, {2, {QStringLiteral("Bob Dean")}}});
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(search);
+        layout->addWidget(grid);
+        layout->addWidget(other);
+        layout->addWidget(ok);
+        layout->addWidget(cancel);
+        ScreenKit::setupGrid(grid, QStringLiteral("datagrid1"));
+        QObject::connect(ok, &QPushButton::clicked, [this] { log << QStringLiteral("ok"); });
+        QObject::connect(cancel, &QPushButton::clicked, [this] { log << QStringLiteral("cancel"); });
+        QObject::connect(other, &QPushButton::clicked, [this] { log << QStringLiteral("other"); });
+        ScreenKit::returnRuns(search, [this] { log << QStringLiteral("search"); });
+        ScreenKit::keyboard(&dialog, ok, cancel);
+        dialog.show();
+        dialog.activateWindow();
+    }
+    QWidget* widget(const QString& name) {
+        return name == QLatin1String("search")   ? static_cast<QWidget*>(search)
+               : name == QLatin1String("grid")   ? static_cast<QWidget*>(grid)
+               : name == QLatin1String("other")  ? static_cast<QWidget*>(other)
+               : name == QLatin1String("cancel") ? static_cast<QWidget*>(cancel)
+                                                 : static_cast<QWidget*>(ok);
+    }
+
+    QDialog dialog;
+    QLineEdit* search = new QLineEdit;
+    QTableView* grid = new QTableView;
+    RowModel model{{QStringLiteral("Patient Name")}};
+    QPushButton* other = ScreenKit::button(QStringLiteral("cmdOther"), QStringLiteral("Other"));
+    QPushButton* ok = ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("OK"));
+    QPushButton* cancel = ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    QStringList log;
+};
+
+} // namespace
 
 void TestScreenKit::gridRowsCarryTheirIds() {
     QTableView grid;
@@ -71,6 +123,80 @@ void TestScreenKit::styleSheetFromTheProgramFolder() {
     QVERIFY(app->styleSheet().contains(QLatin1String("recordGrid")));
     QVERIFY(app->styleSheet().contains(QLatin1String("screenTitle")));
     app->setStyleSheet(QString());
+}
+
+void TestScreenKit::keyboardRules_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("clicked");
+    QTest::addColumn<QString>("focusAfter"); // empty: unchanged
+    QTest::newRow("Return in the grid is OK, once") << "grid" << int(Qt::Key_Return) << QStringList{"ok"} << "";
+    QTest::newRow("Enter in the grid is OK") << "grid" << int(Qt::Key_Enter) << QStringList{"ok"} << "";
+    QTest::newRow("Tab leaves the grid") << "grid" << int(Qt::Key_Tab) << QStringList{} << "other";
+    QTest::newRow("Return in a box with its own Return")
+        << "search" << int(Qt::Key_Return) << QStringList{"search"} << "";
+    QTest::newRow("Return on a focused button clicks that button")
+        << "other" << int(Qt::Key_Return) << QStringList{"other"} << "";
+    QTest::newRow("Return on Cancel is Cancel") << "cancel" << int(Qt::Key_Return) << QStringList{"cancel"} << "";
+    QTest::newRow("Escape anywhere is Cancel") << "grid" << int(Qt::Key_Escape) << QStringList{"cancel"} << "";
+    QTest::newRow("Escape in a box is Cancel") << "search" << int(Qt::Key_Escape) << QStringList{"cancel"} << "";
+}
+
+void TestScreenKit::keyboardRules() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QStringList, clicked);
+    QFETCH(QString, focusAfter);
+    KeyScreen screen;
+    QVERIFY(QTest::qWaitForWindowActive(&screen.dialog));
+    QVERIFY(screen.ok->isDefault());
+    QWidget* start = screen.widget(focus);
+    start->setFocus();
+    QTRY_VERIFY(start->hasFocus());
+    if (focus == QLatin1String("grid"))
+        screen.grid->setCurrentIndex(screen.model.index(1, 0));
+    QTest::keyClick(start, Qt::Key(key));
+    QCOMPARE(screen.log, clicked);
+    if (!focusAfter.isEmpty())
+        QCOMPARE(QApplication::focusWidget(), screen.widget(focusAfter));
+}
+
+void TestScreenKit::mnemonics_data() {
+    QTest::addColumn<QStringList>("captions"); // in the order the screen makes its buttons
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("word initials first") << QStringList{"OK", "Cancel", "Last Name", "Reset"}
+                                         << QStringList{"&OK", "&Cancel", "&Last Name", "&Reset"};
+    QTest::newRow("a taken initial moves on")
+        << QStringList{"Save", "Save for Review", "Search"} << QStringList{"&Save", "Save &for Review", "S&earch"};
+    QTest::newRow("a mark already there is kept and counted")
+        << QStringList{"&Close", "Cancel", "Copy"} << QStringList{"&Close", "C&ancel", "C&opy"};
+    QTest::newRow("shared captions and signs get none")
+        << QStringList{"Select", "Select", "?", "Delete"} << QStringList{"Select", "Select", "?", "&Delete"};
+    QTest::newRow("letters run out") << QStringList{"Ab", "Ba", "AB"} << QStringList{"&Ab", "&Ba", "AB"};
+}
+
+void TestScreenKit::mnemonics() {
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, shown);
+    QWidget screen;
+    auto* layout = new QVBoxLayout(&screen);
+    QList<QPushButton*> buttons;
+    for (const QString& caption : captions) {
+        buttons << new QPushButton(caption);
+        layout->addWidget(buttons.last());
+    }
+    // One whose caption the screen changes later keeps it as it is.
+    auto* changing = new QPushButton(QStringLiteral("Zebra"));
+    layout->addWidget(changing);
+    ScreenKit::setCaptionChanges(changing);
+    ScreenKit::mnemonics(&screen);
+    QStringList texts;
+    for (QPushButton* b : buttons)
+        texts << b->text();
+    QCOMPARE(texts, shown);
+    QCOMPARE(changing->text(), QStringLiteral("Zebra"));
+    for (int i = 0; i < captions.size(); ++i)
+        QCOMPARE(ScreenKit::plainCaption(texts[i]), captions[i].startsWith(u'&') ? captions[i].mid(1) : captions[i]);
 }
 
 QTEST_MAIN(TestScreenKit)

@@ -6,6 +6,7 @@
 #include "patients/frmptenroll.h"
 #include "support/PatientFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -84,6 +85,7 @@ private slots:
     void currentRowShowsGenderAndAge();
     void okLeavesTheWholePatientAndHandsOver_data();
     void okLeavesTheWholePatientAndHandsOver();
+    void chosenWithTheKeyboardAlone();
     void editModeOpensTheFilledEnrolmentScreen();
     void reviewModeListsSurveysAndLoadsThePickedOne();
     void reviewOfASurveyDeletedElsewhereKeepsTheList();
@@ -189,6 +191,33 @@ void TestFrmBrowse::okLeavesTheWholePatientAndHandsOver() {
     QCOMPARE(s.CurrentPatientVegetarian, 0);
     QCOMPARE(screen.handedOver,
              QStringList{handedOver.arg(Patients::SurveyHeaderFor(QStringLiteral("Bob Hudson"), env.clock.today()))});
+    QVERIFY(!screen.window->isVisible());
+}
+
+void TestFrmBrowse::chosenWithTheKeyboardAlone() {
+    TestEnv env;
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    addPatient(env, QStringLiteral("Bob Hudson"));
+    env.session->CallerMode = CallerModes::SchBrowse;
+    {
+        // Escape leaves, handing nothing over.
+        BrowseScreen screen(env);
+        QTest::keyClick(screen.window, Qt::Key_Escape);
+        QVERIFY(!screen.window->isVisible());
+        QVERIFY(screen.handedOver.isEmpty());
+    }
+    BrowseScreen screen(env);
+    screen.window->activateWindow();
+    QTableView* grid = screen.window->grid();
+    grid->setFocus();
+    // Tab leaves the grid for the next control, Shift+Tab comes back.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(!grid->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(screen.handedOver, QStringList{"box: Bob Hudson"}); // once
     QVERIFY(!screen.window->isVisible());
 }
 
@@ -339,7 +368,7 @@ void TestFrmBrowse::deleteModeIgnoresALeftoverCallerMode() {
     QVERIFY(screen.window->isDeleteMode());
     QVERIFY(!screen.window->isReviewMode());
     QCOMPARE(screen.get<QLabel>("ISAniLabel1")->text(), QStringLiteral("Patient Deletions"));
-    QCOMPARE(screen.button("cmdOK")->text(), QStringLiteral("Delete"));
+    QCOMPARE(screen.button("cmdOK")->text(), QStringLiteral("&Delete"));
     QVERIFY(screen.get<QLineEdit>("txtSearch")->isVisible());
     QCOMPARE(screen.window->grid()->model()->headerData(frmbrowse::ColPhone, Qt::Horizontal).toString(),
              QStringLiteral("Patient Phone"));

@@ -181,6 +181,16 @@ void TestFrmSurvey::wholeFormByKeyboard() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen.window->complaintBox(0)));
     QCOMPARE(env.session->SurveyAnswers.toAnswerString(), expected);
     QVERIFY(typed > 150);
+    // Return moves down the complaints too, and after the last one stops on "Save and
+    // Continue": the screen's default button, which a Return in a complaint must not press.
+    for (int k = 0; k < 5; ++k) {
+        QLineEdit* line = screen.window->complaintBox(k);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(line));
+        QTest::keyClicks(line, QStringLiteral("Complaint %1").arg(k + 1));
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen.button("cmdSave")));
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Survey")).toInt(), 0);
     QVERIFY(env.messages.entries.isEmpty());
 }
 
