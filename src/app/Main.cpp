@@ -94,6 +94,7 @@ void FirstInstall(Session& s) {
                             finder.label()->setText(QStringLiteral("Searching \n") + searching + QStringLiteral("..."));
                         },
                         [] { QCoreApplication::processEvents(); }});
+    finder.searchEnded(files, folders);
     m.show(QStringLiteral(" %1 files found in %2 directories").arg(files).arg(folders), kTitle);
     if (files > 0) {
         finder.hide();

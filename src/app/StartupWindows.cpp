@@ -3,6 +3,7 @@
 #include "app/Session.h"
 #include "app/Startup.h"
 #include "app/Tips.h"
+#include "controls/ScreenKit.h"
 #include "core/Files.h"
 #include "core/Settings.h"
 
@@ -147,6 +148,7 @@ frmTip::frmTip(Session& s, std::function<double()> random, QWidget* parent)
 
     connect(next, &QPushButton::clicked, this, &frmTip::nextTip);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ScreenKit::keyboard(this, ok, nullptr);
     connect(m_check, &QCheckBox::clicked, this, [this, options, key](bool on) {
         m_session.settings.setNumber(options, key, on ? 1 : 0);
         m_session.settings.sync();
@@ -184,8 +186,8 @@ frmAbout::frmAbout(const Session& s, QWidget* parent) : QDialog(parent) {
     text->setWordWrap(true);
     text->setMinimumWidth(380);
     auto* ok = new QPushButton(QStringLiteral("OK"));
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ScreenKit::keyboard(this, ok, nullptr);
     auto* layout = new QVBoxLayout(this);
     const QPixmap logo = mediaPicture(s.MediaFolder, QStringLiteral("Logo"));
     if (!logo.isNull()) {
@@ -205,8 +207,10 @@ frmDataFinder::frmDataFinder(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmDataFinder"));
     setWindowTitle(QStringLiteral("Data Finder"));
     m_label = new QLabel;
+    m_label->setObjectName(QStringLiteral("lblSearching"));
     m_label->setWordWrap(true);
     m_list = new QListWidget;
+    m_list->setObjectName(QStringLiteral("lstFound"));
     m_setPath = new QPushButton(QStringLiteral("Set Path"));
     m_setPath->setObjectName(QStringLiteral("cmdSetPath"));
     m_setPath->setEnabled(false);
@@ -216,13 +220,23 @@ frmDataFinder::frmDataFinder(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_setPath, 0, Qt::AlignRight);
     resize(520, 360);
     connect(m_setPath, &QPushButton::clicked, this, [this] {
-        if (!m_list->currentItem()) {
+        // A row the list merely stands on (it does when it takes the focus) is no choice.
+        const QList<QListWidgetItem*> chosen = m_list->selectedItems();
+        if (chosen.isEmpty()) {
             emit message(QStringLiteral("You must select the path first."));
+            m_list->setFocus();
             return;
         }
-        m_chosen = m_list->currentItem()->text();
+        m_chosen = chosen.first()->text();
         accept();
     });
+    ScreenKit::keyboard(this, m_setPath, nullptr);
+}
+
+void frmDataFinder::searchEnded(int files, int folders) {
+    m_list->clearSelection();
+    m_list->setCurrentRow(-1, QItemSelectionModel::Clear);
+    m_label->setText(QStringLiteral("Search complete: %1 files found in %2 directories.").arg(files).arg(folders));
 }
 
 // ---------------------------------------------------------------- progress and print wait

@@ -78,6 +78,8 @@ public:
     QLabel* label() const { return m_label; }
     QPushButton* setPathButton() const { return m_setPath; }
     QString chosenPath() const { return m_chosen; }
+    // The walk is over: the label says so and no folder is chosen yet.
+    void searchEnded(int files, int folders);
 
 signals:
     void message(const QString& text); // "You must select the path first."

@@ -132,16 +132,28 @@ void TestStartupWindows::firstInstallFindsAndSetsTheDataPath() {
     f.close();
     env.messages.answers << Messages::Answer::Yes << Messages::Answer::No;
     env.messages.folderPicks << share.path();
-    // The finder is modal: pick its only entry and press "Set Path" once it shows.
+    // The finder is modal. It starts with no folder chosen, even once its list has the
+    // focus (which makes a row current); "Set Path" then asks for a choice.
     bool enabled = false;
+    QStringList chosenAtStart;
+    QString label;
     whenModal<frmDataFinder>([&](frmDataFinder* finder) {
         enabled = finder->setPathButton()->isEnabled();
-        finder->list()->setCurrentRow(0);
+        label = finder->label()->text();
+        finder->list()->setFocus();
+        QTest::keyClick(finder->list(), Qt::Key_Return); // Return is "Set Path"
+        for (const QListWidgetItem* item : finder->list()->selectedItems())
+            chosenAtStart << item->text();
+        QTest::keyClick(finder->list(), Qt::Key_Space); // choose the row the list stands on
         finder->setPathButton()->click();
     });
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, Program::FirstInstall(*env.session));
     QVERIFY(enabled);
-    QVERIFY(env.messages.texts().contains(QStringLiteral(" 1 files found in 3 directories")));
+    QCOMPARE(label, QStringLiteral("Search complete: 1 files found in 3 directories."));
+    QVERIFY(chosenAtStart.isEmpty());
+    const QStringList texts = env.messages.texts();
+    QVERIFY(texts.contains(QStringLiteral(" 1 files found in 3 directories")));
+    QCOMPARE(texts.count(QStringLiteral("You must select the path first.")), 1);
     QCOMPARE(env.messages.lastText(), QStringLiteral("Pellora Install complete."));
     QCOMPARE(QDir(env.settings->text(QStringLiteral("Path"), QStringLiteral("DataPath"))),
              QDir(QDir(share.path()).filePath(QStringLiteral("office/data"))));
