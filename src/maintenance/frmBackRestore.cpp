@@ -1,5 +1,6 @@
 #include "maintenance/frmBackRestore.h"
 
+#include "controls/ScreenKit.h"
 #include "core/ErrorTrap.h"
 #include "data/Backup.h"
 
@@ -19,24 +20,11 @@ frmBackRestore::frmBackRestore(Services& s, std::function<void()> shutDown, QWid
     setWindowTitle(QStringLiteral("Pellora"));
     setModal(true);
 
-    auto* title = new QLabel(QStringLiteral("Backup/Restore Utility"));
-    title->setObjectName(QStringLiteral("lblTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    big.setBold(true);
-    title->setFont(big);
-
-    auto* backup = new QPushButton(QStringLiteral("Backup"));
-    auto* restore = new QPushButton(QStringLiteral("Restore"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    backup->setObjectName(QStringLiteral("cmdBackup"));
-    restore->setObjectName(QStringLiteral("cmdRestore"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton* b : {backup, restore, cancel}) {
-        b->setAutoDefault(false);
+    auto* backup = ScreenKit::button(QStringLiteral("cmdBackup"), QStringLiteral("Backup"));
+    auto* restore = ScreenKit::button(QStringLiteral("cmdRestore"), QStringLiteral("Restore"));
+    auto* cancel = ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    for (QPushButton* b : {backup, restore, cancel})
         b->setMinimumWidth(96);
-    }
     connect(backup, &QPushButton::clicked, this, &frmBackRestore::cmdBackup_Click);
     connect(restore, &QPushButton::clicked, this, &frmBackRestore::cmdRestore_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -46,11 +34,12 @@ frmBackRestore::frmBackRestore(Services& s, std::function<void()> shutDown, QWid
     buttons->addWidget(restore);
     buttons->addWidget(cancel);
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout =
+        ScreenKit::frame(this, ScreenKit::title(QStringLiteral("Backup/Restore Utility"), QStringLiteral("lblTitle")));
     layout->setContentsMargins(24, 18, 24, 18);
-    layout->setSpacing(16);
-    layout->addWidget(title);
     layout->addLayout(buttons);
+    // Backup is the everyday choice; both ask before they do anything.
+    ScreenKit::keyboard(this, backup, cancel);
     setFixedSize(sizeHint());
 }
 

@@ -1,5 +1,6 @@
 #include "prefs/frmPassword.h"
 
+#include "controls/ScreenKit.h"
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "prefs/Password.h"
@@ -21,13 +22,6 @@ frmPassword::frmPassword(Services& s, QString storedHash, QWidget* parent)
     setWindowTitle(QStringLiteral("Pellora"));
     setModal(true);
 
-    auto* title = new QLabel(QStringLiteral("Password Entry"));
-    title->setObjectName(QStringLiteral("lblTitle"));
-    QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    big.setBold(true);
-    title->setFont(big);
-
     m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
     m_txtPassword->setEchoMode(QLineEdit::Password);
     m_txtPassword->setMinimumWidth(200);
@@ -38,19 +32,17 @@ frmPassword::frmPassword(Services& s, QString storedHash, QWidget* parent)
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(ok, &QPushButton::clicked, this, &frmPassword::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &frmPassword::cmdCancel_Click);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->addWidget(title);
-    layout->addSpacing(8);
+    QVBoxLayout* layout =
+        ScreenKit::frame(this, ScreenKit::title(QStringLiteral("Password Entry"), QStringLiteral("lblTitle")));
     layout->addLayout(form);
-    layout->addSpacing(8);
+    layout->addSpacing(4);
     layout->addWidget(buttons);
-    setFixedSize(sizeHint());
+    ScreenKit::keyboard(this, ok, cancel);
+    setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
 }
 
 void frmPassword::cmdOK_Click() {

@@ -1,5 +1,6 @@
 #include "prefs/frmPrefs.h"
 
+#include "controls/ScreenKit.h"
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
@@ -51,8 +52,9 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
       m_txtpassword(new QLineEdit), m_txtconfpassword(new QLineEdit),
       m_chkPrefOSC(checkBox("chkPrefOSC", QStringLiteral("Enable Overdue Survey Check"))),
       m_cboOverDueDays(new QComboBox), m_cboSupType(new QComboBox),
-      m_cmdSetPath(new QPushButton(QStringLiteral("Set Data Path"))), m_cmdOK(new QPushButton(QStringLiteral("Save"))),
-      m_cmdCancel(new QPushButton(QStringLiteral("Cancel"))) {
+      m_cmdSetPath(ScreenKit::button(QStringLiteral("cmdSetPath"), QStringLiteral("Set Data Path"))),
+      m_cmdOK(ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("Save"))),
+      m_cmdCancel(ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"))) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("System Preferences"));
     setModal(true);
@@ -71,10 +73,6 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     m_cboOverDueDays->setMinimumWidth(80);
     m_cboSupType->setObjectName(QStringLiteral("cboSupType"));
     m_cboSupType->addItems({QStringLiteral("CV/Phytora"), QStringLiteral("Corvane"), QStringLiteral("Phytora")});
-    m_cmdSetPath->setObjectName(QStringLiteral("cmdSetPath"));
-    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    m_cmdOK->setDefault(true);
-    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto* passwords = new QFormLayout;
     passwords->setContentsMargins(24, 0, 0, 0);
@@ -98,8 +96,7 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     buttons->addWidget(m_cmdOK);
     buttons->addWidget(m_cmdCancel);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(18, 16, 18, 16);
+    QVBoxLayout* layout = ScreenKit::frame(this, ScreenKit::title(windowTitle(), QStringLiteral("lblTitle")));
     for (QCheckBox* box : {m_chkPrefGreetSounds, m_chkPrefIntro, m_chkPrefUpdate, m_chkMsgCheck, m_chkVoxima})
         layout->addWidget(box);
     layout->addWidget(separator());
@@ -119,6 +116,7 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     connect(m_cmdOK, &QPushButton::clicked, this, &frmPrefs::cmdOK_Click);
     connect(m_cmdSetPath, &QPushButton::clicked, this, &frmPrefs::cmdSetPath_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ScreenKit::keyboard(this, m_cmdOK, m_cmdCancel);
 
     ErrorTrap::guard(m_session, kModule, QStringLiteral("cmdOk_Click"), [&] { load(); });
 }
