@@ -1,5 +1,7 @@
 #include "app/ListBar.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QListWidget>
 
 namespace {
@@ -23,8 +25,10 @@ void ListBar::setPictures(const Pictures& pictures) {
                    : QStringLiteral("%1 { border-image: url(\"%2\") 0 0 0 0 stretch stretch; }").arg(selector, file);
     };
     css += image(QStringLiteral("QListWidget"), pictures.background);
-    css += image(QStringLiteral("QToolBox::tab"), pictures.header);
-    css += image(QStringLiteral("QToolBox::tab:hover"), pictures.headerHover);
+    // A header with the keyboard focus drops its picture for the style sheet's focus ring:
+    // a picture would cover the ring.
+    css += image(QStringLiteral("QToolBox::tab:!focus"), pictures.header);
+    css += image(QStringLiteral("QToolBox::tab:hover:!focus"), pictures.headerHover);
     setStyleSheet(css);
 }
 
@@ -37,11 +41,62 @@ int ListBar::addGroup(const QString& caption) {
         if (item->flags() & Qt::ItemIsEnabled)
             emit itemClicked(item->data(KeyRole).toString());
     });
-    connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        if (item->flags() & Qt::ItemIsEnabled)
-            emit itemClicked(item->data(KeyRole).toString());
-    });
-    return QToolBox::addItem(list, caption);
+    // Return on the current item is handled in eventFilter, not through itemActivated: a
+    // desktop that activates items on a single click would otherwise run the item twice.
+    list->installEventFilter(this);
+    const int index = QToolBox::addItem(list, caption);
+    makeHeadersReachable();
+    return index;
+}
+
+void ListBar::makeHeadersReachable() {
+    // The toolbox makes its headers unreachable by the keyboard.
+    for (QAbstractButton* header : findChildren<QAbstractButton*>(QStringLiteral("qt_toolbox_toolboxbutton"))) {
+        header->setFocusPolicy(Qt::StrongFocus);
+        header->installEventFilter(this);
+    }
+}
+
+void ListBar::openGroup(int index) {
+    setCurrentIndex(index);
+    QListWidget* list = group(index);
+    if (!list)
+        return;
+    if (!list->currentItem()) {
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->flags() & Qt::ItemIsEnabled) {
+                list->setCurrentRow(i);
+                break;
+            }
+        }
+    }
+    list->setFocus(Qt::TabFocusReason);
+}
+
+bool ListBar::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* list = qobject_cast<QListWidget*>(watched); list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QListWidgetItem* item = list->currentItem();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && item) {
+            if (item->flags() & Qt::ItemIsEnabled)
+                emit itemClicked(item->data(KeyRole).toString());
+            return true;
+        }
+    }
+    auto* header = qobject_cast<QAbstractButton*>(watched);
+    if (header && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Down) {
+            // Headers are laid out in group order, each before its group's page.
+            const QList<QAbstractButton*> headers =
+                findChildren<QAbstractButton*>(QStringLiteral("qt_toolbox_toolboxbutton"));
+            if (const qsizetype index = headers.indexOf(header); index >= 0 && index < count()) {
+                openGroup(int(index));
+                return true;
+            }
+        }
+    }
+    return QToolBox::eventFilter(watched, event);
 }
 
 QListWidget* ListBar::group(int index) const {

@@ -36,7 +36,14 @@ public:
 signals:
     void itemClicked(const QString& key);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Group headers take the focus like any button; Return or Space opens the group and
+    // moves into its items.
+    void makeHeadersReachable();
+    void openGroup(int index);
     QListWidgetItem* findItem(const QString& key) const;
     QListWidget* group(int index) const;
 };

@@ -137,6 +137,7 @@ void HandleCommandLine(Session& s) {
 }
 
 void ShutDown(Session& s) {
+    s.ShuttingDown = true;
     s.clearTally();
     if (s.db.isOpen())
         Clean_Tables(s, s.db, true, true, true, false);

@@ -7,31 +7,36 @@
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-int twipsToPixels(int twips) {
-    return twips / 15;
-}
+enum Column { ColName, ColPhone, ColDate };
 } // namespace
 
 OverdueViewer::OverdueViewer(Session& s, QWidget* parent)
     : QWidget(parent), m_session(s), m_caption(ScreenKit::gridCaption(QStringLiteral("Patients Due For A New Survey"),
                                                                       QStringLiteral("lblGridCaption"))),
+      // Display is always 0 for a listed survey; it is the query's, not the user's.
       m_grid(new QTableView), m_model(new RowModel({QStringLiteral("Patient Name"), QStringLiteral("Patient Phone"),
-                                                    QStringLiteral("Date of Last Survey"), QStringLiteral("Display")},
+                                                    QStringLiteral("Date of Last Survey")},
                                                    this)),
       m_buttons(new QWidget) {
     setObjectName(QStringLiteral("OverdueViewer"));
     ScreenKit::setupGrid(m_grid, QStringLiteral("datagrid1"));
     m_grid->setModel(m_model);
-    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The name takes the room there is; phone and date are never cut, whatever the font.
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setSectionResizeMode(ColName, QHeaderView::Stretch);
+    header->setSectionResizeMode(ColPhone, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ColDate, QHeaderView::ResizeToContents);
 
     m_buttons->setObjectName(QStringLiteral("btnContainer"));
     auto* hide = ScreenKit::button(QStringLiteral("cmdHide"), QStringLiteral("Hide Current Record"),
@@ -70,24 +75,17 @@ OverdueViewer::OverdueViewer(Session& s, QWidget* parent)
 }
 
 void OverdueViewer::Layout(const QString& screenMode) {
+    // The other layout reads larger; the columns fit their contents either way, so the
+    // grid always fills the window's width.
     QFont gridFont = font();
     QFont headFont = font();
     if (screenMode == QLatin1String("800 x 600")) {
-        m_grid->setColumnWidth(0, twipsToPixels(3500));
-        m_grid->setColumnWidth(1, twipsToPixels(1500));
-        m_grid->setColumnWidth(2, twipsToPixels(3000));
         gridFont.setPointSizeF(12.5);
         headFont.setPointSizeF(13.5);
-    } else {
-        m_grid->setColumnWidth(1, 150);
-        m_grid->setColumnWidth(2, 190);
-        m_grid->setColumnWidth(3, 70);
     }
-    // The name column takes the room the fixed widths leave; in the small layout it keeps its width.
-    m_grid->horizontalHeader()->setSectionResizeMode(
-        0, screenMode == QLatin1String("800 x 600") ? QHeaderView::Interactive : QHeaderView::Stretch);
     m_grid->setFont(gridFont);
     m_grid->horizontalHeader()->setFont(headFont);
+    m_grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 10);
 }
 
 void OverdueViewer::Open(bool announceEmpty) {
@@ -117,16 +115,21 @@ void OverdueViewer::runQuery() {
             OverdueSurveys::query(m_session.db, m_session.clock.today(), m_session.PrefOverdueDays);
         QList<RowModel::Row> shown;
         for (const auto& r : rows)
-            shown.append({r.Sur_ID,
-                          {r.ptname, r.ptphone, r.Surv_Dat.toString(QStringLiteral("MM/dd/yyyy h:mm AP")),
-                           QString::number(r.Display)}});
+            shown.append({r.Sur_ID, {r.ptname, r.ptphone, r.Surv_Dat.toString(QStringLiteral("MM/dd/yyyy h:mm AP"))}});
         m_filling = true;
         m_model->setRows(std::move(shown));
         m_filling = false;
         m_selectedSurveyId = 0;
         if (!rows.isEmpty()) {
             show();
-        } else if (m_announceEmpty) {
+            return;
+        }
+        // A list emptied by hiding its last row stays until it is closed or opened again;
+        // an open that finds nothing leaves no empty grid behind.
+        if (m_refreshing)
+            return;
+        Close();
+        if (m_announceEmpty) {
             m_session.messages.show(QStringLiteral("There are no overdue patients at this time."),
                                     QStringLiteral("Pellora"), MsgIcon::Information);
         }
@@ -135,6 +138,7 @@ void OverdueViewer::runQuery() {
 
 void OverdueViewer::refresh() {
     m_announceEmpty = false;
+    const QScopedValueRollback refreshing(m_refreshing, true);
     runQuery();
 }
 

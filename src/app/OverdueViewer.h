@@ -43,5 +43,6 @@ private:
     QTimer* m_datafire;
     bool m_announceEmpty = false;
     bool m_filling = false; // refilling the model moves the current row; that is no user action
+    bool m_refreshing = false;
     int m_selectedSurveyId = 0;
 };

@@ -30,6 +30,8 @@ struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementS
     bool NotInTour = true;
     QString ScreenMode = QStringLiteral("1024 x 768");
     int RunsSinceBackup = 0;
+    // Set by ShutDown: the windows closing now are closed by the program, not the user.
+    bool ShuttingDown = false;
 
     // Where tab sheets are shown and printed; tests put a recording one here.
     std::shared_ptr<TabSheetOutput> TabSheetPrinter = std::make_shared<PdfTabSheetOutput>();

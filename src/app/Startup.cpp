@@ -103,8 +103,8 @@ void LoadPreferences(Session& s) {
 }
 
 const char* const ScreenSizeWarning =
-    "Pellora works best in 1024 x 768 mode. To change this right click the desktop and "
-    "go to properties, then click settings.";
+    "Pellora works best in 1024 x 768 mode. To change this, open your desktop's display settings "
+    "and choose that resolution.";
 
 QString screenModeFor(int width, int height) {
     return QStringLiteral("%1 x %2").arg(width).arg(height) == QLatin1String("1024 x 768")

@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 
+#include "app/Dashboard.h"
 #include "app/ListBar.h"
 #include "app/Main.h"
 #include "app/OverdueViewer.h"
@@ -13,6 +14,7 @@
 #include "app/frmNudgelyMenu.h"
 #include "clinic/frmCompany.h"
 #include "compare/frmCompSurv.h"
+#include "controls/ScreenKit.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
 #include "core/Messages.h"
@@ -27,6 +29,7 @@
 #include "supplements/frmTabPrint.h"
 #include "supplements/frmsupbrowse.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
@@ -35,6 +38,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -95,6 +99,7 @@ QPushButton* smallButton(const QString& name, const QString& text, const QString
 
 frmmain::frmmain(Session& s, QWidget* parent)
     : QMainWindow(parent), m_session(s), m_topPic(new QLabel), m_bar(new ListBar), m_viewer(new OverdueViewer(s)),
+      m_dashboard(new Dashboard(s, [this](const QString& key) { return m_bar->isItemEnabled(key); })),
       m_patients(new PatientScreens(s, this)), m_surveys(new SurveyScreens(s, *m_patients, this)),
       m_tmrloadevent(new QTimer(this)) {
     setObjectName(kModule);
@@ -140,7 +145,9 @@ frmmain::frmmain(Session& s, QWidget* parent)
     } else {
         cmdMessages->setText(QStringLiteral("Messages"));
     }
-    cmdMessages->setEnabled(false); // the message center arrives with the online services
+    // Until the message center arrives with the online services there is nothing to open.
+    cmdMessages->setEnabled(false);
+    cmdMessages->setToolTip(QStringLiteral("Pellora Message Center: there are no messages."));
 
     // The small buttons sit over the banner's right end.
     auto* buttons = new QWidget(m_topPic);
@@ -160,6 +167,8 @@ frmmain::frmmain(Session& s, QWidget* parent)
     auto* right = new QVBoxLayout;
     right->setContentsMargins(24, 18, 24, 18);
     right->addWidget(m_viewer, 1);
+    right->addWidget(m_dashboard, 1);
+    m_dashboard->standInFor(m_viewer);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -177,6 +186,8 @@ frmmain::frmmain(Session& s, QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, &frmmain::cmdClose_Click);
     connect(cmdMin, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(cmdHelp, &QPushButton::clicked, this, &frmmain::openHelp);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, &frmmain::openHelp);
+    connect(m_dashboard, &Dashboard::actionChosen, this, &frmmain::dispatch);
     connect(m_viewer, &OverdueViewer::refreshRequested, this, [this] {
         m_refreshRequest = true;
         m_tmrloadevent->start(300);
@@ -193,6 +204,7 @@ frmmain::frmmain(Session& s, QWidget* parent)
     m_tmrloadevent->setSingleShot(true);
     connect(m_tmrloadevent, &QTimer::timeout, this, &frmmain::tmrloadevent_Timer);
     m_tmrloadevent->start(500);
+    ScreenKit::mnemonics(this);
 }
 
 void frmmain::buildNavigationBar() {
@@ -300,6 +312,16 @@ void frmmain::cmdClose_Click() {
         if (m_session.messages.askYesNo(QStringLiteral("Do you want to exit Pellora?"), QStringLiteral("Pellora")))
             exitProgram();
     });
+}
+
+void frmmain::closeEvent(QCloseEvent* event) {
+    if (m_session.ShuttingDown) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    // Asked once this close is over: leaving closes every window, this one included.
+    QTimer::singleShot(0, this, &frmmain::cmdClose_Click);
 }
 
 void frmmain::openHelp() {

@@ -5,6 +5,7 @@
 #include <functional>
 
 struct Session;
+class Dashboard;
 class ListBar;
 class PatientScreens;
 class SurveyScreens;
@@ -32,6 +33,7 @@ public:
     // Random numbers in [0, 1) for the tip of the day.
     std::function<double()> random;
 
+    Dashboard* dashboard() const { return m_dashboard; }
     PatientScreens* patientScreens() const { return m_patients; }
     SurveyScreens* surveyScreens() const { return m_surveys; }
 
@@ -41,6 +43,11 @@ signals:
     void updateCheckDue();
     void messageDownloadDue();
     void tourRequested();
+
+protected:
+    // Any close the program did not start itself (the window manager's close, Alt+F4) asks
+    // as "X" does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildNavigationBar();
@@ -53,6 +60,7 @@ private:
     QLabel* m_topPic;
     ListBar* m_bar;
     OverdueViewer* m_viewer;
+    Dashboard* m_dashboard;
     PatientScreens* m_patients;
     SurveyScreens* m_surveys;
     QTimer* m_tmrloadevent;

@@ -1,20 +1,28 @@
+#include "app/Dashboard.h"
 #include "app/ListBar.h"
+#include "app/Main.h"
 #include "app/OverdueSurveys.h"
 #include "app/OverdueViewer.h"
 #include "app/StartupWindows.h"
 #include "app/frmmain.h"
 #include "data/DateText.h"
+#include "patients/frmptenroll.h"
 #include "protocols/frmProtocolFinder.h"
 #include "protocols/frmProtocolMaint.h"
 #include "support/ProtocolFixture.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 class TestFrmMain : public QObject {
     Q_OBJECT
@@ -22,10 +30,16 @@ private slots:
     void init();
     void navigationBarAsTabled();
     void closeAsksAndExitDoesNot();
+    void windowManagerCloseGoesTheWayOfX_data();
+    void windowManagerCloseGoesTheWayOfX();
+    void programShutDownClosesWithoutAsking();
+    void navigationBarByKeyboard();
     void overdueThreshold_data();
     void overdueThreshold();
     void hidingTheCurrentRowPersists();
     void emptyResultIsAnnouncedOnlyWhenAsked();
+    void afterTheLastRowIsHiddenTheItemClosesTheEmptyList();
+    void emptyPageShowsTheClinicTheActionsAndTheCounts();
     void updateCheckCounter_data();
     void updateCheckCounter();
     void startupTasksGoOnPastFailures();
@@ -118,6 +132,71 @@ void TestFrmMain::closeAsksAndExitDoesNot() {
     QVERIFY(!w->isVisible());
 }
 
+void TestFrmMain::windowManagerCloseGoesTheWayOfX_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No: the program goes on") << false;
+    QTest::newRow("Yes: it ends the way X ends it") << true;
+}
+
+void TestFrmMain::windowManagerCloseGoesTheWayOfX() {
+    QFETCH(bool, yes);
+    TestEnv env;
+    env.session->PrefGreetSounds = 0;
+    env.session->PrefOverdueCheck = 0; // no list query left to run against the closed database
+    auto w = makeMain(env);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    env.messages.answers << (yes ? Messages::Answer::Yes : Messages::Answer::No);
+    // What the title bar's close and Alt+F4 do: the window system asks the window to close.
+    w->windowHandle()->close();
+    QTRY_COMPARE(env.messages.texts(), QStringList{"Do you want to exit Pellora?"});
+    QTRY_COMPARE(env.db.isOpen(), !yes);
+    QCOMPARE(w->isVisible(), !yes);
+    QCOMPARE(env.settings->number(QStringLiteral("Options"), QStringLiteral("Backup")), yes ? 1 : 0);
+}
+
+void TestFrmMain::programShutDownClosesWithoutAsking() {
+    // A restore shuts the program down itself: no question, nothing counted.
+    TestEnv env;
+    env.session->PrefOverdueCheck = 0;
+    auto w = makeMain(env);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    Program::ShutDown(*env.session);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!env.db.isOpen());
+    QTest::qWait(50); // nothing asked later either
+    QVERIFY(env.messages.entries.isEmpty());
+    QCOMPARE(env.settings->number(QStringLiteral("Options"), QStringLiteral("Backup")), 0);
+}
+
+void TestFrmMain::navigationBarByKeyboard() {
+    TestEnv env;
+    auto w = makeMain(env);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    ListBar* bar = w->navigationBar();
+    const QList<QAbstractButton*> headers =
+        bar->findChildren<QAbstractButton*>(QStringLiteral("qt_toolbox_toolboxbutton"));
+    QCOMPARE(headers.size(), 4);
+    for (QAbstractButton* header : headers)
+        QVERIFY(header->focusPolicy() & Qt::TabFocus);
+    // Return on "Queries and Utilities" opens it with its first item that can run current.
+    headers[2]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(headers[2], Qt::Key_Return);
+    QCOMPARE(bar->currentIndex(), 2);
+    auto* list = qobject_cast<QListWidget*>(bar->widget(2));
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->currentItem()->text(), QStringLiteral(" Over Due Surveys"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(env.messages.texts(), QStringList{"There are no overdue patients at this time."});
+    // Space on a header opens it too.
+    headers[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(headers[0], Qt::Key_Space);
+    QCOMPARE(bar->currentIndex(), 0);
+}
+
 void TestFrmMain::overdueThreshold_data() {
     QTest::addColumn<int>("daysAgo");
     QTest::addColumn<QTime>("time");
@@ -179,6 +258,76 @@ void TestFrmMain::emptyResultIsAnnouncedOnlyWhenAsked() {
     w->navigationBar()->activate(QStringLiteral("ODS"));
     QTRY_COMPARE(env.messages.texts(), QStringList{"There are no overdue patients at this time."});
     QVERIFY(!w->overdueViewer()->isShowing());
+}
+
+void TestFrmMain::afterTheLastRowIsHiddenTheItemClosesTheEmptyList() {
+    TestEnv env;
+    addSurvey(env, QStringLiteral("Ann Lee"), QStringLiteral("(555) 010-1000"),
+              QDateTime(env.clock.today().addDays(-60), QTime(10, 0)));
+    auto w = makeMain(env);
+    w->show();
+    OverdueViewer* viewer = w->overdueViewer();
+    QTRY_VERIFY(viewer->isShowing());
+    QVERIFY(w->dashboard()->isHidden());
+    // Name, phone and date; the hidden flag is the program's, not the user's.
+    const QAbstractItemModel* model = viewer->grid()->model();
+    QCOMPARE(model->columnCount(), 3);
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Date of Last Survey"));
+
+    viewer->grid()->setCurrentIndex(model->index(0, 0));
+    QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("cmdHide")), Qt::LeftButton);
+    QTRY_COMPARE(viewer->rowCount(), 0);
+    QVERIFY(viewer->isShowing()); // the emptied list stays until asked again
+    w->navigationBar()->activate(QStringLiteral("ODS"));
+    QTRY_COMPARE(env.messages.texts(), QStringList{"There are no overdue patients at this time."});
+    QVERIFY(!viewer->isShowing());
+    QVERIFY(!viewer->findChild<QWidget*>(QStringLiteral("btnContainer"))->isVisible());
+    QVERIFY(!w->dashboard()->isHidden());
+}
+
+void TestFrmMain::emptyPageShowsTheClinicTheActionsAndTheCounts() {
+    TestEnv env;
+    const QDate today = env.clock.today(); // 15 June 2026
+    env.db.exec(QStringLiteral("INSERT INTO CoData (CoName) VALUES ('Riverside Wellness')"));
+    addSurvey(env, QStringLiteral("Ann Lee"), QString(), QDateTime(QDate(2026, 6, 1), QTime(0, 0)));
+    addSurvey(env, QStringLiteral("Bob Ray"), QString(), QDateTime(today, QTime(9, 0)));
+    addSurvey(env, QStringLiteral("Cy Dunn"), QString(), QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59)));
+    const QDateTime refills[] = {QDateTime(today, QTime(0, 0)),               // today: due
+                                 QDateTime(today.addDays(6), QTime(23, 0)),   // the sixth day after: due
+                                 QDateTime(today.addDays(7), QTime(0, 0)),    // a week on: not yet
+                                 QDateTime(today.addDays(-1), QTime(12, 0))}; // yesterday: past
+    for (const QDateTime& when : refills)
+        env.db.exec(QStringLiteral("INSERT INTO SupSch (PatID, Supplement, expdate) VALUES (1, 'Alpha Complex', ?)"),
+                    {DateText::toDb(when)});
+    env.session->PrefOverdueCheck = 0;
+    auto w = makeMain(env);
+    w->show();
+    Dashboard* page = w->dashboard();
+    QTRY_COMPARE(page->counts().patients, 3);
+    QVERIFY(page->isVisible());
+    QCOMPARE(page->counts().surveysThisMonth, 2);
+    QCOMPARE(page->counts().refillsThisWeek, 2);
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("lblClinicName"))->text(), QStringLiteral("Riverside Wellness"));
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("lblToday"))->text(),
+             QLocale().toString(today, QLocale::LongFormat));
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("lblPatients"))->text(), QStringLiteral("3"));
+    // Each large button runs its navigation item, when that item can run.
+    const std::pair<const char*, const char*> actions[] = {{"cmdDashNewSurvey", "New Survey"},
+                                                           {"cmdDashFindPatient", "Edit Patient"},
+                                                           {"cmdDashPrintEducation", "Print Education"}};
+    for (const auto& [name, key] : actions) {
+        auto* b = page->findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY(b);
+        QCOMPARE(b->isEnabled(), w->navigationBar()->isItemEnabled(QLatin1String(key)));
+    }
+    env.messages.answers << Messages::Answer::Yes;
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("cmdDashNewSurvey")), Qt::LeftButton);
+    QCOMPARE(env.messages.texts(), QStringList{"Is this a new patient?"});
+    frmptenroll* enroll = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        enroll = top->isVisible() && qobject_cast<frmptenroll*>(top) ? qobject_cast<frmptenroll*>(top) : enroll;
+    QVERIFY(enroll);
+    enroll->close();
 }
 
 void TestFrmMain::updateCheckCounter_data() {
