@@ -119,7 +119,8 @@ void Dashboard::refreshSoon() {
     if (m_refreshPending)
         return;
     m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
+    // As the grids are filled: once the window is up and painted, not while it opens.
+    QTimer::singleShot(100, this, [this] {
         m_refreshPending = false;
         refresh();
     });
