@@ -29,4 +29,5 @@ frmNudgelyMenu::frmNudgelyMenu(QWidget* parent)
         emit callNudgelyChosen();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ScreenKit::keyboard(this, call, cancel);
 }

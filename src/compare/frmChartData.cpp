@@ -173,6 +173,7 @@ frmChartData::frmChartData(Services& services, CompTotals rows, const QString& t
 
         ChartGroups(Concern::Primary);
     });
+    ScreenKit::keyboard(this, nullptr, m_cmdThanks);
 }
 
 void frmChartData::ChartGroups(Concern which) {

@@ -152,6 +152,7 @@ frmCompSurv::frmCompSurv(Services& services, Database& db, ComparisonProgress pr
         connect(m_cmdSaveTable, &QPushButton::clicked, this, &frmCompSurv::cmdSaveTable_Click);
         connect(m_cmdCancel, &QPushButton::clicked, this, &frmCompSurv::cmdCancel_Click);
     });
+    ScreenKit::keyboard(this, m_cmdOK, m_cmdCancel);
 }
 
 void frmCompSurv::cmdBrowse_Click() {

@@ -44,6 +44,7 @@ frmFileListing::frmFileListing(Services& s, const QString& heading, const QStrin
     connect(ok, &QPushButton::clicked, this, &frmFileListing::cmdSave_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFolder(startFolder);
+    ScreenKit::keyboard(this, ok, cancel);
 }
 
 void frmFileListing::setFolder(const QString& folder) {

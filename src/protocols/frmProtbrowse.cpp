@@ -54,7 +54,7 @@ frmProtbrowse::frmProtbrowse(Services& services, Database& db, QWidget* parent)
         m_datagrid1->setEnabled(false);
 
         connect(m_cmdSearch, &QPushButton::clicked, this, &frmProtbrowse::cmdSearch_Click);
-        connect(m_txtSearch, &QLineEdit::returnPressed, this, &frmProtbrowse::cmdSearch_Click);
+        ScreenKit::returnRuns(m_txtSearch, [this] { cmdSearch_Click(); });
         connect(m_cmdReset, &QPushButton::clicked, this, &frmProtbrowse::cmdReset_Click);
         connect(m_cmdOK, &QPushButton::clicked, this, &frmProtbrowse::cmdOK_Click);
         connect(m_cmdCancel, &QPushButton::clicked, this, &frmProtbrowse::cmdCancel_Click);
@@ -64,6 +64,7 @@ frmProtbrowse::frmProtbrowse(Services& services, Database& db, QWidget* parent)
         });
         m_datafire = ScreenKit::deferredFill(this, QStringLiteral("Datafire"), [this] { Datafire(); });
     });
+    ScreenKit::keyboard(this, m_cmdOK, m_cmdCancel);
 }
 
 void frmProtbrowse::Datafire() {

@@ -126,6 +126,7 @@ frmProtocolFinder::frmProtocolFinder(ProtocolFinderContext context, QWidget* par
         connect(m_datagrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& current) { currentRowChanged(current.isValid() ? current.row() : -1); });
     });
+    ScreenKit::keyboard(this, nullptr, m_cmdCancel);
 }
 
 void frmProtocolFinder::LookUpComplaint(const QString& text) {

@@ -100,6 +100,7 @@ frmProtocolMaint::frmProtocolMaint(Services& services, Database& db, QWidget* pa
         connect(m_cmdDelete, &QPushButton::clicked, this, &frmProtocolMaint::cmdDelete_Click);
         connect(m_cmdCancel, &QPushButton::clicked, this, &frmProtocolMaint::cmdCancel_Click);
     });
+    ScreenKit::keyboard(this, m_cmdOK, m_cmdCancel);
 }
 
 void frmProtocolMaint::Clearscreen() {

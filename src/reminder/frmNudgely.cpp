@@ -88,6 +88,7 @@ frmNudgely::frmNudgely(NudgelyContext context, QWidget* parent)
     if (m_context.inTour)
         for (QWidget* w : {static_cast<QWidget*>(pref), static_cast<QWidget*>(snooze), static_cast<QWidget*>(ok)})
             w->setEnabled(false);
+    ScreenKit::mnemonics(this, {ok});
 }
 
 frmNudgely::~frmNudgely() {

@@ -96,6 +96,7 @@ frmReminderPrefs::frmReminderPrefs(Services& s, std::function<bool(const QString
     connect(schedule, &QPushButton::clicked, this, &frmReminderPrefs::cmdSch_click);
     connect(save, &QPushButton::clicked, this, &frmReminderPrefs::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ScreenKit::keyboard(this, save, cancel);
 }
 
 QString frmReminderPrefs::browse(const QString& heading, const QString& pattern) {
@@ -197,6 +198,7 @@ frmNudgelyTimes::frmNudgelyTimes(QWidget* parent)
     connect(m_useSecond, &QCheckBox::toggled, m_second, &QWidget::setEnabled);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ScreenKit::keyboard(this, ok, cancel);
 }
 
 NudgelySchedule::Plan frmNudgelyTimes::plan() const {

@@ -95,6 +95,8 @@ frmBotWizard::frmBotWizard(Services& s, const QString& bottleSizes, const QStrin
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_group, &QButtonGroup::idClicked, this, [this] { updateButtons(); });
     updateButtons();
+    ScreenKit::keyboard(this, m_cmdNext, cancel);
+    updateButtons();
 }
 
 int frmBotWizard::step() const {

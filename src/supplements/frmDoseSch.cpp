@@ -38,6 +38,7 @@ frmDoseSch::frmDoseSch(Services& s, ScheduleSlot& slot, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_panel, &DosePanel::bottleWizardRequested, this, &frmDoseSch::openBottleWizard);
     ErrorTrap::guard(s, kModule, QStringLiteral("Form_Load"), [&] { m_panel->load(slot); });
+    ScreenKit::keyboard(this, ok, cancel);
 }
 
 void frmDoseSch::cmdSave_Click() {

@@ -129,6 +129,7 @@ frmSchBrowse::frmSchBrowse(Services& s, Database& db, PatientChooser choosePatie
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { showRow(current.row()); });
+    ScreenKit::keyboard(this, query, cancel);
 }
 
 void frmSchBrowse::cmdBrowse_Click() {

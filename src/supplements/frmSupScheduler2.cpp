@@ -79,6 +79,7 @@ frmSupScheduler2::frmSupScheduler2(SchedulerContext context, QWidget* parent)
     connect(m_cmdOK, &QPushButton::clicked, this, &frmSupScheduler2::cmdPrintTabSheet_Click);
     connect(m_cmdReport, &QPushButton::clicked, this, &frmSupScheduler2::cmdReport_Click);
     connect(cancel, &QPushButton::clicked, this, &frmSupScheduler2::cmdCancel_Click);
+    ScreenKit::keyboard(this, nullptr, cancel);
 }
 
 void frmSupScheduler2::closeRow(int i) {

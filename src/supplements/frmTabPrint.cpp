@@ -39,6 +39,7 @@ frmTabPrint::frmTabPrint(Services& s, TabSheetOutput& out, QWidget* parent)
     connect(view, &QPushButton::clicked, this, &frmTabPrint::cmdView_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_lstfilelisting, &QListWidget::itemActivated, this, &frmTabPrint::cmdView_Click);
+    ScreenKit::keyboard(this, ok, cancel);
 }
 
 bool frmTabPrint::requireSelection() {

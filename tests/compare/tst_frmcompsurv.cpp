@@ -1,3 +1,4 @@
+#include "controls/ScreenKit.h"
 #include "app/ListBar.h"
 #include "app/SurveyScreens.h"
 #include "app/frmmain.h"
@@ -283,7 +284,7 @@ void TestFrmCompSurv::chartShowsEachConcern() {
         QVERIFY(chart->windowState() & Qt::WindowMaximized);
         auto* primary = button(chart, "cmdPrimary");
         auto* secondary = button(chart, "cmdSecondary");
-        QCOMPARE(primary->text(), QStringLiteral("Priamary Concern"));
+        QCOMPARE(ScreenKit::plainCaption(primary->text()), QStringLiteral("Priamary Concern"));
         QVERIFY(primary->isChecked() && !secondary->isChecked());
         QCOMPARE(bars(chart), onlyAt({{6, 30}}));
         QCOMPARE(drawnBars(chart), onlyAt({{6, 30}}));
