@@ -1,5 +1,6 @@
 // nudgely: the refill reminder as a program of its own, so the operating system can start it
 // at set times whether or not Pellora runs. One copy at a time per user.
+#include "app/ProgramApplication.h"
 #include "app/Sounds.h"
 #include "app/Startup.h"
 #include "controls/QtMessages.h"
@@ -11,45 +12,22 @@
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/ErrorLogTable.h"
+#include "reminder/ReminderSettings.h"
 #include "reminder/frmNudgely.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
-#include <QStandardPaths>
-
-namespace {
-
-class NudgelyApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const ProgramEnded&) {
-            return true;
-        }
-    }
-};
-
-QString lockFilePath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("pellora-nudgely.lock"));
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
-    NudgelyApplication app(argc, argv);
+    ProgramApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pellora"));
     QApplication::setApplicationName(QStringLiteral("Pellora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Nudgely"));
     // Hidden in the tray is still running.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QLockFile lock(lockFilePath());
+    QLockFile lock(Reminder::LockFilePath());
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return 0; // another copy is already reminding

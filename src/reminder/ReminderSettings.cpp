@@ -2,6 +2,9 @@
 
 #include "core/Settings.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace {
 const QString kGroup = QStringLiteral("Nudgely");
 }
@@ -43,6 +46,13 @@ void SaveReminderSettings(Settings& settings, const ReminderSettings& values) {
     settings.setText(kGroup, QStringLiteral("BackPath"), values.BackPath);
     settings.setText(kGroup, QStringLiteral("ReminderSoundPath"), values.ReminderSoundPath);
     settings.sync();
+}
+
+QString LockFilePath() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("pellora-nudgely.lock"));
 }
 
 } // namespace Reminder

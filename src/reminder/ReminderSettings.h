@@ -26,4 +26,7 @@ std::optional<QString> IntervalName(int minutes);
 ReminderSettings LoadReminderSettings(Settings& settings);
 void SaveReminderSettings(Settings& settings, const ReminderSettings& values);
 
+// The lock that keeps nudgely to one copy per user: in the user's runtime folder.
+QString LockFilePath();
+
 } // namespace Reminder

@@ -34,13 +34,6 @@ QString nudgelyProgram() {
     return QDir(builtProgramFolder()).filePath(QStringLiteral("nudgely"));
 }
 
-QString lockFilePath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("pellora-nudgely.lock"));
-}
-
 } // namespace
 
 class TestReminder : public QObject {
@@ -317,7 +310,7 @@ void TestReminder::installWithoutSystemd() {
 }
 
 void TestReminder::secondCopyEndsAtOnce() {
-    QLockFile held(lockFilePath());
+    QLockFile held(Reminder::LockFilePath());
     QVERIFY(held.tryLock(0));
     QProcess second;
     second.start(nudgelyProgram(), {});
