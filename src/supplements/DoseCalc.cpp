@@ -59,7 +59,11 @@ std::optional<QDateTime> FigureDate(const QDate& today, int bottles, int bottleS
         ++whole;
         seconds -= 86400;
     }
-    return QDateTime(today.addDays(whole), QTime(0, 0).addSecs(int(seconds)));
+    const QDate day = today.addDays(whole);
+    // The stored date text has four year digits.
+    if (!day.isValid() || day.year() > 9999)
+        return std::nullopt;
+    return QDateTime(day, QTime(0, 0).addSecs(int(seconds)));
 }
 
 QString DisplayDate(const QDateTime& when) {

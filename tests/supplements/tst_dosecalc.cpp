@@ -62,6 +62,7 @@ void TestDoseCalc::noDoseNoDate() {
     QVERIFY(QTimeZone::systemTimeZoneId().startsWith("Europe/"));
     QVERIFY(!FigureDate(QDate(2026, 1, 1), 1, 90, 0, 3));
     QVERIFY(!FigureDate(QDate(2026, 1, 1), 1, 90, 2, 0));
+    QVERIFY(!FigureDate(QDate(2026, 1, 1), 100, 32767, 1, 1)); // past the year 9999
     // Stored as the zero date.
     QCOMPARE(DateText::toDb(QDateTime()), DateText::ZeroDate);
     QVERIFY(DisplayDate(QDateTime()).isEmpty());
