@@ -36,6 +36,12 @@ QString findNoCase(const QString& folder, const QString& name) {
     return {};
 }
 
+bool isPlainName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return !trimmed.isEmpty() && !trimmed.contains(QLatin1Char('/')) && !trimmed.contains(QLatin1Char('\\')) &&
+           !trimmed.contains(QLatin1String("..")) && !trimmed.contains(QChar(0)) && trimmed != QLatin1String(".");
+}
+
 bool writeAtomically(const QString& target, const QByteArray& data, QString* error) {
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {

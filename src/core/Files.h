@@ -11,6 +11,9 @@ namespace Files {
 // The folder's entry of that name, whatever its letter case; empty when there is none.
 QString findNoCase(const QString& folder, const QString& name);
 
+// Whether a name can only mean a file inside the folder it is looked up in: no folder part, no "..".
+bool isPlainName(const QString& name);
+
 // Writes data to target through a file beside it (QSaveFile). On failure target is
 // untouched, false is returned and error (when given) says why.
 bool writeAtomically(const QString& target, const QByteArray& data, QString* error = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextRules.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -11,18 +13,14 @@
 // the dosage screen, the scheduler and the supplement wizard share one copy.
 namespace DoseCalc {
 
-// A catalogue pipe list such as "|90|360|", item by item in text order. An empty text is an
-// empty list; "||" is one empty item. Nothing when the text does not start and end with "|".
-std::optional<QStringList> PipeItems(const QString& text);
+// The pipe-list rules live with the other text rules, so the catalogue import checks by the same ones.
+using ::BottleSizes;
+using ::MaxBottleSize;
+using ::MaxBottleSizes;
+using ::PipeItems;
 
 // The items as a drop-down shows them: last item first.
 QStringList LoadPipeList(const QString& text);
-
-// Bottle sizes from a pipe list: 1 to 16 whole numbers 0-32767 (an empty text is no sizes).
-// Nothing when the list breaks those rules, so the caller can name the product at fault.
-std::optional<QList<int>> BottleSizes(const QString& text);
-inline constexpr int MaxBottleSizes = 16;
-inline constexpr int MaxBottleSize = 32767;
 
 // Pills a day at the eight times of day may not exceed pills per dose x doses per day.
 struct TotalsCheck {

@@ -121,12 +121,6 @@ QStringList list(const QString& programFolder) {
     return names;
 }
 
-bool isPlainName(const QString& name) {
-    const QString trimmed = name.trimmed();
-    return !trimmed.isEmpty() && !trimmed.contains(QLatin1Char('/')) && !trimmed.contains(QLatin1Char('\\')) &&
-           !trimmed.contains(QLatin1String("..")) && !trimmed.contains(QChar(0)) && trimmed != QLatin1String(".");
-}
-
 std::optional<QString> pathFor(const QString& programFolder, const QString& name) {
     if (!isPlainName(name))
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Files.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -35,8 +37,8 @@ namespace TabSheets {
 QString folder(const QString& programFolder);
 // The tab sheet files there, sorted by name.
 QStringList list(const QString& programFolder);
-// Whether a name can only mean a file inside the Tabsheets folder: no folder part, no "..".
-bool isPlainName(const QString& name);
+// Whether a name can only mean a file inside the Tabsheets folder: the rule the catalogue import checks too.
+using Files::isPlainName;
 // The file of a tab sheet name, or nothing when the name is not plain or the file is missing.
 std::optional<QString> pathFor(const QString& programFolder, const QString& name);
 
