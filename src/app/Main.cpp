@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/Session.h"
+#include "app/SharedModule.h"
 #include "app/Sounds.h"
 #include "app/StartupWindows.h"
 #include "app/frmmain.h"
@@ -11,6 +12,7 @@
 #include "core/Files.h"
 #include "core/Settings.h"
 #include "data/Backup.h"
+#include "data/DataUpdate.h"
 #include "data/Database.h"
 #include "data/ErrorLogTable.h"
 #include "data/Schema.h"
@@ -159,7 +161,10 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
         if (QDir(s.DataFolder) == QDir(defaultDataFolder))
             Startup::provideDeliveredDatabase(s.ProgramFolder, s.DataFolder);
-        // The catalogue update and database migration of a newly installed version run here.
+        DataUpdate::StartDataUpdate(s, QStringLiteral(PELLORA_VERSION),
+                                    {[&s](int flag) { SharedModule::ShowUpdateProgress(s, flag); },
+                                     [&s](const QString& text) { SharedModule::SetUpdateMessage(s, text); },
+                                     [&s](int value) { SharedModule::SetUpdateProgress(s, value); }});
         HandleCommandLine(s);
         s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
         // The file name is matched without regard to case, as the data finder lists it.
