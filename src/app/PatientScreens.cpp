@@ -60,6 +60,16 @@ std::optional<PatientRecord> PatientScreens::ChoosePatient(const QString& caller
     return chosen;
 }
 
+std::optional<PatientRecord> PatientScreens::EnrolPatient(const QString& callerMode, QWidget* over) {
+    m_session.CallerMode = callerMode;
+    m_session.EditingPatient = false;
+    frmptenroll enrol(context(), over ? over : m_owner);
+    std::optional<PatientRecord> saved;
+    connect(&enrol, &frmptenroll::patientChosen, this, [&saved](const PatientRecord& patient) { saved = patient; });
+    enrol.exec();
+    return saved;
+}
+
 void PatientScreens::EditPatient() {
     m_session.CallerMode = CallerModes::EditPatient;
     frmbrowse browse(context(), frmbrowse::Mode::Choose, m_owner);

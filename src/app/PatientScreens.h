@@ -32,6 +32,9 @@ public:
     // The browser, modal over `over`, in callerMode: the patient chosen (now the current
     // patient), or nothing when the user cancelled.
     std::optional<PatientRecord> ChoosePatient(const QString& callerMode, QWidget* over);
+    // The enrolment screen for a new patient, modal over `over`, in callerMode: the patient
+    // saved (now the current patient), or nothing when the user cancelled.
+    std::optional<PatientRecord> EnrolPatient(const QString& callerMode, QWidget* over);
 
     // The context a patient screen opened now is handed.
     PatientContext context() const;

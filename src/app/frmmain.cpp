@@ -26,6 +26,8 @@
 #include "protocols/frmProtocolMaint.h"
 #include "reminder/frmReminderPrefs.h"
 #include "supplements/frmSchBrowse.h"
+#include "supplements/frmSupWiz.h"
+#include "supplements/frmSupplements.h"
 #include "supplements/frmTabPrint.h"
 #include "supplements/frmsupbrowse.h"
 
@@ -248,12 +250,14 @@ void frmmain::buildNavigationBar() {
         // "Print Report" (printReportRequested) is answered once the report printer exists.
         finder.exec();
     });
+    wire(QStringLiteral("Maintain Supplements"), [this] {
+        frmSupplements(m_session, m_session.db, *m_session.TabSheetPrinter, this).exec();
+    });
     wire(QStringLiteral("Maintain Protocols"), [this] { frmProtocolMaint(m_session, m_session.db, this).exec(); });
     wire(QStringLiteral("Edit Patient"), [this] { m_patients->EditPatient(); });
     wire(QStringLiteral("Nudgely"), [this] {
         frmNudgelyMenu menu(this);
-        // The supplement wizard is not part of this build yet.
-        menu.scheduleButton()->setEnabled(false);
+        connect(&menu, &frmNudgelyMenu::scheduleSupplementsChosen, this, [this] { openSupplementWizard(); });
         connect(&menu, &frmNudgelyMenu::callNudgelyChosen, this, [this] {
             const QString program = QDir(m_session.ProgramFolder).filePath(QStringLiteral("nudgely"));
             if (!m_session.startProgram || !m_session.startProgram(program, {}))
@@ -283,6 +287,26 @@ void frmmain::buildNavigationBar() {
     wire(QStringLiteral("Delete Patient"), [this] { m_patients->DeletePatient(); });
     m_actions.insert(QStringLiteral("Tour"), [this] { emit tourRequested(); });
     m_bar->setUpdatesEnabled(true);
+}
+
+void frmmain::openSupplementWizard() {
+    Session& s = m_session;
+    auto choose = [this](bool newPatient, QWidget* over) -> std::optional<frmSupWiz::ChosenPatient> {
+        const std::optional<PatientRecord> p = newPatient ? m_patients->EnrolPatient(CallerModes::Supwiz, over)
+                                                          : m_patients->ChoosePatient(CallerModes::Supwiz, over);
+        if (p)
+            return frmSupWiz::ChosenPatient{p->ptsysid, p->ptname};
+        return std::nullopt;
+    };
+    frmSupWiz wizard(frmSupWiz::Context{s, s.db, s, s, *s.TabSheetPrinter, s.ProductSelection, choose}, this);
+    connect(&wizard, &frmSupWiz::printReportRequested, this, &frmmain::printWizardReport);
+    wizard.exec();
+}
+
+void frmmain::printWizardReport() {
+    // The Report Printer opens here for "WizReport", its education boxes cleared and hidden,
+    // once it is part of the program. The wizard's rows are in WizardReportRows until this
+    // returns; the wizard clears them after.
 }
 
 void frmmain::wire(const QString& key, std::function<void()> action) {

@@ -55,6 +55,8 @@ private:
     void openHelp();
     // Enables the item and makes the key run action.
     void wire(const QString& key, std::function<void()> action);
+    void openSupplementWizard();
+    void printWizardReport();
 
     Session& m_session;
     QLabel* m_topPic;

@@ -1,5 +1,6 @@
 #include "supplements/CatalogueRows.h"
 
+#include "core/AppError.h"
 #include "data/Database.h"
 
 #include <QSqlQuery>
@@ -107,4 +108,49 @@ QList<CatalogueProduct> SearchCatalogue(Database& db, CatalogueSearchScope scope
     return readAll(
         db, QStringLiteral("WHERE ") + where + QStringLiteral("Vit LIKE '%' || ? || '%' ESCAPE '\\' ORDER BY VitID"),
         {Database::likeEscape(text)});
+}
+
+namespace {
+
+const QString kWritten = QStringLiteral(
+    "Vit, VitDesc, AnswerLink, AnswerLinkS, VitsperDay, NumberperDay, VitSugestions, TabSheetName, Alert, "
+    "AlertText, Vegetarian, SupType, SupBotQuans, DefBotQuan, CRGInfo, UA, BF, TenAM, Lunch, ThreePM, Supper, "
+    "SevenPM, BS, HasChanged");
+
+QVariant orNull(const std::optional<int>& value) {
+    return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Int));
+}
+
+QVariantList writtenValues(const CatalogueProduct& p) {
+    return {p.Vit,       p.VitDesc,     p.AnswerLink, p.AnswerLinkS,         orNull(p.VitsperDay),
+            orNull(p.NumberperDay),     p.VitSugestions, p.TabSheetName,     orNull(p.Alert),
+            p.AlertText, orNull(p.Vegetarian), orNull(p.SupType), p.SupBotQuans, p.DefBotQuan,
+            p.CRGInfo,   p.UA,          p.BF,         p.TenAM,               p.Lunch,
+            p.ThreePM,   p.Supper,      p.SevenPM,    p.BS,                  1};
+}
+
+} // namespace
+
+int AddCatalogueRow(Database& db, const CatalogueProduct& product) {
+    const QSqlQuery q = db.exec(QStringLiteral("INSERT INTO Vitamins (%1) VALUES (%2)")
+                                    .arg(kWritten, QStringLiteral("?, ").repeated(23) + QStringLiteral("?")),
+                                writtenValues(product));
+    return static_cast<int>(db.lastInsertId(q));
+}
+
+void UpdateCatalogueRow(Database& db, const CatalogueProduct& product) {
+    QString assignments = kWritten;
+    assignments.replace(QStringLiteral(", "), QStringLiteral(" = ?, "));
+    QVariantList values = writtenValues(product);
+    values << product.VitID;
+    const QSqlQuery q =
+        db.exec(QStringLiteral("UPDATE Vitamins SET %1 = ? WHERE VitID = ?").arg(assignments), values);
+    if (q.numRowsAffected() != 1)
+        throw noCurrentRecord();
+}
+
+void DeleteCatalogueRow(Database& db, int vitId) {
+    const QSqlQuery q = db.exec(QStringLiteral("DELETE FROM Vitamins WHERE VitID = ?"), {vitId});
+    if (q.numRowsAffected() != 1)
+        throw noCurrentRecord();
 }

@@ -31,3 +31,13 @@ enum class CatalogueSearchScope { Any, Vegetarian, Corvane, Phytora };
 // The products of the scope whose name holds text, matched literally (quotes, % and _
 // included) and without regard to case, in VitID order.
 QList<CatalogueProduct> SearchCatalogue(Database& db, CatalogueSearchScope scope, const QString& text);
+
+// The catalogue maintenance writes. Every column the screen owns is written from product;
+// HasChanged becomes 1, so a catalogue update leaves the row alone. The tally's work
+// columns are not touched.
+// Adds a row and returns its VitID.
+int AddCatalogueRow(Database& db, const CatalogueProduct& product);
+// Rewrites the row product.VitID; the no-current-record error when that row is gone.
+void UpdateCatalogueRow(Database& db, const CatalogueProduct& product);
+// Removes the row; the no-current-record error when it is gone already.
+void DeleteCatalogueRow(Database& db, int vitId);

@@ -265,22 +265,29 @@ void DosePanel::clear() {
     m_loading = false;
 }
 
-bool DosePanel::CheckScheduleTotals(QLineEdit* changed) {
+bool CheckTimeTotals(Services& s, QLineEdit* changed, int pills, int doses, const QList<QLineEdit*>& times) {
     if (changed->text().isEmpty())
         changed->setText(QStringLiteral("0"));
-    if (!m_armed)
-        return false;
-    QStringList times;
-    for (const TimeOfDayBox* box : m_times)
-        times << box->text();
+    QStringList texts;
+    for (const QLineEdit* box : times)
+        texts << box->text();
     const DoseCalc::TotalsCheck check =
-        DoseCalc::CheckScheduleTotals(QString::number(pills()), QString::number(doses()), times);
+        DoseCalc::CheckScheduleTotals(QString::number(pills), QString::number(doses), texts);
     if (check.fits)
         return true;
-    m_services.messages.show(DoseCalc::TotalsMessage(check.limit), ErrorTrap::ProductTitle);
+    s.messages.show(DoseCalc::TotalsMessage(check.limit), ErrorTrap::ProductTitle);
     changed->setFocus();
     changed->selectAll();
     return false;
+}
+
+bool DosePanel::CheckScheduleTotals(QLineEdit* changed) {
+    if (!m_armed) {
+        if (changed->text().isEmpty())
+            changed->setText(QStringLiteral("0"));
+        return false;
+    }
+    return CheckTimeTotals(m_services, changed, pills(), doses(), QList<QLineEdit*>(m_times.begin(), m_times.end()));
 }
 
 void DosePanel::onTimeChanged(TimeOfDayBox* box) {

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QList>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QWidget>
@@ -50,6 +51,11 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
 };
+
+// The rule that the times of day hold no more than pills x doses, as every screen with the
+// eight boxes checks it: false (with the message, the changed box focused and selected) when
+// they hold more. An emptied changed box reads 0 again first.
+bool CheckTimeTotals(Services& s, QLineEdit* changed, int pills, int doses, const QList<QLineEdit*>& times);
 
 // The dosage of one supplement: bottles, bottle size, pills per dose, doses per day, the
 // eight times of day, the instructions and the refill date worked out from them. Shared by

@@ -40,12 +40,32 @@ using ScheduleSlotArray = std::array<ScheduleSlot, ScheduleSlotCount>;
 // note). A missing Alert counts as no note. Selected and expdate stay as they are.
 void CopyCatalogueRow(ScheduleSlot& slot, const CatalogueProduct& product);
 
+// A row of the supplement wizard's report, under the report's list names.
+struct WizardReportRow {
+    QString SelSup;                 // supplement name
+    QString PtSupInfo;              // what it is for
+    QString SupInst;                // instructions
+    std::array<QString, 8> times{}; // rptUA, rptBF, rptTenAM, rptLunch, rptThreePM, rptSupper, rptSevenPM, rptBS
+
+    friend bool operator==(const WizardReportRow&, const WizardReportRow&) = default;
+};
+inline constexpr int WizardReportCapacity = 100;
+
 // The slots and the indexes the supplement screens share.
 struct SupplementState {
     ScheduleSlotArray ScheduleSlots{};
     int CurrentSlot = 0;
     int SelectedVitID = 0;
     int ChangeSlotIndex = 0;
+    // The rows of the wizard's report, from row 0, filled as the wizard finishes and
+    // cleared once its report is done.
+    std::array<WizardReportRow, WizardReportCapacity> WizardReportRows{};
+
+    // Rows 0 to 15 back to empty, as after every wizard report.
+    void ClearWizardReportRows() {
+        for (int i = 0; i <= 15; ++i)
+            WizardReportRows[size_t(i)] = {};
+    }
 
     void clearSupplements() { *this = SupplementState(); }
 };
