@@ -132,7 +132,6 @@ frmSupWiz::frmSupWiz(Context context, QWidget* parent)
         resize(860, 560);
 
         m_cmdPrintTabSheet->setEnabled(false);
-        m_cmdAddSup->setEnabled(false);
         // Read back and replaced with the supplement's name.
         ScreenKit::setCaptionChanges(m_cmdAddSup);
 
