@@ -11,6 +11,7 @@
 #include "supplements/frmSurveySays2.h"
 #include "survey/FrmSelectSurv.h"
 #include "survey/SurveyDraft.h"
+#include "survey/SphinxVoice.h"
 #include "survey/SurveyStore.h"
 #include "survey/frmReviewSelect.h"
 #include "survey/frmSurvey.h"
@@ -79,6 +80,8 @@ frmSurvey* SurveyScreens::openSurvey(const QString& headerText) {
         w->move(m_owner->mapToGlobal(corner));
     }
     w->show();
+    // After show: a recogniser that is not installed is offered over the open window.
+    w->setVoiceEngine(new SphinxVoice(SphinxDecoder::defaultModelFolder(), {}, w));
     return w;
 }
 

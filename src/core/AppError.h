@@ -27,6 +27,7 @@ constexpr long Unexpected = 51; // a failure that carries no number of its own
 constexpr long FileNotFound = 53;
 constexpr long FileAccess = 75; // a file could not be written, renamed or read
 constexpr long PathNotFound = 76;
+constexpr long ControlNotRegistered = 339; // an outside component is not installed
 constexpr long ObjectNotCreated = 429;
 constexpr long NoCurrentRecord = 3021;
 constexpr long RecordLocked = 3260;
@@ -36,6 +37,7 @@ constexpr long NothingToMerge = 5631;
 constexpr long DataMdbMissing = 7866;
 constexpr long CannotOpenDatabase = -2147467259; // 0x80004005
 constexpr long EngineFailure = -2147217900;      // any other failure of the database engine
+constexpr long VoiceNotRegistered = -2147219948; // the voice recogniser is missing
 } // namespace ErrorNumber
 
 // The text the engine gives when a record that must exist does not.

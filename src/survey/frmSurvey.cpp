@@ -12,10 +12,14 @@
 #include "survey/SurveyGroups.h"
 #include "survey/SurveyState.h"
 #include "survey/SurveyStore.h"
+#include "survey/SphinxVoice.h"
+#include "survey/VoiceCommand.h"
 #include "survey/VoiceEngine.h"
 #include "survey/frmQuickServ.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -164,7 +168,7 @@ frmSurvey::frmSurvey(SurveyContext context, QWidget* parent)
     m_cmdHelpVoxima = ScreenKit::button(QStringLiteral("cmdHelpVoxima"), QStringLiteral("?"));
     m_cmdHelpVoxima->setMinimumWidth(0);
     m_cmdHelpVoxima->setFixedWidth(m_cmdHelpVoxima->fontMetrics().horizontalAdvance(QStringLiteral("??")) + 16);
-    m_lblheard = new QLabel(QStringLiteral("Not Listening..."));
+    m_lblheard = new QLabel(VoiceCommand::NotListening);
     m_lblheard->setObjectName(QStringLiteral("lblheard"));
     m_cmdQS = ScreenKit::button(QStringLiteral("cmdQS"), QStringLiteral("Enable Quick Survey"));
     m_cmdQS->setCheckable(true);
@@ -218,6 +222,7 @@ frmSurvey::frmSurvey(SurveyContext context, QWidget* parent)
     connect(m_cmdQS, &QPushButton::toggled, this, &frmSurvey::cmdQS_Toggled);
     connect(m_cmdNext, &QPushButton::clicked, this, &frmSurvey::cmdNext_Click);
     connect(m_cmdHelpVoxima, &QPushButton::clicked, this, &frmSurvey::cmdHelpVoxima_Click);
+    connect(m_cmdVoxima, &QPushButton::toggled, this, &frmSurvey::cmdVoxima_Toggled);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmSurvey::cmdSave_Click);
     connect(m_cmdSaveReview, &QPushButton::clicked, this, &frmSurvey::cmdSaveReview_Click);
     connect(m_cmdSch, &QPushButton::clicked, this, &frmSurvey::cmdSch_Click);
@@ -266,6 +271,7 @@ void frmSurvey::buildQuestionPages(const QStringList& captions) {
         });
         connect(b, &txtquestion::leaving, this, &frmSurvey::leaveBox);
         connect(b, &txtquestion::focusLost, this, [this] { m_context.survey.SurveyChanged = true; });
+        connect(b, &txtquestion::focusTaken, this, [this](int index) { m_focusIndex = index; });
     }
 }
 
@@ -526,6 +532,86 @@ void frmSurvey::cmdHelpVoxima_Click() {
         QStringLiteral("Tip"), MsgIcon::Information);
 }
 
+void frmSurvey::setVoiceEngine(VoiceEngine* engine) {
+    if (m_voice)
+        disconnect(m_voice, nullptr, this, nullptr);
+    m_voice = engine;
+    m_voiceMenu = 0;
+    if (!m_voice)
+        return;
+    connect(m_voice, &VoiceEngine::phraseRecognized, this,
+            [this](const QString& phrase) { VoiceCommand::PhraseRecognized(*this, phrase); });
+    connect(m_voice, &VoiceEngine::listeningFailed, this, [this](const QString& reason) {
+        m_context.services.messages.show(reason, ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        m_cmdVoxima->setChecked(false);
+    });
+    if (m_context.voiceEntry)
+        VoiceCommand::CreateVoiceCommands(*this);
+}
+
+QString frmSurvey::heardText() const {
+    return m_lblheard->text();
+}
+
+void frmSurvey::setHeardText(const QString& text) {
+    m_lblheard->setText(text);
+}
+
+void frmSurvey::cmdVoxima_Toggled(bool on) {
+    m_cmdVoxima->setText(on ? QStringLiteral("Disable Voxima") : QStringLiteral("Enable Voxima"));
+    if (on) {
+        VoiceCommand::UpdateHeardLabel(*this, QStringLiteral(" "));
+        if (m_voice)
+            m_voice->startListening(m_voiceMenu);
+    } else {
+        if (m_voice)
+            m_voice->stopListening(m_voiceMenu);
+        VoiceCommand::UpdateHeardLabel(*this, VoiceCommand::NotListening);
+    }
+}
+
+void frmSurvey::answerByVoice(const QString& answer) {
+    txtquestion* b = m_boxes[m_focusIndex];
+    if (!b->isEnabled() || !b->isVisibleTo(this) || !b->window()->isEnabled())
+        return;
+    // Through the box's own key handling, so it checks the answer and moves on as typing does.
+    b->setFocus(Qt::OtherFocusReason);
+    b->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + answer.toInt(), Qt::NoModifier, answer);
+    QCoreApplication::sendEvent(b, &press);
+}
+
+void frmSurvey::focusForward(int times) {
+    for (int k = 0; k < times; ++k) {
+        QWidget* from = focusWidget() ? focusWidget() : m_boxes[m_focusIndex];
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(from, &tab);
+    }
+}
+
+void frmSurvey::showTotals() {
+    m_tbsurvey->setCurrentIndex(PageTotal);
+    setCaption(tabCaption(PageTotal));
+    m_complaints[0]->setFocus(Qt::OtherFocusReason);
+}
+
+bool frmSurvey::offerVoiceInstall() {
+    Services& s = m_context.services;
+    if (!s.messages.askYesNo(QStringLiteral("Voice has not been installed.  Would you like to install now?"),
+                             ErrorTrap::ProductTitle, MsgIcon::Question)) {
+        m_cmdVoxima->setEnabled(false);
+        m_cmdHelpVoxima->setEnabled(false);
+        return false;
+    }
+    // Installing needs the system's package manager; the check runs again once this is read.
+    s.messages.show(QStringLiteral("Voxima uses the speech recogniser of your system.  Install the packages %1 "
+                                   "with your package manager, for example:\r\r    sudo apt install %1\r\r"
+                                   "then choose OK.")
+                        .arg(VoicePackages),
+                    ErrorTrap::ProductTitle, MsgIcon::Information);
+    return true;
+}
+
 void frmSurvey::cmdQS_Toggled(bool on) {
     if (!on) {
         m_cmdNext->hide();
@@ -597,8 +683,11 @@ void frmSurvey::closeEvent(QCloseEvent* event) {
         return;
     }
     // Only a window that really closes gives its voice commands back.
-    if (m_voice)
-        m_voice->release();
+    if (m_voice) {
+        if (m_cmdVoxima->isChecked())
+            m_voice->stopListening(m_voiceMenu);
+        m_voice->releaseMenu(m_voiceMenu);
+    }
     // Not QDialog's own handler: it would reject() and so come back here.
     event->accept();
 }

@@ -60,13 +60,29 @@ public:
     void enableViewSchedule();
     // The schedule is stored: a survey's schedule is stored once.
     void disableViewSchedule();
-    void setVoiceEngine(VoiceEngine* engine) { m_voice = engine; }
+    // With the voice preference on, the engine is given the command list at once.
+    void setVoiceEngine(VoiceEngine* engine);
+    VoiceEngine* voiceEngine() const { return m_voice; }
+    Services& services() { return m_context.services; }
+    void setVoiceMenu(int menu) { m_voiceMenu = menu; }
+    QString heardText() const;
+    void setHeardText(const QString& text);
+    // The answer box that last had the focus.
+    int focusIndex() const { return m_focusIndex; }
+    // A spoken answer, taken as if typed into the box that last had the focus.
+    void answerByVoice(const QString& answer);
+    // The focus moves on as Tab moves it, times times.
+    void focusForward(int times);
+    void showTotals();
+    // "Voice has not been installed..."; true when the user chose to install.
+    bool offerVoiceInstall();
 
     void cmdSave_Click();
     void cmdSaveReview_Click();
     void cmdSch_Click();
     void cmdNext_Click();
     void cmdHelpVoxima_Click();
+    void cmdVoxima_Toggled(bool on);
     // Quick survey mode on (asks for the list) or off.
     void cmdQS_Toggled(bool on);
     // Starts quick mode with a list the quick entry screen gave (60 entries, "" ends it).
@@ -104,6 +120,8 @@ private:
     QStringList m_quickList;
     int m_quickStep = 0;
     VoiceEngine* m_voice = nullptr;
+    int m_voiceMenu = 0;
+    int m_focusIndex = 0;
 
     QLabel* m_lblmsg;
     QPushButton* m_cmdVoxima;

@@ -4,7 +4,7 @@
 #include "support/TestEnv.h"
 #include "survey/SurveyDraft.h"
 #include "survey/SurveyStore.h"
-#include "survey/VoiceEngine.h"
+#include "survey/FakeVoice.h"
 #include "survey/frmSurvey.h"
 
 #include <QLineEdit>
@@ -17,10 +17,6 @@ using namespace PatientFixture;
 
 namespace {
 
-struct FakeVoice : VoiceEngine {
-    int released = 0;
-    void release() override { ++released; }
-};
 
 // The survey window over a test session, shown and active, as the main window opens it.
 struct SurveyScreen {
