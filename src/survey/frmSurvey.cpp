@@ -583,7 +583,10 @@ void frmSurvey::answerByVoice(const QString& answer) {
 
 void frmSurvey::focusForward(int times) {
     for (int k = 0; k < times; ++k) {
-        QWidget* from = focusWidget() ? focusWidget() : m_boxes[m_focusIndex];
+        // From the box or complaint line being filled in, not from the voice button just pressed.
+        QWidget* from = qobject_cast<QLineEdit*>(focusWidget());
+        if (!from)
+            from = m_boxes[m_focusIndex];
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(from, &tab);
     }
