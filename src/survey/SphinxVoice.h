@@ -98,8 +98,8 @@ public:
     void setInitialized(bool on) override;
     int createMenu(const QString& application, const QString& menuName, int flags) override;
     void setEnabled(bool on) override;
-    void addCommand(int menu, int commandId, const QString& phrase, const QString& description,
-                    const QString& category, int flags, const QString& action) override;
+    void addCommand(int menu, int commandId, const QString& phrase, const QString& description, const QString& category,
+                    int flags, const QString& action) override;
     void startListening(int menu) override;
     void stopListening(int menu) override;
     void releaseMenu(int menu) override;

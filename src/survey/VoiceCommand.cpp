@@ -77,9 +77,8 @@ void OfferVoiceInstall(frmSurvey& form) {
 }
 
 void UpdateHeardLabel(frmSurvey& form, const QString& text) {
-    ErrorTrap::guard(form.services(), kModule, QStringLiteral("UpdateHeardLabel"), [&] {
-        form.setHeardText(text == NotListening ? text : QStringLiteral("I Heard: ") + text);
-    });
+    ErrorTrap::guard(form.services(), kModule, QStringLiteral("UpdateHeardLabel"),
+                     [&] { form.setHeardText(text == NotListening ? text : QStringLiteral("I Heard: ") + text); });
 }
 
 void DoGoTo(frmSurvey& form, int n) {

@@ -8,22 +8,22 @@
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "data/Database.h"
+#include "survey/SphinxVoice.h"
 #include "survey/SurveyDraft.h"
 #include "survey/SurveyGroups.h"
 #include "survey/SurveyState.h"
 #include "survey/SurveyStore.h"
-#include "survey/SphinxVoice.h"
 #include "survey/VoiceCommand.h"
 #include "survey/VoiceEngine.h"
 #include "survey/frmQuickServ.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

@@ -2,9 +2,9 @@
 #include "core/CallerModes.h"
 #include "support/PatientFixture.h"
 #include "support/TestEnv.h"
+#include "survey/FakeVoice.h"
 #include "survey/SurveyDraft.h"
 #include "survey/SurveyStore.h"
-#include "survey/FakeVoice.h"
 #include "survey/frmSurvey.h"
 
 #include <QLineEdit>
@@ -16,7 +16,6 @@
 using namespace PatientFixture;
 
 namespace {
-
 
 // The survey window over a test session, shown and active, as the main window opens it.
 struct SurveyScreen {

@@ -70,8 +70,8 @@ void TestVoiceCommand::settingUpRegistersTheCommandList() {
         QCOMPARE(c.menu, 7); // the handle createMenu gave
         phrases << c.phrase;
     }
-    QCOMPARE(phrases.mid(0, 10), (QStringList{"1", "2", "3", "Skip", "Skip 1", "Skip 2", "Skip 3", "Skip 4", "Skip 5",
-                                              "Go To 1"}));
+    QCOMPARE(phrases.mid(0, 10),
+             (QStringList{"1", "2", "3", "Skip", "Skip 1", "Skip 2", "Skip 3", "Skip 4", "Skip 5", "Go To 1"}));
     QCOMPARE(phrases.at(158), QStringLiteral("Go To 150"));
     QCOMPARE(phrases.at(232), QStringLiteral("Go To 224"));
     QCOMPARE(phrases.last(), QStringLiteral("Go To totals"));
@@ -96,13 +96,20 @@ void TestVoiceCommand::spokenCommands_data() {
     QTest::addColumn<QString>("answer"); // in the box the focus was in
     QTest::addColumn<QString>("label");
     using P = frmSurvey;
-    QTest::newRow("answer") << 5 << "2" << 6 << int(P::Page1) << 0 << "2" << "I Heard: 2";
-    QTest::newRow("answer ends a page") << 20 << "3" << 21 << int(P::Page2) << 0 << "3" << "I Heard: 3";
-    QTest::newRow("answer replaces") << 7 << "1" << 8 << int(P::Page1) << 0 << "1" << "I Heard: 1";
-    QTest::newRow("skip") << 5 << "Skip" << 6 << int(P::Page1) << 0 << "" << "I Heard: Skip";
-    QTest::newRow("skip 2") << 5 << "Skip 2" << 8 << int(P::Page1) << 0 << "" << "I Heard: Skip 2";
-    QTest::newRow("skip over a page end") << 18 << "Skip 5" << 24 << int(P::Page2) << 0 << "" << "I Heard: Skip 5";
-    QTest::newRow("go to 150") << 1 << "Go To 150" << 150 << int(P::Page7) << 4 << "" << "I Heard: Go To 150";
+    QTest::newRow("answer") << 5 << "2" << 6 << int(P::Page1) << 0 << "2"
+                            << "I Heard: 2";
+    QTest::newRow("answer ends a page") << 20 << "3" << 21 << int(P::Page2) << 0 << "3"
+                                        << "I Heard: 3";
+    QTest::newRow("answer replaces") << 7 << "1" << 8 << int(P::Page1) << 0 << "1"
+                                     << "I Heard: 1";
+    QTest::newRow("skip") << 5 << "Skip" << 6 << int(P::Page1) << 0 << ""
+                          << "I Heard: Skip";
+    QTest::newRow("skip 2") << 5 << "Skip 2" << 8 << int(P::Page1) << 0 << ""
+                            << "I Heard: Skip 2";
+    QTest::newRow("skip over a page end") << 18 << "Skip 5" << 24 << int(P::Page2) << 0 << ""
+                                          << "I Heard: Skip 5";
+    QTest::newRow("go to 150") << 1 << "Go To 150" << 150 << int(P::Page7) << 4 << ""
+                               << "I Heard: Go To 150";
     QTest::newRow("go to totals") << 5 << "Go To totals" << 0 << int(P::PageTotal) << 0 << ""
                                   << "I Heard: Go to totals";
 }

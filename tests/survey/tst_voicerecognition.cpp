@@ -95,11 +95,11 @@ QByteArray TestVoiceRecognition::speak(const QString& text) {
     const QString base = m_dir.filePath(QString::number(++m_count));
     if (!run(m_espeak, {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"), QStringLiteral("140"),
                         QStringLiteral("-w"), base + QStringLiteral(".wav"), text}) ||
-        !run(m_sox, {base + QStringLiteral(".wav"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                     QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"),
-                     QStringLiteral("signed-integer"), QStringLiteral("-t"), QStringLiteral("raw"),
-                     base + QStringLiteral(".raw"), QStringLiteral("pad"), QStringLiteral("0.3"),
-                     QStringLiteral("0.3")}))
+        !run(m_sox,
+             {base + QStringLiteral(".wav"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+              QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"),
+              QStringLiteral("signed-integer"), QStringLiteral("-t"), QStringLiteral("raw"),
+              base + QStringLiteral(".raw"), QStringLiteral("pad"), QStringLiteral("0.3"), QStringLiteral("0.3")}))
         return {};
     QFile raw(base + QStringLiteral(".raw"));
     if (!raw.open(QIODevice::ReadOnly))
@@ -124,10 +124,12 @@ void TestVoiceRecognition::spokenForms_data() {
     QTest::newRow("tens") << "Go To 40" << QStringList{"go to forty"};
     QTest::newRow("tens and units") << "Go To 99" << QStringList{"go to ninety nine"};
     QTest::newRow("hundred") << "Go To 200" << QStringList{"go to two hundred"};
-    QTest::newRow("hundred and units")
-        << "Go To 105" << QStringList{"go to one hundred five", "go to one hundred and five", "go to one oh five"};
-    QTest::newRow("read out in pairs")
-        << "Go To 150" << QStringList{"go to one hundred fifty", "go to one hundred and fifty", "go to one fifty"};
+    QTest::newRow("hundred and units") << "Go To 105"
+                                       << QStringList{"go to one hundred five", "go to one hundred and five",
+                                                      "go to one oh five"};
+    QTest::newRow("read out in pairs") << "Go To 150"
+                                       << QStringList{"go to one hundred fifty", "go to one hundred and fifty",
+                                                      "go to one fifty"};
     QTest::newRow("last question") << "Go To 224"
                                    << QStringList{"go to two hundred twenty four", "go to two hundred and twenty four",
                                                   "go to two twenty four"};
