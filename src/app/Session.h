@@ -6,6 +6,8 @@
 #include "patients/PatientState.h"
 #include "prefs/PrefState.h"
 #include "protocols/ProtocolState.h"
+#include "reports/LibreOfficeEngine.h"
+#include "reports/ReportFields.h"
 #include "supplements/ScheduleSlots.h"
 #include "supplements/TabSheets.h"
 #include "survey/SurveyState.h"
@@ -20,9 +22,14 @@ class frmPrintWait;
 
 // The state every screen shares for the whole run, under the system's names: the services,
 // the database, and each subsystem's own state. A screen is handed only the parts it uses.
-struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementState, PrefState, ProtocolState {
+struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementState, PrefState, ProtocolState,
+                 ReportState {
     Session(Database& database, Settings& settingsStore, Messages& messageSink, Clock& clockSource)
-        : Services(settingsStore, messageSink, clockSource), db(database) {}
+        : Services(settingsStore, messageSink, clockSource), db(database) {
+        auto engine = std::make_shared<LibreOfficeEngine>();
+        engine->setServices(this);
+        WordProcessor = engine;
+    }
 
     Database& db;
 
@@ -35,6 +42,8 @@ struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementS
 
     // Where tab sheets are shown and printed; tests put a recording one here.
     std::shared_ptr<TabSheetOutput> TabSheetPrinter = std::make_shared<PdfTabSheetOutput>();
+    // Where reports and documents are filled, printed and shown; tests put a recording one here.
+    std::shared_ptr<DocumentEngine> WordProcessor;
 
     // The shared small windows, made on first use.
     QPointer<frmPrintWait> PrintWaitWindow;
@@ -47,6 +56,6 @@ struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementS
         clearAnalysis();
         clearSupplements();
         clearProtocols();
-        // Per-survey values that later screens add to the session (report values) are cleared here too.
+        clearReports();
     }
 };

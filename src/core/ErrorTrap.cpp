@@ -117,6 +117,16 @@ void ReportError(Services& s, long number, const QString& description, const QSt
                 s.createNewEd(name);
         }
         return;
+    case ErrorNumber::DocumentFailed:
+    case ErrorNumber::DocumentNotFound:
+    case ErrorNumber::BookmarkMissing:
+    case ErrorNumber::OfficeMissing:
+        // A document that cannot be made costs that document only: told and logged like an
+        // unknown error, but the program goes on.
+        if (const QString text = fourLines(number, description, module, routine);
+            !showAndLog(s, number, text, description, module, routine))
+            showAndLog(s, number, text, description, module, routine);
+        return;
     case ErrorNumber::NothingToMerge:
         m.show(QStringLiteral("There are no Records to Merge at this time. ") +
                    QStringLiteral("Add an Event and Then Try again."),

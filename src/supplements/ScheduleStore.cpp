@@ -79,6 +79,16 @@ QList<ScheduleRecord> ForSurvey(Database& db, int surveyId) {
     return rows;
 }
 
+QList<ScheduleRecord> ForSurvey(Database& db, int surveyId, int limit) {
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT %1 FROM SupSch WHERE SupSch.SurID = ? ORDER BY SupSch.ID LIMIT ?").arg(kColumns),
+        {surveyId, std::max(0, limit)});
+    QList<ScheduleRecord> rows;
+    while (q.next())
+        rows.append(readRecord(q));
+    return rows;
+}
+
 QList<ScheduleBrowseRow> ForPatient(Database& db, int patientId, const QDate& from, const QDate& to) {
     // The last day counts whole: up to, not including, the next midnight.
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1, Survey.Surv_Dat FROM SupSch LEFT JOIN Survey "

@@ -40,6 +40,8 @@ QList<int> Store(Database& db, const QList<ScheduleRecord>& rows);
 
 // The rows stored for a survey, in the order they were stored.
 QList<ScheduleRecord> ForSurvey(Database& db, int surveyId);
+// The first rows stored for a survey, at most limit of them, in the order they were stored.
+QList<ScheduleRecord> ForSurvey(Database& db, int surveyId, int limit);
 
 // A patient's rows whose refill date falls from the first day to the last, both whole
 // days included, earliest refill first.

@@ -1,60 +1,28 @@
 #include "supplements/TabSheets.h"
 
-#include "controls/ScreenKit.h"
+#include "controls/PdfView.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kModule = QStringLiteral("PDF.Bas");
 
-// A tab sheet on screen, with its own print button.
-class TabSheetWindow : public QDialog {
-public:
-    TabSheetWindow(PdfTabSheetOutput& out, const QString& filePath, QWidget* owner)
-        : QDialog(owner), m_document(new QPdfDocument(this)) {
-        setObjectName(QStringLiteral("frmPDF"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle(QFileInfo(filePath).fileName());
-        m_document->load(filePath);
-        auto* view = new QPdfView;
-        view->setObjectName(QStringLiteral("pdfprinter"));
-        view->setDocument(m_document);
-        view->setPageMode(QPdfView::PageMode::MultiPage);
-        view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        auto* print = ScreenKit::button(QStringLiteral("cmdPrint"), QStringLiteral("&Print..."));
-        auto* close = ScreenKit::button(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
-        close->setDefault(true);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(view, 1);
-        layout->addLayout(ScreenKit::buttonRow({print, close}));
-        connect(close, &QPushButton::clicked, this, &QDialog::accept);
-        connect(print, &QPushButton::clicked, this, [this, &out, filePath] { out.print({filePath}, true, this); });
-        resize(720, 700);
-    }
-
-private:
-    QPdfDocument* m_document;
-};
-
 } // namespace
 
 void PdfTabSheetOutput::show(const QString& filePath, QWidget* owner) {
-    auto* window = new TabSheetWindow(*this, filePath, owner);
+    auto* window = new PdfPreview(filePath, QFileInfo(filePath).fileName(), owner);
+    window->setObjectName(QStringLiteral("frmPDF"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setPrintAction([this, window, filePath] { print({filePath}, true, window); });
     window->show();
 }
 
@@ -74,35 +42,9 @@ std::optional<QString> PdfTabSheetOutput::print(const QStringList& filePaths, bo
 }
 
 std::optional<QString> PdfTabSheetOutput::printTo(QPrinter& printer, const QStringList& filePaths) {
-    QPainter painter;
-    bool firstPage = true;
     QStringList unreadable;
-    for (const QString& path : filePaths) {
-        QPdfDocument document;
-        if (document.load(path) != QPdfDocument::Error::None || document.pageCount() == 0) {
-            unreadable << QFileInfo(path).fileName();
-            continue;
-        }
-        for (int page = 0; page < document.pageCount(); ++page) {
-            if (firstPage) {
-                if (!painter.begin(&printer))
-                    return QStringLiteral("The printer could not be started.");
-                firstPage = false;
-            } else {
-                printer.newPage();
-            }
-            // Rendered at the printer's resolution and fitted to its page, centred.
-            const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-            const QSizeF points = document.pagePointSize(page);
-            const double scale = std::min(area.width() / points.width(), area.height() / points.height());
-            const QSize pixels = (points * scale).toSize();
-            const QImage image = document.render(page, pixels);
-            const QPointF at((area.width() - pixels.width()) / 2.0, (area.height() - pixels.height()) / 2.0);
-            painter.drawImage(at, image);
-        }
-    }
-    if (!firstPage)
-        painter.end();
+    if (std::optional<QString> problem = PdfPages::printTo(printer, filePaths, &unreadable))
+        return problem;
     if (!unreadable.isEmpty())
         return QStringLiteral("These tab sheets could not be read: %1.").arg(unreadable.join(QStringLiteral(", ")));
     return std::nullopt;

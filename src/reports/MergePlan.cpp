@@ -1,0 +1,129 @@
+#include "reports/MergePlan.h"
+
+#include "reports/DocumentEngine.h"
+
+namespace {
+
+// Time-of-day bookmarks of the survey report, in the day's order.
+const std::array<QString, 8> kSurveyTimes = {
+    QStringLiteral("rptUA"),      QStringLiteral("rptBF"),     QStringLiteral("rptTenAM"),
+    QStringLiteral("rptLunch"),   QStringLiteral("rptThreePM"), QStringLiteral("rptSupper"),
+    QStringLiteral("rptSevenPM"), QStringLiteral("rptBS")};
+// The wizard report names most of them in small letters; bookmarks match without regard to case.
+const std::array<QString, 8> kWizardTimes = {
+    QStringLiteral("rptUA"),      QStringLiteral("rptbf"),    QStringLiteral("rpttenam"),
+    QStringLiteral("rptlunch"),   QStringLiteral("rptThreePM"), QStringLiteral("rptsupper"),
+    QStringLiteral("rptsevenpm"), QStringLiteral("rptbs")};
+
+QString numbered(const QString& name, int i) {
+    return name + QString::number(i);
+}
+
+bool hasDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// A wizard time prints only as a whole number other than 0.
+bool isTaken(const QString& value) {
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    return ok && n != 0;
+}
+
+void clinicBlock(MergePlan& plan, const ReportFieldSet& f) {
+    plan << MergeStep{QStringLiteral("CoName"), f.CoName} << MergeStep{QStringLiteral("CoAddress"), f.CoAddress}
+         << MergeStep{QStringLiteral("CoCityStZip"), f.CoCityStZip} << MergeStep{QStringLiteral("CoPhone"), f.CoPhone}
+         << MergeStep{QStringLiteral("CoFax"), f.CoFax};
+    // Without a fax number the "Fax" label goes too.
+    if (!hasDigit(f.CoFax))
+        plan << MergeStep{FaxLineBookmark, {}, true};
+}
+
+void concerns(MergePlan& plan, const ReportFieldSet& f) {
+    plan << MergeStep{QStringLiteral("TopOneGroup"), f.TopOneGroup}
+         << MergeStep{QStringLiteral("TopTwoGroup"), f.TopTwoGroup}
+         << MergeStep{QStringLiteral("TopOneScore"), f.TopOneScore}
+         << MergeStep{QStringLiteral("TopTwoScore"), f.TopTwoScore}
+         << MergeStep{QStringLiteral("GroupOneText"), f.GroupOneText}
+         << MergeStep{QStringLiteral("GrouptwoText"), f.GrouptwoText};
+    for (int i = 0; i < TallyLines; ++i)
+        plan << MergeStep{numbered(QStringLiteral("Sup"), i + 1), f.Sup[size_t(i)]};
+}
+
+void complaintLines(MergePlan& plan, const ReportFieldSet& f) {
+    for (int k = 1; k <= ComplaintLines; ++k) {
+        plan << MergeStep{numbered(QStringLiteral("Comp"), k), f.Comp[size_t(k - 1)]};
+        const QString& sups = f.CompSups[size_t(k - 1)];
+        if (!sups.isEmpty())
+            plan << MergeStep{QStringLiteral("Comp%1Sups").arg(k), QStringLiteral(": ") + sups};
+    }
+}
+
+} // namespace
+
+MergePlan SurveyReportPlan(const ReportFieldSet& f) {
+    MergePlan plan;
+    clinicBlock(plan, f);
+    plan << MergeStep{QStringLiteral("PTName"), f.PTName} << MergeStep{QStringLiteral("PracName"), f.PracName};
+    concerns(plan, f);
+    for (int i = 0; i < SurveyReportRows; ++i) {
+        const ReportRow& row = f.Rows[size_t(i)];
+        plan << MergeStep{numbered(QStringLiteral("SelSup"), i), row.SelSup}
+             << MergeStep{numbered(QStringLiteral("SupInst"), i), row.SupInst}
+             << MergeStep{numbered(QStringLiteral("PtSupname"), i), row.PtSupname}
+             << MergeStep{numbered(QStringLiteral("PtSupInfo"), i), row.PtSupInfo};
+        for (size_t t = 0; t < kSurveyTimes.size(); ++t)
+            plan << MergeStep{numbered(kSurveyTimes[t], i), row.times[t]};
+    }
+    complaintLines(plan, f);
+    return plan;
+}
+
+MergePlan ReviewReportPlan(const ReportFieldSet& f) {
+    MergePlan plan;
+    plan << MergeStep{QStringLiteral("PTName"), f.PTName};
+    concerns(plan, f);
+    complaintLines(plan, f);
+    return plan;
+}
+
+MergePlan ProtocolReportPlan(const ReportFieldSet& f) {
+    MergePlan plan;
+    clinicBlock(plan, f);
+    plan << MergeStep{QStringLiteral("PracName"), f.PracName};
+    for (int i = 0; i < ProtocolReportRows; ++i) {
+        plan << MergeStep{numbered(QStringLiteral("Prot"), i), f.Protocols[size_t(i)].name}
+             << MergeStep{numbered(QStringLiteral("Sup"), i), f.Protocols[size_t(i)].supplements};
+    }
+    return plan;
+}
+
+MergePlan WizardReportPlan(const ReportFieldSet& f) {
+    MergePlan plan;
+    clinicBlock(plan, f);
+    plan << MergeStep{QStringLiteral("PTName"), f.PTName} << MergeStep{QStringLiteral("PracName"), f.PracName};
+    for (int i = 0; i < WizardReportRows; ++i) {
+        const ReportRow& row = f.Rows[size_t(i)];
+        plan << MergeStep{numbered(QStringLiteral("SelSup"), i), row.SelSup};
+        if (!row.SupInst.isEmpty())
+            plan << MergeStep{numbered(QStringLiteral("SupInst"), i), QStringLiteral("Instructions: ") + row.SupInst};
+        if (!row.PtSupInfo.isEmpty())
+            plan << MergeStep{numbered(QStringLiteral("PtSupInfo"), i), QStringLiteral("Function: ") + row.PtSupInfo};
+        if (row.SelSup.isEmpty())
+            continue;
+        for (size_t t = 0; t < kWizardTimes.size(); ++t) {
+            if (isTaken(row.times[t]))
+                plan << MergeStep{numbered(kWizardTimes[t], i), row.times[t].trimmed()};
+        }
+    }
+    return plan;
+}
+
+void ApplyPlan(DocumentEngine& documents, const MergePlan& plan) {
+    for (const MergeStep& step : plan) {
+        if (step.remove)
+            documents.removeBookmarked(step.bookmark);
+        else
+            documents.insertAfter(step.bookmark, step.text);
+    }
+}
