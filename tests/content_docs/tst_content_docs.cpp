@@ -86,7 +86,8 @@ QStringList numbered(const QString& prefix, int first, int last) {
     return names;
 }
 
-const QStringList kClinic = {"CoName", "CoAddress", "CoCityStZip", "CoPhone", "CoFax"};
+// CoFaxLine holds the fax label and number, so a clinic without a fax prints neither.
+const QStringList kClinic = {"CoName", "CoAddress", "CoCityStZip", "CoPhone", "CoFax", "CoFaxLine"};
 const QStringList kConcerns = {"TopOneGroup", "TopTwoGroup",  "TopOneScore",
                                "TopTwoScore", "GroupOneText", "GrouptwoText"};
 

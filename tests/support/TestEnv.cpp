@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 
 #include "data/Schema.h"
+#include "support/RecordingEngine.h"
 
 #include <QDir>
 
@@ -20,6 +21,8 @@ TestEnv::TestEnv() {
     session->DraftFolder = QDir(folder()).filePath(QStringLiteral("drafts"));
     session->exitHook = [this](int code) { exitCodes << code; };
     session->errorLog = &errorLog;
+    // No test starts an office or reaches a printer unless it brings its own word processor.
+    session->WordProcessor = std::make_shared<RecordingEngine>();
 }
 
 TestEnv::~TestEnv() {
