@@ -1,6 +1,7 @@
 #include "reports/OfficeConverter.h"
 
 #include "core/AppError.h"
+#include "core/Files.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +14,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -142,6 +144,42 @@ QString OfficeConverter::profileFolder() {
     throw failed(QStringLiteral("No LibreOffice profile is free in %1.").arg(QDir::toNativeSeparators(folder.path())));
 }
 
+void OfficeConverter::recordOfficeVersion() {
+    // LibreOffice tests its drawing for seconds at every start until its profile has seen this
+    // version, and a headless office never records that it has. Recorded here, before it starts.
+    if (m_versionRecorded)
+        return;
+    m_versionRecorded = true;
+    const QString settings = QDir(profileFolder()).filePath(QStringLiteral("user/registrymodifications.xcu"));
+    QFile file(settings);
+    QByteArray xml;
+    if (file.open(QIODevice::ReadOnly)) {
+        xml = file.readAll();
+        file.close();
+        if (xml.contains("ooSetupLastVersion") || !xml.contains("</oor:items>"))
+            return;
+    }
+    QProcess office;
+    office.start(m_office, {QStringLiteral("--version")});
+    if (!office.waitForFinished(20000))
+        office.kill();
+    const QRegularExpressionMatch version =
+        QRegularExpression(QStringLiteral("(\\d+)\\.(\\d+)\\.")).match(QString::fromLocal8Bit(office.readAllStandardOutput()));
+    if (!version.hasMatch())
+        return;
+    const QByteArray item = "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                            "oor:op=\"fuse\"><value>" +
+                            (version.captured(1) + QLatin1Char('.') + version.captured(2)).toUtf8() +
+                            "</value></prop></item>\n";
+    if (xml.isEmpty())
+        xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+              "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+              "</oor:items>\n";
+    xml.insert(xml.lastIndexOf("</oor:items>"), item);
+    QDir().mkpath(QFileInfo(settings).path());
+    Files::writeAtomically(settings, xml);
+}
+
 void OfficeConverter::warmUp() {
     if (m_helper || m_noBridge || !m_options.keepWarm || m_office.isEmpty())
         return;
@@ -163,6 +201,7 @@ void OfficeConverter::startListener() {
     const QString pipe = QStringLiteral("pellora-%1-%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    recordOfficeVersion();
     m_helper = std::make_unique<QProcess>();
     m_helper->setProgram(m_options.python);
     m_helper->setArguments({QStringLiteral("-c"), script, listener,
@@ -266,6 +305,7 @@ void OfficeConverter::convertListening(const QString& source, const QString& pdf
 
 void OfficeConverter::convertOnce(const QString& source, const QString& pdf) {
     const QString name = QFileInfo(source).fileName();
+    recordOfficeVersion();
     QTemporaryDir out(QDir(QFileInfo(profileFolder()).path()).filePath(QStringLiteral("out-XXXXXX")));
     if (!out.isValid())
         throw failed(QStringLiteral("No room to convert %1: %2").arg(name, out.errorString()));

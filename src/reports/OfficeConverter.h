@@ -48,6 +48,7 @@ public:
 private:
     void requireOffice() const;
     QString profileFolder();
+    void recordOfficeVersion();
     void startListener();
     bool awaitListener();
     void convertListening(const QString& source, const QString& pdf);
@@ -57,6 +58,7 @@ private:
     QString m_office;
     std::unique_ptr<QLockFile> m_profileLock;
     QString m_profile;
+    bool m_versionRecorded = false;
     std::unique_ptr<QProcess> m_helper;
     bool m_ready = false;
     bool m_noBridge = false; // the listener cannot run here: convert once each time
