@@ -6,7 +6,7 @@
 #include "patients/PatientState.h"
 #include "prefs/PrefState.h"
 #include "protocols/ProtocolState.h"
-#include "reports/LibreOfficeEngine.h"
+#include "reports/DocumentEngine.h"
 #include "reports/ReportFields.h"
 #include "supplements/ScheduleSlots.h"
 #include "supplements/TabSheets.h"
@@ -25,11 +25,7 @@ class frmPrintWait;
 struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementState, PrefState, ProtocolState,
                  ReportState {
     Session(Database& database, Settings& settingsStore, Messages& messageSink, Clock& clockSource)
-        : Services(settingsStore, messageSink, clockSource), db(database) {
-        auto engine = std::make_shared<LibreOfficeEngine>();
-        engine->setServices(this);
-        WordProcessor = engine;
-    }
+        : Services(settingsStore, messageSink, clockSource), db(database) {}
 
     Database& db;
 
@@ -43,7 +39,7 @@ struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementS
     // Where tab sheets are shown and printed; tests put a recording one here.
     std::shared_ptr<TabSheetOutput> TabSheetPrinter = std::make_shared<PdfTabSheetOutput>();
     // Where reports and documents are filled, printed and shown; tests put a recording one here.
-    std::shared_ptr<DocumentEngine> WordProcessor;
+    std::shared_ptr<DocumentEngine> WordProcessor = MakeDocumentEngine(*this);
 
     // The shared small windows, made on first use.
     QPointer<frmPrintWait> PrintWaitWindow;

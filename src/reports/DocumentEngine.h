@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class QPrinter;
+struct Services;
 
 // The word processor as the program drives it: one active document at a time, opened from a
 // file, filled at its bookmarks, then printed, saved or shown. Every failure is an AppError:
@@ -40,3 +42,7 @@ public:
     // Gets the word processor going ahead of the first document, where that saves time.
     virtual void warmUp() {}
 };
+
+// The program's word processor: LibreOffice behind our own filler, reporting the failures of
+// its preview window's buttons through the error trap of s.
+std::shared_ptr<DocumentEngine> MakeDocumentEngine(Services& s);

@@ -95,17 +95,10 @@ void LibreOfficeEngine::saveAs(const QString& path) {
 QString LibreOfficeEngine::activePdf(const QString& pdfPath) {
     OdfDocument& doc = active();
     QString source = m_savedCopy;
-    std::unique_ptr<QTemporaryDir> scratch;
     if (source.isEmpty()) {
-        QDir().mkpath(m_workFolder);
-        scratch = std::make_unique<QTemporaryDir>(QDir(m_workFolder).filePath(QStringLiteral("print-XXXXXX")));
-        if (!scratch->isValid())
-            throw AppError(ErrorNumber::FileAccess,
-                           QStringLiteral("Cannot write in the folder %1: %2")
-                               .arg(QDir::toNativeSeparators(m_workFolder), scratch->errorString()));
-        // Written as it was read: a flat file costs no packing.
-        source = QDir(scratch->path()).filePath(doc.isPackage() ? QStringLiteral("document.odt")
-                                                                : QStringLiteral("document.fodt"));
+        // Written beside the PDF as it was read: a flat file costs no packing.
+        source = QFileInfo(pdfPath).dir().filePath(doc.isPackage() ? QStringLiteral("document.odt")
+                                                                  : QStringLiteral("document.fodt"));
         doc.save(source);
     }
     m_converter.toPdf(source, pdfPath);
@@ -194,4 +187,10 @@ void LibreOfficeEngine::edit(const QString& path) {
     if (!opened)
         throw failed(QStringLiteral("No program on this computer opens %1. Install LibreOffice Writer to edit it.")
                          .arg(QFileInfo(path).fileName()));
+}
+
+std::shared_ptr<DocumentEngine> MakeDocumentEngine(Services& s) {
+    auto engine = std::make_shared<LibreOfficeEngine>();
+    engine->setServices(&s);
+    return engine;
 }

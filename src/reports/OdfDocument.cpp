@@ -246,9 +246,11 @@ void OdfDocument::indexPart(int partIndex) {
         if (!reader.isStartElement())
             continue;
         if (!sawRoot) {
+            // A flat file is a whole office document; a package part has its own root.
+            const bool flat = m_parts[partIndex].entry.isEmpty();
+            if (reader.namespaceUri() != kOfficeNs || (flat && reader.name() != u"document"))
+                throw failed(QStringLiteral("%1 is no ODF text document.").arg(m_name));
             sawRoot = true;
-            if (reader.namespaceUri() != kOfficeNs)
-                break;
             continue;
         }
         if (reader.namespaceUri() != kTextNs)
@@ -285,14 +287,6 @@ void OdfDocument::indexPart(int partIndex) {
         throw failed(QStringLiteral("%1 is no readable ODF document: %2 (line %3).")
                          .arg(m_name, reader.hasError() ? reader.errorString() : QStringLiteral("no document element"))
                          .arg(reader.lineNumber()));
-    if (m_parts[partIndex].entry.isEmpty()) {
-        // A flat file must be a whole office document.
-        QXmlStreamReader check(text);
-        while (!check.atEnd() && !check.isStartElement())
-            check.readNext();
-        if (check.namespaceUri() != kOfficeNs || check.name() != u"document")
-            throw failed(QStringLiteral("%1 is no ODF text document.").arg(m_name));
-    }
 }
 
 bool OdfDocument::hasBookmark(const QString& name) const {

@@ -52,7 +52,8 @@ void RecordingEngine::saveAs(const QString& path) {
 }
 
 void RecordingEngine::show(const QString& title) {
-    m_document.value();
+    if (!m_document)
+        throw AppError(ErrorNumber::DocumentFailed, QStringLiteral("There is no open document."));
     calls << QStringLiteral("show ") + title;
     shown << title;
 }
