@@ -114,7 +114,8 @@ struct World {
             row.SelSup = row.PtSupname = QStringLiteral("Supplement number %1").arg(i);
             row.SupInst = QStringLiteral("Take 2 supplement(s) 3 times per day with meals.");
             row.PtSupInfo = QStringLiteral("Supports the liver and digestion");
-            row.times = {QStringLiteral("1"), {}, QStringLiteral("2"), {}, {}, QStringLiteral("1"), {}, QStringLiteral("2")};
+            row.times = {QStringLiteral("1"), {}, QStringLiteral("2"), {}, {},
+                         QStringLiteral("1"), {}, QStringLiteral("2")};
         }
         for (int k = 0; k < 5; ++k)
             f.Comp[size_t(k)] = QStringLiteral("Complaint line %1 in the patient's words").arg(k + 1);

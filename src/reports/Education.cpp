@@ -96,11 +96,11 @@ QString GroupTextGen(const QString& code) {
 }
 
 QString EducationDocument(const QString& code, Audience audience) {
-    static const QStringList codes = {
-        QStringLiteral("G1"),  QStringLiteral("G2"),  QStringLiteral("G3"),  QStringLiteral("G4"),
-        QStringLiteral("G5"),  QStringLiteral("G6"),  QStringLiteral("G7a"), QStringLiteral("G7b"),
-        QStringLiteral("G7c"), QStringLiteral("G7d"), QStringLiteral("G7e"), QStringLiteral("G7f"),
-        QStringLiteral("G8"),  QStringLiteral("GF"),  QStringLiteral("GM")};
+    static const QStringList codes = {QStringLiteral("G1"),  QStringLiteral("G2"),  QStringLiteral("G3"),
+                                      QStringLiteral("G4"),  QStringLiteral("G5"),  QStringLiteral("G6"),
+                                      QStringLiteral("G7a"), QStringLiteral("G7b"), QStringLiteral("G7c"),
+                                      QStringLiteral("G7d"), QStringLiteral("G7e"), QStringLiteral("G7f"),
+                                      QStringLiteral("G8"),  QStringLiteral("GF"),  QStringLiteral("GM")};
     if (!codes.contains(code))
         return {};
     // The female and male documents carry their letter small: PEGf, DRGm.

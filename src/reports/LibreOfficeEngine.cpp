@@ -98,7 +98,7 @@ QString LibreOfficeEngine::activePdf(const QString& pdfPath) {
     if (source.isEmpty()) {
         // Written beside the PDF as it was read: a flat file costs no packing.
         source = QFileInfo(pdfPath).dir().filePath(doc.isPackage() ? QStringLiteral("document.odt")
-                                                                  : QStringLiteral("document.fodt"));
+                                                                   : QStringLiteral("document.fodt"));
         doc.save(source);
     }
     m_converter.toPdf(source, pdfPath);
@@ -113,8 +113,9 @@ void LibreOfficeEngine::printOut(int copies) {
     QDir().mkpath(m_workFolder);
     QTemporaryDir scratch(QDir(m_workFolder).filePath(QStringLiteral("print-XXXXXX")));
     if (!scratch.isValid())
-        throw AppError(ErrorNumber::FileAccess, QStringLiteral("Cannot write in the folder %1: %2")
-                                                    .arg(QDir::toNativeSeparators(m_workFolder), scratch.errorString()));
+        throw AppError(ErrorNumber::FileAccess,
+                       QStringLiteral("Cannot write in the folder %1: %2")
+                           .arg(QDir::toNativeSeparators(m_workFolder), scratch.errorString()));
     const QString pdf = activePdf(QDir(scratch.path()).filePath(QStringLiteral("document.pdf")));
     if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty()) {
         // Printing to a PDF file gets the document itself: its text stays text.

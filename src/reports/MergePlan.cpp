@@ -6,14 +6,12 @@ namespace {
 
 // Time-of-day bookmarks of the survey report, in the day's order.
 const std::array<QString, 8> kSurveyTimes = {
-    QStringLiteral("rptUA"),      QStringLiteral("rptBF"),     QStringLiteral("rptTenAM"),
-    QStringLiteral("rptLunch"),   QStringLiteral("rptThreePM"), QStringLiteral("rptSupper"),
-    QStringLiteral("rptSevenPM"), QStringLiteral("rptBS")};
+    QStringLiteral("rptUA"),      QStringLiteral("rptBF"),     QStringLiteral("rptTenAM"),   QStringLiteral("rptLunch"),
+    QStringLiteral("rptThreePM"), QStringLiteral("rptSupper"), QStringLiteral("rptSevenPM"), QStringLiteral("rptBS")};
 // The wizard report names most of them in small letters; bookmarks match without regard to case.
 const std::array<QString, 8> kWizardTimes = {
-    QStringLiteral("rptUA"),      QStringLiteral("rptbf"),    QStringLiteral("rpttenam"),
-    QStringLiteral("rptlunch"),   QStringLiteral("rptThreePM"), QStringLiteral("rptsupper"),
-    QStringLiteral("rptsevenpm"), QStringLiteral("rptbs")};
+    QStringLiteral("rptUA"),      QStringLiteral("rptbf"),     QStringLiteral("rpttenam"),   QStringLiteral("rptlunch"),
+    QStringLiteral("rptThreePM"), QStringLiteral("rptsupper"), QStringLiteral("rptsevenpm"), QStringLiteral("rptbs")};
 
 QString numbered(const QString& name, int i) {
     return name + QString::number(i);

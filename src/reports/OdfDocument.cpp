@@ -116,10 +116,10 @@ FlatLayout layoutOf(const QString& xml, const QString& name) {
             if (depth == 1) {
                 layout.rootPrefix = reader.prefix().toString();
                 for (const QXmlStreamNamespaceDeclaration& ns : reader.namespaceDeclarations()) {
-                    layout.rootAttributes += ns.prefix().isEmpty()
-                                                 ? QStringLiteral(" xmlns=\"%1\"").arg(escapeAttribute(ns.namespaceUri()))
-                                                 : QStringLiteral(" xmlns:%1=\"%2\"")
-                                                       .arg(ns.prefix().toString(), escapeAttribute(ns.namespaceUri()));
+                    layout.rootAttributes +=
+                        ns.prefix().isEmpty() ? QStringLiteral(" xmlns=\"%1\"").arg(escapeAttribute(ns.namespaceUri()))
+                                              : QStringLiteral(" xmlns:%1=\"%2\"")
+                                                    .arg(ns.prefix().toString(), escapeAttribute(ns.namespaceUri()));
                 }
                 for (const QXmlStreamAttribute& a : reader.attributes()) {
                     if (a.namespaceUri() == kOfficeNs && a.name() == u"mimetype") {
@@ -331,7 +331,8 @@ QString OdfDocument::rendered(const Part& part) const {
             removed.append({e.at, e.removeTo});
     }
     auto insideRemoved = [&](qsizetype at) {
-        return std::any_of(removed.begin(), removed.end(), [at](const auto& r) { return at > r.first && at < r.second; });
+        return std::any_of(removed.begin(), removed.end(),
+                           [at](const auto& r) { return at > r.first && at < r.second; });
     };
     QString out;
     out.reserve(part.text.size() + part.text.size() / 4);
@@ -364,8 +365,9 @@ void OdfDocument::save(const QString& path) const {
     if (!asPackage) {
         QString error;
         if (!Files::writeAtomically(path, flatXml(), &error))
-            throw AppError(ErrorNumber::FileAccess,
-                           QStringLiteral("The document %1 cannot be written: %2").arg(QFileInfo(path).fileName(), error));
+            throw AppError(
+                ErrorNumber::FileAccess,
+                QStringLiteral("The document %1 cannot be written: %2").arg(QFileInfo(path).fileName(), error));
         return;
     }
     QList<Entry> entries;
@@ -404,13 +406,13 @@ void OdfDocument::save(const QString& path) const {
         const bool settings = layout.children.contains(QStringLiteral("settings"));
         if (settings)
             entries.append({QStringLiteral("settings.xml"), rootOf("document-settings", section("settings"))});
-        QString manifest = QStringLiteral(
-                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                               "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
-                               "manifest:version=\"%1\">\n"
-                               " <manifest:file-entry manifest:full-path=\"/\" manifest:version=\"%1\" "
-                               "manifest:media-type=\"%2\"/>\n")
-                               .arg(escapeAttribute(version), escapeAttribute(mime));
+        QString manifest =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+                           "manifest:version=\"%1\">\n"
+                           " <manifest:file-entry manifest:full-path=\"/\" manifest:version=\"%1\" "
+                           "manifest:media-type=\"%2\"/>\n")
+                .arg(escapeAttribute(version), escapeAttribute(mime));
         for (const Entry& e : entries) {
             if (e.name.endsWith(QLatin1String(".xml")))
                 manifest += QStringLiteral(" <manifest:file-entry manifest:full-path=\"%1\" "
@@ -428,8 +430,9 @@ void OdfDocument::writePackage(const QString& path, const QList<Entry>& entries)
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
-        throw AppError(ErrorNumber::FileAccess, QStringLiteral("The document %1 cannot be written: %2")
-                                                    .arg(QFileInfo(path).fileName(), zipMessage(code)));
+        throw AppError(
+            ErrorNumber::FileAccess,
+            QStringLiteral("The document %1 cannot be written: %2").arg(QFileInfo(path).fileName(), zipMessage(code)));
     QString problem;
     // The mime type comes first and uncompressed, so a reader can tell the file by its opening bytes.
     QList<const Entry*> ordered;
@@ -458,7 +461,8 @@ void OdfDocument::writePackage(const QString& path, const QList<Entry>& entries)
         problem = QString::fromUtf8(zip_strerror(archive));
     if (!problem.isEmpty()) {
         zip_discard(archive);
-        throw AppError(ErrorNumber::FileAccess,
-                       QStringLiteral("The document %1 cannot be written: %2").arg(QFileInfo(path).fileName(), problem));
+        throw AppError(
+            ErrorNumber::FileAccess,
+            QStringLiteral("The document %1 cannot be written: %2").arg(QFileInfo(path).fileName(), problem));
     }
 }

@@ -56,7 +56,7 @@ private:
     struct Mark {
         QString spelt;
         int part = 0;
-        QString prefix;          // how this part spells the text namespace
+        QString prefix;           // how this part spells the text namespace
         qsizetype after = 0;      // just after the bookmark (or its end)
         qsizetype rangeFrom = -1; // a range bookmark: from its start element...
         qsizetype rangeTo = -1;   // ...to just after its end element
@@ -76,7 +76,7 @@ private:
     QString m_name;
     bool m_package = false;
     QList<Part> m_parts;
-    QList<Entry> m_entries; // a package's other entries, in their order
+    QList<Entry> m_entries;       // a package's other entries, in their order
     QHash<QString, Mark> m_marks; // by lower-case name
     QStringList m_bookmarkOrder;
 };

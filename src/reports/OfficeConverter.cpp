@@ -163,8 +163,8 @@ void OfficeConverter::recordOfficeVersion() {
     office.start(m_office, {QStringLiteral("--version")});
     if (!office.waitForFinished(20000))
         office.kill();
-    const QRegularExpressionMatch version =
-        QRegularExpression(QStringLiteral("(\\d+)\\.(\\d+)\\.")).match(QString::fromLocal8Bit(office.readAllStandardOutput()));
+    const QRegularExpressionMatch version = QRegularExpression(QStringLiteral("(\\d+)\\.(\\d+)\\."))
+                                                .match(QString::fromLocal8Bit(office.readAllStandardOutput()));
     if (!version.hasMatch())
         return;
     const QByteArray item = "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
@@ -172,9 +172,10 @@ void OfficeConverter::recordOfficeVersion() {
                             (version.captured(1) + QLatin1Char('.') + version.captured(2)).toUtf8() +
                             "</value></prop></item>\n";
     if (xml.isEmpty())
-        xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-              "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-              "</oor:items>\n";
+        xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+            "</oor:items>\n";
     xml.insert(xml.lastIndexOf("</oor:items>"), item);
     QDir().mkpath(QFileInfo(settings).path());
     Files::writeAtomically(settings, xml);
@@ -221,9 +222,8 @@ bool OfficeConverter::awaitListener() {
     if (m_ready)
         return true;
     QProcess& helper = *m_helper;
-    const bool inTime = waitFor(helper, m_options.startTimeoutMs + 5000, [&] {
-        return helper.canReadLine() || helper.state() == QProcess::NotRunning;
-    });
+    const bool inTime = waitFor(helper, m_options.startTimeoutMs + 5000,
+                                [&] { return helper.canReadLine() || helper.state() == QProcess::NotRunning; });
     if (helper.canReadLine()) {
         const QJsonObject answer = QJsonDocument::fromJson(helper.readLine()).object();
         if (answer.value(QStringLiteral("ready")).toBool()) {
@@ -283,9 +283,8 @@ void OfficeConverter::convertListening(const QString& source, const QString& pdf
     request.insert(QStringLiteral("source"), QFileInfo(source).absoluteFilePath());
     request.insert(QStringLiteral("pdf"), QFileInfo(pdf).absoluteFilePath());
     helper.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    const bool inTime = waitFor(helper, m_options.convertTimeoutMs, [&] {
-        return helper.canReadLine() || helper.state() == QProcess::NotRunning;
-    });
+    const bool inTime = waitFor(helper, m_options.convertTimeoutMs,
+                                [&] { return helper.canReadLine() || helper.state() == QProcess::NotRunning; });
     if (!inTime) {
         stop(); // a stuck office is of no use for the next document either
         throw failed(QStringLiteral("LibreOffice did not finish %1 within %2 seconds.")
@@ -311,12 +310,11 @@ void OfficeConverter::convertOnce(const QString& source, const QString& pdf) {
         throw failed(QStringLiteral("No room to convert %1: %2").arg(name, out.errorString()));
     QProcess office;
     office.setProgram(m_office);
-    office.setArguments({QStringLiteral("-env:UserInstallation=") +
-                             QUrl::fromLocalFile(profileFolder()).toString(QUrl::FullyEncoded),
-                         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                         QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"),
-                         QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("--outdir"), out.path(),
-                         QFileInfo(source).absoluteFilePath()});
+    office.setArguments(
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profileFolder()).toString(QUrl::FullyEncoded),
+         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+         QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
+         QStringLiteral("--outdir"), out.path(), QFileInfo(source).absoluteFilePath()});
     dieWithParent(office);
     office.start();
     const bool inTime = waitFor(office, m_options.startTimeoutMs + m_options.convertTimeoutMs,

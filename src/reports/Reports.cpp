@@ -147,12 +147,12 @@ bool ReportGather(ReportContext& c, const QString& practitioner, bool withSchedu
 
         FindDupes(c.analysis);
         f.Sup = {};
-        const TallyRows prime = OpenTallyQuery(c.analysis, QStringLiteral("Prime"), c.patientVegetarian,
-                                               c.productSelection);
+        const TallyRows prime =
+            OpenTallyQuery(c.analysis, QStringLiteral("Prime"), c.patientVegetarian, c.productSelection);
         for (int i = 0; i < 5 && i < prime.size(); ++i)
             f.Sup[size_t(i)] = tallyLine(prime[i]);
-        const TallyRows sec = OpenTallyQuery(c.analysis, QStringLiteral("Sec"), c.patientVegetarian,
-                                             c.productSelection);
+        const TallyRows sec =
+            OpenTallyQuery(c.analysis, QStringLiteral("Sec"), c.patientVegetarian, c.productSelection);
         for (int i = 0; i < 10 && i < sec.size(); ++i)
             f.Sup[size_t(5 + i)] = tallyLine(sec[i]);
     });
@@ -163,10 +163,10 @@ bool ProtoReportGather(ReportContext& c, const QString& practitioner) {
         clinicBlock(c, practitioner);
         ReportFieldSet& f = c.reports.ReportFields;
         for (int i = 0; i < ProtocolReportRows; ++i) {
-            f.Protocols[size_t(i)] = i < c.protocolSelection.size()
-                                         ? ReportProtocol{c.protocolSelection[i].ProtocolName,
-                                                          c.protocolSelection[i].ProtocolVits}
-                                         : ReportProtocol{};
+            f.Protocols[size_t(i)] =
+                i < c.protocolSelection.size()
+                    ? ReportProtocol{c.protocolSelection[i].ProtocolName, c.protocolSelection[i].ProtocolVits}
+                    : ReportProtocol{};
         }
     });
 }

@@ -73,15 +73,16 @@ void TestOdfDocument::textLandsAfterItsBookmarkAsGiven() {
     doc.insertAfter(QStringLiteral("PTName"), text);
     const QStringList paragraphs = odfParagraphs(doc.flatXml());
     // A Windows line end is one line break, as any other.
-    const QString expected = QStringLiteral("Name: ") + QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString expected =
+        QStringLiteral("Name: ") + QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QVERIFY2(paragraphs.contains(expected), qPrintable(paragraphs.join(QLatin1Char('|'))));
 }
 
 void TestOdfDocument::bookmarksMatchWithoutCaseInBodyAndFooter() {
     OdfDocument doc = OdfDocument::fromFlatXml(kFlat, QStringLiteral("test.fodt"));
-    QCOMPARE(doc.bookmarks(), (QStringList{QStringLiteral("FooterName"), QStringLiteral("PTName"),
-                                           QStringLiteral("CoPhone"), QStringLiteral("CoFaxLine"),
-                                           QStringLiteral("CoFax")}));
+    QCOMPARE(doc.bookmarks(),
+             (QStringList{QStringLiteral("FooterName"), QStringLiteral("PTName"), QStringLiteral("CoPhone"),
+                          QStringLiteral("CoFaxLine"), QStringLiteral("CoFax")}));
     doc.insertAfter(QStringLiteral("ptname"), QStringLiteral("Ann"));
     doc.insertAfter(QStringLiteral("FOOTERNAME"), QStringLiteral("Ann's report"));
     const QStringList paragraphs = odfParagraphs(doc.flatXml());

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::array<const char*, 8> kTimes = {"rptUA",    "rptBF",  "rptTenAM",   "rptLunch",
+const std::array<const char*, 8> kTimes = {"rptUA",      "rptBF",     "rptTenAM",   "rptLunch",
                                            "rptThreePM", "rptSupper", "rptSevenPM", "rptBS"};
 
 QStringList names(const MergePlan& plan) {
@@ -48,15 +48,14 @@ QStringList clinicNames() {
 }
 
 QStringList concernNames() {
-    return QStringList{QStringLiteral("TopOneGroup"),  QStringLiteral("TopTwoGroup"), QStringLiteral("TopOneScore"),
-                       QStringLiteral("TopTwoScore"),  QStringLiteral("GroupOneText"),
-                       QStringLiteral("GrouptwoText")} +
+    return QStringList{QStringLiteral("TopOneGroup"), QStringLiteral("TopTwoGroup"),  QStringLiteral("TopOneScore"),
+                       QStringLiteral("TopTwoScore"), QStringLiteral("GroupOneText"), QStringLiteral("GrouptwoText")} +
            numberedNames("Sup", 1, 15);
 }
 
 // Complaint lines 2 and 4 have protocol supplements.
 QStringList complaintNames() {
-    return {QStringLiteral("Comp1"), QStringLiteral("Comp2"), QStringLiteral("Comp2Sups"), QStringLiteral("Comp3"),
+    return {QStringLiteral("Comp1"), QStringLiteral("Comp2"),     QStringLiteral("Comp2Sups"), QStringLiteral("Comp3"),
             QStringLiteral("Comp4"), QStringLiteral("Comp4Sups"), QStringLiteral("Comp5")};
 }
 
@@ -135,7 +134,10 @@ void TestReports::writersFillTheirBookmarksInOrder() {
     ReportWorld w;
     Session& s = *w.env.session;
     w.schedule(3);
-    s.ReportFields.Rows[0] = {QStringLiteral("Alpha"), {}, QStringLiteral("Take one"), QStringLiteral("Energy"),
+    s.ReportFields.Rows[0] = {QStringLiteral("Alpha"),
+                              {},
+                              QStringLiteral("Take one"),
+                              QStringLiteral("Energy"),
                               {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2"), QString(),
                                QStringLiteral("x"), QStringLiteral(" 0 "), QStringLiteral("0"), QStringLiteral("3")}};
     // A row without a supplement prints its instructions and stops there.
@@ -195,8 +197,7 @@ void TestReports::surveyReportGathersFromTheDatabase() {
         QCOMPARE(row.PtSupInfo, QStringLiteral("For %1").arg(ids[i]));
         // Unscheduled times are empty, whether stored as 0 or as nothing.
         QCOMPARE(row.times, (std::array<QString, 8>{QStringLiteral("1"), QString(), QString(), QStringLiteral("2"),
-                                                     QString(), QStringLiteral("1"), QString(),
-                                                     QStringLiteral("3")}));
+                                                    QString(), QStringLiteral("1"), QString(), QStringLiteral("3")}));
     }
     QCOMPARE(f.Rows[15], ReportRow{});
 
@@ -320,10 +321,9 @@ void TestReports::educationPrintsPrimaryThenSecondary_data() {
     QTest::addColumn<int>("secondaryScore");
     QTest::addColumn<QStringList>("patient");
     QTest::addColumn<QStringList>("clinician");
-    QTest::newRow("female then hypothyroid")
-        << QStringLiteral("GF") << QStringLiteral("G7b") << 4
-        << QStringList{QStringLiteral("PEGf.fodt"), QStringLiteral("PEG7b.fodt")}
-        << QStringList{QStringLiteral("DRGf.fodt"), QStringLiteral("DRG7b.fodt")};
+    QTest::newRow("female then hypothyroid") << QStringLiteral("GF") << QStringLiteral("G7b") << 4
+                                             << QStringList{QStringLiteral("PEGf.fodt"), QStringLiteral("PEG7b.fodt")}
+                                             << QStringList{QStringLiteral("DRGf.fodt"), QStringLiteral("DRG7b.fodt")};
     QTest::newRow("no second concern") << QStringLiteral("G3") << QStringLiteral("None") << 0
                                        << QStringList{QStringLiteral("PEG3.fodt")}
                                        << QStringList{QStringLiteral("DRG3.fodt")};
@@ -364,7 +364,8 @@ void TestReports::educationStopsAtAFailure() {
     QCOMPARE(w.env.exitCodes, QList<int>());
 
     DoPrintEd(s, *w.engine, QStringLiteral("PEG9.edx"));
-    QVERIFY(w.env.messages.lastText().contains(QLatin1String("The document \"PEG9.edx\" is not in the program folder.")));
+    QVERIFY(
+        w.env.messages.lastText().contains(QLatin1String("The document \"PEG9.edx\" is not in the program folder.")));
     QVERIFY(w.env.messages.lastText().endsWith(QLatin1String("Called From: Public Sub DoPrintEd")));
     DoPrintEd(s, *w.engine, QStringLiteral("drg1.edx"));
     QCOMPARE(w.engine->printed, QStringList{QStringLiteral("DRG1.fodt")});

@@ -79,8 +79,8 @@ std::shared_ptr<LibreOfficeEngine> TestReportsOffice::engine(const QString& offi
     LibreOfficeEngine::Options options;
     options.office.office = office;
     options.office.cacheFolder = m_cache.path();
-    options.workFolder = QDir(m_cache.path()).filePath(office.isEmpty() ? QStringLiteral("work")
-                                                                        : QStringLiteral("work-missing"));
+    options.workFolder =
+        QDir(m_cache.path()).filePath(office.isEmpty() ? QStringLiteral("work") : QStringLiteral("work-missing"));
     auto e = std::make_shared<LibreOfficeEngine>(options);
     e->printer().setOutputFormat(QPrinter::PdfFormat);
     e->printer().setResolution(150);
@@ -191,8 +191,9 @@ void TestReportsOffice::withoutLibreOfficeNothingIsPrintedOrShown() {
     QCOMPARE(openPreviews().size(), previews);
     QCOMPARE(w.env.exitCodes, QList<int>());
     // The trap logged it for support, and the program went on.
-    QCOMPARE(w.env.db.scalar(QStringLiteral("SELECT count(*) FROM Errorfile WHERE ErrNum = ?"),
-                             {int(ErrorNumber::OfficeMissing)})
+    QCOMPARE(w.env.db
+                 .scalar(QStringLiteral("SELECT count(*) FROM Errorfile WHERE ErrNum = ?"),
+                         {int(ErrorNumber::OfficeMissing)})
                  .toInt(),
              2);
 }

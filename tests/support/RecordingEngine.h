@@ -16,10 +16,10 @@ class RecordingEngine : public DocumentEngine {
 public:
     RecordingEngine();
 
-    QStringList calls;   // "open PLReport.fodt", "print PLReport.fodt", "saveAs _rpttmp.odt", "show ...", "close"
-    QStringList printed; // the file names of the documents printed, in order
-    QStringList shown;   // the titles of the previews
-    MergePlan applied;   // the steps applied to the document opened last
+    QStringList calls;      // "open PLReport.fodt", "print PLReport.fodt", "saveAs _rpttmp.odt", "show ...", "close"
+    QStringList printed;    // the file names of the documents printed, in order
+    QStringList shown;      // the titles of the previews
+    MergePlan applied;      // the steps applied to the document opened last
     QByteArray lastPrinted; // the flat XML of the document printed last
     std::optional<AppError> failPrint; // thrown by the next printOut
 
