@@ -22,7 +22,13 @@ class frmPrintWait;
 
 // The state every screen shares for the whole run, under the system's names: the services,
 // the database, and each subsystem's own state. A screen is handed only the parts it uses.
-struct Session : Services, PatientState, SurveyState, AnalysisState, SupplementState, PrefState, ProtocolState,
+struct Session : Services,
+                 PatientState,
+                 SurveyState,
+                 AnalysisState,
+                 SupplementState,
+                 PrefState,
+                 ProtocolState,
                  ReportState {
     Session(Database& database, Settings& settingsStore, Messages& messageSink, Clock& clockSource)
         : Services(settingsStore, messageSink, clockSource), db(database) {}

@@ -250,9 +250,8 @@ void frmmain::buildNavigationBar() {
         // "Print Report" (printReportRequested) is answered once the report printer exists.
         finder.exec();
     });
-    wire(QStringLiteral("Maintain Supplements"), [this] {
-        frmSupplements(m_session, m_session.db, *m_session.TabSheetPrinter, this).exec();
-    });
+    wire(QStringLiteral("Maintain Supplements"),
+         [this] { frmSupplements(m_session, m_session.db, *m_session.TabSheetPrinter, this).exec(); });
     wire(QStringLiteral("Maintain Protocols"), [this] { frmProtocolMaint(m_session, m_session.db, this).exec(); });
     wire(QStringLiteral("Edit Patient"), [this] { m_patients->EditPatient(); });
     wire(QStringLiteral("Nudgely"), [this] {
@@ -266,15 +265,22 @@ void frmmain::buildNavigationBar() {
         });
         menu.exec();
     });
-    wire(QStringLiteral("Nudgely Settings"),
-         [this] { frmReminderPrefs(m_session, [](const QString& path) { return Sounds::playFile(path); }, this).exec(); });
-    wire(QStringLiteral("Print TabSheets"), [this] { frmTabPrint(m_session, *m_session.TabSheetPrinter, this).exec(); });
+    wire(QStringLiteral("Nudgely Settings"), [this] {
+        frmReminderPrefs(
+            m_session, [](const QString& path) { return Sounds::playFile(path); }, this)
+            .exec();
+    });
+    wire(QStringLiteral("Print TabSheets"),
+         [this] { frmTabPrint(m_session, *m_session.TabSheetPrinter, this).exec(); });
     wire(QStringLiteral("Patient Schedule"), [this] {
-        frmSchBrowse browse(m_session, m_session.db, [this](QWidget* over) -> std::optional<frmSchBrowse::ChosenPatient> {
-            if (const std::optional<PatientRecord> p = m_patients->ChoosePatient(CallerModes::SchBrowse, over))
-                return frmSchBrowse::ChosenPatient{p->ptsysid, p->ptname};
-            return std::nullopt;
-        }, this);
+        frmSchBrowse browse(
+            m_session, m_session.db,
+            [this](QWidget* over) -> std::optional<frmSchBrowse::ChosenPatient> {
+                if (const std::optional<PatientRecord> p = m_patients->ChoosePatient(CallerModes::SchBrowse, over))
+                    return frmSchBrowse::ChosenPatient{p->ptsysid, p->ptname};
+                return std::nullopt;
+            },
+            this);
         browse.exec();
     });
     wire(QStringLiteral("Survey Comparison"), [this] {

@@ -37,9 +37,8 @@ frmFileListing::frmFileListing(Services& s, const QString& heading, const QStrin
     layout->addLayout(ScreenKit::buttonRow({ok, cancel}));
     resize(folderFixed ? 420 : 640, 460);
 
-    connect(m_Dir1, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        setFolder(QDir(m_folder).absoluteFilePath(item->text()));
-    });
+    connect(m_Dir1, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { setFolder(QDir(m_folder).absoluteFilePath(item->text())); });
     connect(m_lstfilelisting, &QListWidget::itemActivated, this, &frmFileListing::cmdSave_Click);
     connect(ok, &QPushButton::clicked, this, &frmFileListing::cmdSave_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

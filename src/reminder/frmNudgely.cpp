@@ -33,9 +33,9 @@ constexpr int kMinuteMs = 60000;
 frmNudgely::frmNudgely(NudgelyContext context, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_context(context),
       m_trayAvailable(QSystemTrayIcon::isSystemTrayAvailable()), m_dgrid1(new QTableView),
-      m_model(new RowModel({QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Supplement"),
-                            QStringLiteral("Refill")},
-                           this)),
+      m_model(new RowModel(
+          {QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Supplement"), QStringLiteral("Refill")},
+          this)),
       m_snoozeTimer(new QTimer(this)), m_trayTimer(new QTimer(this)), m_tray(new QSystemTrayIcon(this)),
       m_menu(new QMenu(this)) {
     setObjectName(kModule);
@@ -105,7 +105,8 @@ bool frmNudgely::Form_Load() {
         QList<RowModel::Row> shown;
         const QLocale locale;
         for (const DueRefill& r : m_rows)
-            shown.append({0, {r.ptname, r.ptphone, r.Supplement, locale.toString(r.expdate.date(), QLocale::ShortFormat)}});
+            shown.append(
+                {0, {r.ptname, r.ptphone, r.Supplement, locale.toString(r.expdate.date(), QLocale::ShortFormat)}});
         m_model->setRows(shown);
         // A missing or unreadable picture leaves the plain background.
         m_background = QPixmap(m_settings.BackPath);

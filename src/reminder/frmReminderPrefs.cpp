@@ -153,8 +153,8 @@ void frmReminderPrefs::cmdSch_click() {
             QStringLiteral("After hitting Ok, the task scheduler will be opened.") +
             QStringLiteral(" From here, you may then follow the prompts to set the reminder when ever you like.");
         bool ok = false;
-        const QString program = m_services.messages.inputText(QStringLiteral("Task Scheduler"), prompt,
-                                                              nudgelyProgram(m_services), &ok);
+        const QString program =
+            m_services.messages.inputText(QStringLiteral("Task Scheduler"), prompt, nudgelyProgram(m_services), &ok);
         if (!ok || program.trimmed().isEmpty()) {
             m_services.messages.show(QStringLiteral("Schedule not saved."), ErrorTrap::ProductTitle,
                                      MsgIcon::Information);

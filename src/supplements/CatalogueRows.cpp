@@ -122,11 +122,30 @@ QVariant orNull(const std::optional<int>& value) {
 }
 
 QVariantList writtenValues(const CatalogueProduct& p) {
-    return {p.Vit,       p.VitDesc,     p.AnswerLink, p.AnswerLinkS,         orNull(p.VitsperDay),
-            orNull(p.NumberperDay),     p.VitSugestions, p.TabSheetName,     orNull(p.Alert),
-            p.AlertText, orNull(p.Vegetarian), orNull(p.SupType), p.SupBotQuans, p.DefBotQuan,
-            p.CRGInfo,   p.UA,          p.BF,         p.TenAM,               p.Lunch,
-            p.ThreePM,   p.Supper,      p.SevenPM,    p.BS,                  1};
+    return {p.Vit,
+            p.VitDesc,
+            p.AnswerLink,
+            p.AnswerLinkS,
+            orNull(p.VitsperDay),
+            orNull(p.NumberperDay),
+            p.VitSugestions,
+            p.TabSheetName,
+            orNull(p.Alert),
+            p.AlertText,
+            orNull(p.Vegetarian),
+            orNull(p.SupType),
+            p.SupBotQuans,
+            p.DefBotQuan,
+            p.CRGInfo,
+            p.UA,
+            p.BF,
+            p.TenAM,
+            p.Lunch,
+            p.ThreePM,
+            p.Supper,
+            p.SevenPM,
+            p.BS,
+            1};
 }
 
 } // namespace
@@ -143,8 +162,7 @@ void UpdateCatalogueRow(Database& db, const CatalogueProduct& product) {
     assignments.replace(QStringLiteral(", "), QStringLiteral(" = ?, "));
     QVariantList values = writtenValues(product);
     values << product.VitID;
-    const QSqlQuery q =
-        db.exec(QStringLiteral("UPDATE Vitamins SET %1 = ? WHERE VitID = ?").arg(assignments), values);
+    const QSqlQuery q = db.exec(QStringLiteral("UPDATE Vitamins SET %1 = ? WHERE VitID = ?").arg(assignments), values);
     if (q.numRowsAffected() != 1)
         throw noCurrentRecord();
 }

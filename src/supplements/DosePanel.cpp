@@ -1,8 +1,8 @@
 #include "supplements/DosePanel.h"
 
 #include "controls/ScreenKit.h"
-#include "core/ErrorTrap.h"
 #include "core/Clock.h"
+#include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "supplements/DoseCalc.h"
@@ -27,7 +27,7 @@ struct TimeOfDay {
 };
 // Left to right on the screen, and the order of the slot's fields UA ... BS.
 constexpr TimeOfDay kTimes[8] = {{"txtUA", "Upon Arising"}, {"txtBreakfast", "Breakfast"}, {"txt10am", "10 A.M."},
-                                 {"txtlunch", "Lunch"},     {"txt3pm", "3 P.M."},         {"txtSupper", "Supper"},
+                                 {"txtlunch", "Lunch"},     {"txt3pm", "3 P.M."},          {"txtSupper", "Supper"},
                                  {"txt7pm", "7 P.M."},      {"txtBS", "Before Sleep"}};
 
 std::array<QString ScheduleSlot::*, 8> timeFields() {

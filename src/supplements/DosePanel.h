@@ -4,8 +4,8 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QList>
 #include <QLineEdit>
+#include <QList>
 #include <QSpinBox>
 #include <QWidget>
 #include <array>

@@ -70,9 +70,8 @@ QList<int> Store(Database& db, const QList<ScheduleRecord>& rows) {
 }
 
 QList<ScheduleRecord> ForSurvey(Database& db, int surveyId) {
-    QSqlQuery q =
-        db.exec(QStringLiteral("SELECT %1 FROM SupSch WHERE SupSch.SurID = ? ORDER BY SupSch.ID").arg(kColumns),
-                {surveyId});
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT %1 FROM SupSch WHERE SupSch.SurID = ? ORDER BY SupSch.ID").arg(kColumns), {surveyId});
     QList<ScheduleRecord> rows;
     while (q.next())
         rows.append(readRecord(q));
@@ -80,9 +79,9 @@ QList<ScheduleRecord> ForSurvey(Database& db, int surveyId) {
 }
 
 QList<ScheduleRecord> ForSurvey(Database& db, int surveyId, int limit) {
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT %1 FROM SupSch WHERE SupSch.SurID = ? ORDER BY SupSch.ID LIMIT ?").arg(kColumns),
-        {surveyId, std::max(0, limit)});
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT %1 FROM SupSch WHERE SupSch.SurID = ? ORDER BY SupSch.ID LIMIT ?").arg(kColumns),
+                {surveyId, std::max(0, limit)});
     QList<ScheduleRecord> rows;
     while (q.next())
         rows.append(readRecord(q));

@@ -59,7 +59,8 @@ QString folder(const QString& programFolder) {
 
 QStringList list(const QString& programFolder) {
     QDir dir(folder(programFolder));
-    QStringList names = dir.entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    QStringList names =
+        dir.entryList({QStringLiteral("*.pdf")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     return names;
 }
 
@@ -77,7 +78,8 @@ namespace {
 QString missingMessage(const QStringList& names) {
     if (names.size() == 1)
         return QStringLiteral("The tab sheet \"%1\" is not in the Tabsheets folder.").arg(names.first());
-    return QStringLiteral("These tab sheets are not in the Tabsheets folder: %1.").arg(names.join(QStringLiteral(", ")));
+    return QStringLiteral("These tab sheets are not in the Tabsheets folder: %1.")
+        .arg(names.join(QStringLiteral(", ")));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "supplements/frmSchBrowse.h"
 
 #include "controls/ScreenKit.h"
-#include "core/ErrorTrap.h"
 #include "core/Clock.h"
+#include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "supplements/DoseCalc.h"
@@ -57,8 +57,8 @@ frmSchBrowse::frmSchBrowse(Services& s, Database& db, PatientChooser choosePatie
                             QStringLiteral("x per day"), QStringLiteral("Instructions"), QStringLiteral("VitInfo"),
                             QStringLiteral("Date to Run Out"), QStringLiteral("Survey Date")},
                            this)),
-      m_txtInstructions(infoBox(QStringLiteral("txtInstructions"))), m_txtVitInfo(infoBox(QStringLiteral("txtVitInfo"))),
-      m_txtSurDate(new QLineEdit) {
+      m_txtInstructions(infoBox(QStringLiteral("txtInstructions"))),
+      m_txtVitInfo(infoBox(QStringLiteral("txtVitInfo"))), m_txtSurDate(new QLineEdit) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Patient Supplement Schedule Viewer"));
     setModal(true);

@@ -1,8 +1,8 @@
 #include "supplements/frmSupScheduler2.h"
 
 #include "controls/ScreenKit.h"
-#include "core/ErrorTrap.h"
 #include "core/Clock.h"
+#include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "supplements/DoseCalc.h"
@@ -119,8 +119,7 @@ bool frmSupScheduler2::load() {
             const QList<ScheduleRecord> rows = ScheduleStore::ForSurvey(m_context.db, m_context.surveyId);
             if (rows.isEmpty()) {
                 m_context.services.messages.show(QStringLiteral("Supplements not scheduled for this survey. ") +
-                                                     QLatin1Char('\r') +
-                                                     QStringLiteral("Please create a new survey."),
+                                                     QLatin1Char('\r') + QStringLiteral("Please create a new survey."),
                                                  ErrorTrap::ProductTitle, MsgIcon::Information);
                 keep = false;
             }
@@ -194,8 +193,8 @@ void frmSupScheduler2::cmdSendtoVM_Click() {
             ScheduleSlot& slot = slots_[size_t(i)];
             // A supplement whose dosage was never opened: one bottle at its catalogue dosage.
             if (!slot.expdate.isValid() && slot.BotCount != 0)
-                slot.expdate =
-                    DoseCalc::FigureDate(today, 1, slot.BotCount, slot.Numperday, slot.Timesperday).value_or(QDateTime());
+                slot.expdate = DoseCalc::FigureDate(today, 1, slot.BotCount, slot.Numperday, slot.Timesperday)
+                                   .value_or(QDateTime());
             ScheduleRecord r;
             r.PatID = m_context.patientId;
             r.SurID = m_context.surveyId;
@@ -254,9 +253,10 @@ void frmSupScheduler2::cmdCancel_Click() {
             emit closeSurveyRequested();
             return;
         }
-        if (m_context.services.messages.askYesNo(QStringLiteral("If you cancel without saving you will not be able to ") +
-                                                     QStringLiteral("print reports for this survey.  Are you sure?"),
-                                                 ErrorTrap::ProductTitle, MsgIcon::Question))
+        if (m_context.services.messages.askYesNo(
+                QStringLiteral("If you cancel without saving you will not be able to ") +
+                    QStringLiteral("print reports for this survey.  Are you sure?"),
+                ErrorTrap::ProductTitle, MsgIcon::Question))
             QDialog::reject();
     });
 }

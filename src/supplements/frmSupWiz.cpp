@@ -65,8 +65,8 @@ frmSupWiz::frmSupWiz(Context context, QWidget* parent)
       m_chkAsk(new QCheckBox(QStringLiteral("Ask Where to Print Tabsheets"))),
       m_cmdPrintTabSheet(ScreenKit::button(QStringLiteral("cmdPrintTabSheet"), QStringLiteral("Print Tabsheet"))),
       m_cmdAddSup(ScreenKit::button(QStringLiteral("cmdAddSup"), QStringLiteral("Add to list."))),
-      m_cmdAddNew(ScreenKit::button(QStringLiteral("cmdAddNew"), QStringLiteral("Add Another"))),
-      m_listed(new QLabel), m_cmdBack(ScreenKit::button(QStringLiteral("cmdBack"), QStringLiteral("< Back"))),
+      m_cmdAddNew(ScreenKit::button(QStringLiteral("cmdAddNew"), QStringLiteral("Add Another"))), m_listed(new QLabel),
+      m_cmdBack(ScreenKit::button(QStringLiteral("cmdBack"), QStringLiteral("< Back"))),
       m_cmdNext(ScreenKit::button(QStringLiteral("cmdNext"), QStringLiteral("Next >"))),
       m_cmdFinish(ScreenKit::button(QStringLiteral("cmdFinish"), QStringLiteral("Finish"))),
       m_cmdCancel(ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"))) {
@@ -321,8 +321,7 @@ void frmSupWiz::SupWiz_WizardComplete() {
         for (int i = 0; i < m_entries.size(); ++i)
             state.WizardReportRows[size_t(i)] = WizardReportRowOf(m_entries[i]);
         Services& s = m_context.services;
-        s.messages.show(QStringLiteral("Information  for ") + m_patient->name +
-                            QStringLiteral(" stored for Reminder."),
+        s.messages.show(QStringLiteral("Information  for ") + m_patient->name + QStringLiteral(" stored for Reminder."),
                         ErrorTrap::ProductTitle, MsgIcon::Information);
         if (s.messages.askYesNo(QStringLiteral("Would you like to print the report now"), ErrorTrap::ProductTitle,
                                 MsgIcon::Question)) {

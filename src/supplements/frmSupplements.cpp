@@ -40,7 +40,7 @@ struct TimeOfDay {
     const char* caption;
 };
 constexpr TimeOfDay kTimes[8] = {{"txtUA", "Upon Arising"}, {"txtBreakfast", "Breakfast"}, {"txt10am", "10 A.M."},
-                                 {"txtlunch", "Lunch"},     {"txt3pm", "3 P.M."},         {"txtSupper", "Supper"},
+                                 {"txtlunch", "Lunch"},     {"txt3pm", "3 P.M."},          {"txtSupper", "Supper"},
                                  {"txt7pm", "7 P.M."},      {"txtBS", "Before Sleep"}};
 
 QPlainTextEdit* textArea(const QString& name, int height) {
@@ -178,8 +178,7 @@ frmSupplements::frmSupplements(Services& services, Database& db, TabSheetOutput&
 
         // Right: the default dosage, bottles, tab sheet and note.
         auto* dosage = new QGridLayout;
-        dosage->addWidget(label(QStringLiteral("Select number of supplements to take per day:"), m_txtsupperday), 0,
-                          0);
+        dosage->addWidget(label(QStringLiteral("Select number of supplements to take per day:"), m_txtsupperday), 0, 0);
         dosage->addWidget(m_txtsupperday, 0, 1);
         dosage->addWidget(label(QStringLiteral("Number of times per day"), m_txtsuptimesperday), 1, 0);
         dosage->addWidget(m_txtsuptimesperday, 1, 1);
@@ -256,7 +255,8 @@ frmSupplements::frmSupplements(Services& services, Database& db, TabSheetOutput&
                                    "supplement(s) # times per day.  Replace the # with the correct numbers."));
         });
         connect(helpCRG, &QPushButton::clicked, this, [this] {
-            showTip(QStringLiteral("This is the information found in the CRG.  Most information is entered in for you."));
+            showTip(
+                QStringLiteral("This is the information found in the CRG.  Most information is entered in for you."));
         });
         connect(helpBotCount, &QPushButton::clicked, this, [this] {
             showTip(QStringLiteral("Enter the supplement with the 'Pipe'symbol around the quantity.\nFor example: "
@@ -428,8 +428,9 @@ void frmSupplements::cmdOK_Click() {
             return;
         }
         if (m_txtanslink->toPlainText().trimmed().isEmpty())
-            refuse(QStringLiteral("If field 'Answer Link' is empty this supplement will not\n be active in the survey!"),
-                   m_txtanslink);
+            refuse(
+                QStringLiteral("If field 'Answer Link' is empty this supplement will not\n be active in the survey!"),
+                m_txtanslink);
         if (m_cboSupType->currentText() == kSelectType) {
             refuse(QStringLiteral("You must select the supplement type."), m_cboSupType);
             return;

@@ -117,12 +117,15 @@ void TestDoseCalc::totals_data() {
     QTest::addColumn<QStringList>("times");
     QTest::addColumn<bool>("fits");
     QTest::addColumn<int>("limit");
-    QTest::newRow("exactly the limit") << "2" << "3" << QStringList{"2", "2", "0", "0", "0", "2", "0", "0"} << true << 6;
-    QTest::newRow("one over") << "2" << "3" << QStringList{"0", "7", "0", "0", "0", "0", "0", "0"} << false << 6;
-    QTest::newRow("empty boxes count 0") << "1" << "1" << QStringList{"", "1", "", "", "", "", "", ""} << true << 1;
-    QTest::newRow("largest boxes") << "100" << "100"
-                                   << QStringList{"999", "999", "999", "999", "999", "999", "999", "999"} << true
-                                   << 10000;
+    QTest::newRow("exactly the limit") << "2"
+                                       << "3" << QStringList{"2", "2", "0", "0", "0", "2", "0", "0"} << true << 6;
+    QTest::newRow("one over") << "2"
+                              << "3" << QStringList{"0", "7", "0", "0", "0", "0", "0", "0"} << false << 6;
+    QTest::newRow("empty boxes count 0") << "1"
+                                         << "1" << QStringList{"", "1", "", "", "", "", "", ""} << true << 1;
+    QTest::newRow("largest boxes") << "100"
+                                   << "100" << QStringList{"999", "999", "999", "999", "999", "999", "999", "999"}
+                                   << true << 10000;
 }
 
 void TestDoseCalc::totals() {
@@ -146,20 +149,26 @@ void TestDoseCalc::instructionReplacers_data() {
     const QString sentence = QStringLiteral("Take 2 supplement(s) 3 times per day.");
     QTest::newRow("pills up") << "pills" << sentence << 2 << 3 << "Take 3 supplement(s) 3 times per day.";
     QTest::newRow("pills down") << "pills" << sentence << 2 << 1 << "Take 1 supplement(s) 3 times per day.";
-    QTest::newRow("doses up") << "doses" << "Take 3 supplement(s) 3 times per day." << 3 << 4
+    QTest::newRow("doses up") << "doses"
+                              << "Take 3 supplement(s) 3 times per day." << 3 << 4
                               << "Take 3 supplement(s) 4 times per day.";
-    QTest::newRow("letter case kept") << "pills" << "take 2 with water" << 2 << 3 << "take 3 with water";
-    QTest::newRow("a longer number is left") << "pills" << "Take 20 drops" << 2 << 3 << "Take 20 drops";
+    QTest::newRow("letter case kept") << "pills"
+                                      << "take 2 with water" << 2 << 3 << "take 3 with water";
+    QTest::newRow("a longer number is left") << "pills"
+                                             << "Take 20 drops" << 2 << 3 << "Take 20 drops";
     QTest::newRow("a jump is not followed") << "pills" << sentence << 2 << 5 << sentence;
-    QTest::newRow("bottles 1 to 2 appends") << "bottles" << "Take with food." << 1 << 2
-                                            << "Take with food. sending 2 bottles";
-    QTest::newRow("bottles 2 to 3 replaces") << "bottles" << "Take with food. sending 2 bottles" << 2 << 3
-                                             << "Take with food. sending 3 bottles";
-    QTest::newRow("bottles 3 to 2 replaces") << "bottles" << "Take with food. Sending 3 Bottles" << 3 << 2
-                                             << "Take with food. sending 2 bottles";
-    QTest::newRow("bottles 2 to 1 removes") << "bottles" << "Take with food. sending 2 bottles" << 2 << 1
-                                            << "Take with food.";
-    QTest::newRow("bottles typed 1 to 5") << "bottles" << "Eat." << 1 << 5 << "Eat. sending 5 bottles";
+    QTest::newRow("bottles 1 to 2 appends") << "bottles"
+                                            << "Take with food." << 1 << 2 << "Take with food. sending 2 bottles";
+    QTest::newRow("bottles 2 to 3 replaces")
+        << "bottles"
+        << "Take with food. sending 2 bottles" << 2 << 3 << "Take with food. sending 3 bottles";
+    QTest::newRow("bottles 3 to 2 replaces")
+        << "bottles"
+        << "Take with food. Sending 3 Bottles" << 3 << 2 << "Take with food. sending 2 bottles";
+    QTest::newRow("bottles 2 to 1 removes") << "bottles"
+                                            << "Take with food. sending 2 bottles" << 2 << 1 << "Take with food.";
+    QTest::newRow("bottles typed 1 to 5") << "bottles"
+                                          << "Eat." << 1 << 5 << "Eat. sending 5 bottles";
 }
 
 void TestDoseCalc::instructionReplacers() {

@@ -211,8 +211,8 @@ void TestFrmSupplements::saveChecks_data() {
                                          << false;
     QTest::newRow("no bottles") << QStringList{"bottles"} << QStringList{bottles} << "txtBotCount" << false;
     QTest::newRow("no default size") << QStringList{"default"} << QStringList{def} << "cboBotcount" << false;
-    QTest::newRow("times over the limit") << QStringList{"times"} << QStringList{DoseCalc::TotalsMessage(4)} << "txtUA"
-                                          << false;
+    QTest::newRow("times over the limit")
+        << QStringList{"times"} << QStringList{DoseCalc::TotalsMessage(4)} << "txtUA" << false;
     QTest::newRow("tab sheet with a folder")
         << QStringList{"tab"}
         << QStringList{"The tab sheet name must be the name of a file in the Tabsheets folder, without a folder."}
@@ -290,8 +290,8 @@ void TestFrmSupplements::newEntryAddsARowAndClearsTheScreen() {
     // Every field is empty again, the secondary link included.
     for (const char* name : {"txtvit", "txtBotCount", "txtTabSheet"})
         QVERIFY2(screen.line(name)->text().isEmpty(), name);
-    for (const char* name : {"txtvitdesc", "txtanslink", "txtAnsLinkS", "txtsupinstructions", "txtwarning",
-                             "txtCRGInfo"})
+    for (const char* name :
+         {"txtvitdesc", "txtanslink", "txtAnsLinkS", "txtsupinstructions", "txtwarning", "txtCRGInfo"})
         QVERIFY2(screen.text(name)->toPlainText().isEmpty(), name);
     QCOMPARE(screen.get<QComboBox>("cboSupType")->currentText(), QStringLiteral("Select Type"));
     QCOMPARE(screen.defaultSize()->count(), 0);

@@ -32,14 +32,13 @@ struct Wizard {
         env.loadSmallCatalogue();
         patientId = PatientFixture::addPatient(env, QStringLiteral("Ann Lee"));
         Session& s = *env.session;
-        window = std::make_unique<frmSupWiz>(
-            frmSupWiz::Context{s, env.db, s, s, tabs, 0,
-                               [this, &s](bool, QWidget*) -> std::optional<frmSupWiz::ChosenPatient> {
-                                   s.CurrentPatientId = patientId;
-                                   s.CurrentPatientName = QStringLiteral("Ann Lee");
-                                   s.CurrentPatientVegetarian = 1;
-                                   return frmSupWiz::ChosenPatient{patientId, QStringLiteral("Ann Lee")};
-                               }});
+        window = std::make_unique<frmSupWiz>(frmSupWiz::Context{
+            s, env.db, s, s, tabs, 0, [this, &s](bool, QWidget*) -> std::optional<frmSupWiz::ChosenPatient> {
+                s.CurrentPatientId = patientId;
+                s.CurrentPatientName = QStringLiteral("Ann Lee");
+                s.CurrentPatientVegetarian = 1;
+                return frmSupWiz::ChosenPatient{patientId, QStringLiteral("Ann Lee")};
+            }});
         window->show();
     }
 
@@ -162,8 +161,8 @@ void TestFrmSupWiz::tenEntriesAtMostAndFinishStoresThem() {
     env.messages.answers.enqueue(Messages::Answer::Yes);
     w.click("cmdFinish");
     QCOMPARE(w.stored(), 10);
-    QCOMPARE(env.messages.texts(), (QStringList{"Information  for Ann Lee stored for Reminder.",
-                                                "Would you like to print the report now"}));
+    QCOMPARE(env.messages.texts(),
+             (QStringList{"Information  for Ann Lee stored for Reminder.", "Would you like to print the report now"}));
     QCOMPARE(env.messages.entries[0].icon, MsgIcon::Information);
     QVERIFY(rowsSeen);
     QVERIFY(env.session->WizardReportRows[0].SelSup.isEmpty());

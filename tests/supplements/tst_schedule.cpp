@@ -1,3 +1,4 @@
+#include "controls/frmFileListing.h"
 #include "data/DateText.h"
 #include "supplements/DosePanel.h"
 #include "supplements/ScheduleStore.h"
@@ -7,21 +8,20 @@
 #include "supplements/frmSchBrowse.h"
 #include "supplements/frmSupScheduler2.h"
 #include "supplements/frmTabPrint.h"
-#include "controls/frmFileListing.h"
 #include "support/PatientFixture.h"
 #include "support/TestEnv.h"
 #include "survey/SurveyStore.h"
 
 #include <QCheckBox>
-#include <QPdfDocument>
-#include <QPrinter>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPdfDocument>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -59,8 +59,9 @@ ScheduleSlot product(const QString& name, int pills, int doses, const QString& s
     slot.Timesperday = doses;
     slot.supbotquans = sizes;
     slot.BotCount = size;
-    slot.Instructions = instructions.isNull() ? QStringLiteral("Take %1 supplement(s) %2 times per day.").arg(pills).arg(doses)
-                                              : instructions;
+    slot.Instructions = instructions.isNull()
+                            ? QStringLiteral("Take %1 supplement(s) %2 times per day.").arg(pills).arg(doses)
+                            : instructions;
     slot.Tabsheet = tab;
     slot.UA = slot.BF = slot.TenAM = slot.Lunch = slot.ThreePM = slot.Supper = slot.SevenPM = slot.BS =
         QStringLiteral("0");
@@ -188,7 +189,8 @@ void TestSchedule::clearedTimeBecomesZero() {
 }
 
 void TestSchedule::bottleClicksKeepTheSendingPhrase() {
-    ScheduleSlot slot = product(QStringLiteral("Alpha"), 1, 3, QStringLiteral("|90|"), 90, QStringLiteral("With food."));
+    ScheduleSlot slot =
+        product(QStringLiteral("Alpha"), 1, 3, QStringLiteral("|90|"), 90, QStringLiteral("With food."));
     frmDoseSch screen(*m_env->session, slot);
     QSpinBox* bottles = spin(&screen, "txtNumofBots");
     QStringList seen;
@@ -295,7 +297,7 @@ void TestSchedule::bottleWizardChoiceComesBack() {
     QCOMPARE(sizes->count(), 1);
     QCOMPARE(sizes->currentText(), QStringLiteral("360"));
     QCOMPARE(spin(&screen, "txtNumofBots")->value(), 1);
-    QCOMPARE(screen.panel()->instructions(), QStringLiteral("Eat.")); // set by the program: no phrase
+    QCOMPARE(screen.panel()->instructions(), QStringLiteral("Eat."));                   // set by the program: no phrase
     QCOMPARE(screen.panel()->refillDate(), QDateTime(QDate(2027, 4, 12), QTime(0, 0))); // 360 / 3 = 120 days
 }
 
@@ -303,7 +305,8 @@ void TestSchedule::schedulerStoresEveryChosenRow() {
     Session& s = *m_env->session;
     const int patient = addPatient(*m_env, QStringLiteral("Ada Quill"));
     const int survey = addSurvey(*m_env, patient);
-    s.ScheduleSlots[0] = product(QStringLiteral("Alpha"), 1, 3, QStringLiteral("|90|"), 90, {}, QStringLiteral("a.pdf"));
+    s.ScheduleSlots[0] =
+        product(QStringLiteral("Alpha"), 1, 3, QStringLiteral("|90|"), 90, {}, QStringLiteral("a.pdf"));
     s.ScheduleSlots[2] = product(QStringLiteral("Gamma"), 1, 3, QStringLiteral("|90|"), 90);
     s.ScheduleSlots[4] = product(QStringLiteral("Delta"), 0, 3, QStringLiteral("|0|"), 0);
     s.ScheduleSlots[2].TenAM = QStringLiteral("1");
