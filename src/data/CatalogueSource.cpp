@@ -182,10 +182,87 @@ void importProtocols(Database& db, const QString& jsonFile) {
     importTable(db, jsonFile, QStringLiteral("Protocols"), kProtocolFields);
 }
 
+const QStringList& nutrientCodes() {
+    static const QStringList codes{
+        QStringLiteral("vitamin_a_ug"),  QStringLiteral("vitamin_d_ug"), QStringLiteral("vitamin_e_mg"),
+        QStringLiteral("vitamin_b6_mg"), QStringLiteral("niacin_mg"),    QStringLiteral("folic_acid_ug"),
+        QStringLiteral("zinc_mg"),       QStringLiteral("selenium_ug"),  QStringLiteral("iodine_ug"),
+        QStringLiteral("iron_mg"),       QStringLiteral("magnesium_mg"), QStringLiteral("calcium_mg")};
+    return codes;
+}
+
+void importNutrients(Database& db, const QString& jsonFile) {
+    QFile f(jsonFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("Cannot read %1").arg(jsonFile));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    if (doc.isNull())
+        fail(jsonFile, -1, {}, QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset));
+    if (!doc.isObject() || !doc.object().value(QStringLiteral("Nutrients")).isObject())
+        fail(jsonFile, -1, {}, QStringLiteral("expected an object with the object \"Nutrients\""));
+    const QJsonObject products = doc.object().value(QStringLiteral("Nutrients")).toObject();
+    db.transaction([&] {
+        for (auto product = products.begin(); product != products.end(); ++product) {
+            const QString name = product.key();
+            // Spelt exactly as the product's Vit: the name column itself ignores letter case.
+            const QVariant id = db.scalar(
+                QStringLiteral("SELECT VitID FROM Vitamins WHERE Vit = ? COLLATE BINARY ORDER BY VitID LIMIT 1"),
+                {name});
+            if (!id.isValid() || id.isNull())
+                fail(jsonFile, -1, {}, QStringLiteral("unknown product \"%1\"").arg(name));
+            if (!product.value().isObject())
+                fail(jsonFile, -1, {}, QStringLiteral("product \"%1\": expected an object of amounts").arg(name));
+            const QJsonObject amounts = product.value().toObject();
+            for (auto it = amounts.begin(); it != amounts.end(); ++it) {
+                if (!nutrientCodes().contains(it.key()))
+                    fail(jsonFile, -1, {},
+                         QStringLiteral("product \"%1\": unknown nutrient \"%2\"").arg(name, it.key()));
+                if (!it.value().isDouble() || it.value().toDouble() < 0)
+                    fail(jsonFile, -1, {},
+                         QStringLiteral("product \"%1\", nutrient %2: expected an amount of 0 or more")
+                             .arg(name, it.key()));
+                db.exec(QStringLiteral("INSERT INTO VitNutrient (VitID, Nutrient, Amount) VALUES (?, ?, ?)"),
+                        {id, it.key(), it.value().toDouble()});
+            }
+        }
+    });
+}
+
+void importNutrientLimits(Database& db, const QString& textFile) {
+    QFile f(textFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(ErrorNumber::FileNotFound, QStringLiteral("Cannot read %1").arg(textFile));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    db.transaction([&] {
+        for (int n = 0; n < lines.size(); ++n) {
+            const QString line = lines[n].trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const QString where = QStringLiteral("line %1").arg(n + 1);
+            const QStringList parts = line.split(u'|');
+            if (parts.size() != 4)
+                fail(textFile, -1, {}, where + QStringLiteral(": expected <code>|<caption>|<unit>|<limit>"));
+            const QString code = parts[0].trimmed();
+            if (!nutrientCodes().contains(code))
+                fail(textFile, -1, {}, where + QStringLiteral(": unknown nutrient \"%1\"").arg(code));
+            bool ok = false;
+            const double limit = parts[3].trimmed().toDouble(&ok);
+            if (!ok || limit <= 0 || parts[1].trimmed().isEmpty() || parts[2].trimmed().isEmpty())
+                fail(textFile, -1, {}, where + QStringLiteral(": a caption, a unit and a limit above 0 are needed"));
+            db.exec(
+                QStringLiteral("INSERT INTO NutrientLimit (Nutrient, Caption, Unit, UpperLimit) VALUES (?, ?, ?, ?)"),
+                {code, parts[1].trimmed(), parts[2].trimmed(), limit});
+        }
+    });
+}
+
 void importFolder(Database& db, const QString& folder) {
     const QDir dir(folder);
     importVitamins(db, dir.filePath(QStringLiteral("vitamins.json")));
     importProtocols(db, dir.filePath(QStringLiteral("protocols.json")));
+    importNutrients(db, dir.filePath(QStringLiteral("nutrients.json")));
+    importNutrientLimits(db, dir.filePath(QStringLiteral("nutrient-limits.txt")));
 }
 
 } // namespace CatalogueSource

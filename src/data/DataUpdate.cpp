@@ -363,6 +363,24 @@ void stage(Database& db) {
                 .arg(protocols.join(QStringLiteral(", "))));
 }
 
+// The nutrient amounts of the delivered products and the upper limits, when both files have
+// the tables. Products are matched by name: their ids are new. A product the clinic changed
+// keeps the amounts it had.
+void carryNutrients(Database& db) {
+    const QString amounts = QStringLiteral("VitNutrient");
+    const QString limits = QStringLiteral("NutrientLimit");
+    if (hasTable(db, amounts) && hasTable(db, amounts, QStringLiteral("upd")))
+        db.exec(QStringLiteral("INSERT OR IGNORE INTO VitNutrient (VitID, Nutrient, Amount) "
+                               "SELECT v.VitID, n.Nutrient, n.Amount FROM upd.VitNutrient n "
+                               "JOIN upd.Vitamins u ON u.VitID = n.VitID "
+                               "JOIN Vitamins v ON v.Vit = u.Vit COLLATE BINARY AND coalesce(v.HasChanged, 0) = 0"));
+    if (hasTable(db, limits) && hasTable(db, limits, QStringLiteral("upd"))) {
+        db.exec(QStringLiteral("DELETE FROM NutrientLimit"));
+        db.exec(QStringLiteral("INSERT INTO NutrientLimit (Nutrient, Caption, Unit, UpperLimit) "
+                               "SELECT Nutrient, Caption, Unit, UpperLimit FROM upd.NutrientLimit ORDER BY rowid"));
+    }
+}
+
 QString join(const QStringList& columns, const QString& prefix = {}) {
     QStringList out;
     for (const QString& c : columns)
@@ -570,6 +588,7 @@ bool ImportCatalogue(Services& s, const Progress& progress) {
             PrgUpdateVits(db, vitamins, progress);
             routine = QStringLiteral("Sub PrgUpdateProt");
             PrgUpdateProt(db, protocols, progress);
+            carryNutrients(db);
         });
         db.exec(QStringLiteral("DETACH DATABASE upd"));
     } catch (const AppError& e) {

@@ -150,6 +150,26 @@ const char* const kCatalogueTriggers[] = {
     "BEGIN UPDATE ProgInfo SET CatalogueStamp = random(); END",
 };
 
+// The nutrients of each product with an adult upper limit, and the limits: the combined-dose
+// check of a schedule reads them. Filled from the catalogue sources; empty tables mean no check.
+const char* const kNutrientTables[] = {
+    R"(CREATE TABLE IF NOT EXISTS VitNutrient (
+        VitID INTEGER NOT NULL REFERENCES Vitamins(VitID) ON DELETE CASCADE,
+        Nutrient TEXT NOT NULL,
+        Amount REAL NOT NULL,
+        PRIMARY KEY (VitID, Nutrient)))",
+    R"(CREATE TABLE IF NOT EXISTS NutrientLimit (
+        Nutrient TEXT PRIMARY KEY,
+        Caption TEXT NOT NULL,
+        Unit TEXT NOT NULL,
+        UpperLimit REAL NOT NULL))",
+};
+
+void addNutrientTables(Database& db) {
+    for (const char* statement : kNutrientTables)
+        db.exec(QString::fromLatin1(statement));
+}
+
 QStringList column(Database& db, const QString& sql) {
     QStringList out;
     QSqlQuery q = db.exec(sql);
@@ -273,6 +293,7 @@ void create(Database& db) {
     db.transaction([&] {
         createMissing(db);
         addCatalogueStamp(db);
+        addNutrientTables(db);
         db.setUserVersion(CurrentVersion);
     });
 }
@@ -295,6 +316,8 @@ void upgrade(Database& db) {
         addCatalogueStamp(db);
         // Version 3 indexed SupSch by PatID alone; the two-column index replaces it.
         db.exec(QStringLiteral("DROP INDEX IF EXISTS SupSch_PatID"));
+        // Version 4 has no nutrient tables; the next catalogue update fills them.
+        addNutrientTables(db);
         db.setUserVersion(CurrentVersion);
     });
 }

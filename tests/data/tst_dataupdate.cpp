@@ -86,6 +86,8 @@ void makeUpdateFile(const QString& path) {
         "INSERT INTO Protocols (ID, ProtocolName, ProtocolVits, Add_Comments, HasChanged) VALUES (?, ?, ?, ?, 0)");
     db.exec(prot, {51, QStringLiteral("Fatigue"), QStringLiteral("Alpha Complex"), QStringLiteral("Rest well")});
     db.exec(prot, {52, QStringLiteral("Headache"), QStringLiteral("Beta Enzyme"), QStringLiteral("Drink water")});
+    db.exec(QStringLiteral("INSERT INTO VitNutrient VALUES (101, 'zinc_mg', 30), (102, 'zinc_mg', 5)"));
+    db.exec(QStringLiteral("INSERT INTO NutrientLimit VALUES ('zinc_mg', 'Zinc', 'mg', 40)"));
 }
 
 void addProtocols(TestEnv& env) {
@@ -281,6 +283,8 @@ void TestDataUpdate::importCatalogue() {
     // A row with no flag at all counts as delivered.
     w.env.db.exec(QStringLiteral("UPDATE Vitamins SET HasChanged = NULL WHERE VitID = 4"));
     const QStringList localVitamin = rows(w.env.db, QStringLiteral("SELECT * FROM Vitamins WHERE VitID = 2"));
+    w.env.db.exec(QStringLiteral("INSERT INTO VitNutrient VALUES (2, 'zinc_mg', 99), (3, 'zinc_mg', 7)"));
+    w.env.db.exec(QStringLiteral("INSERT INTO NutrientLimit VALUES ('zinc_mg', 'Zinc', 'mg', 25)"));
     makeUpdateFile(w.programFile(QStringLiteral("_update.mdb")));
     w.env.messages.answers << (overwriteVitamins ? Messages::Answer::Yes : Messages::Answer::No)
                            << (overwriteProtocols ? Messages::Answer::Yes : Messages::Answer::No);
@@ -324,6 +328,17 @@ void TestDataUpdate::importCatalogue() {
                                            "Protocols ORDER BY ID")),
              expected);
     QCOMPARE(w.env.db.scalar(QStringLiteral("SELECT count(*) FROM Protocols WHERE ID IN (51, 52)")).toInt(), 0);
+
+    // The nutrient amounts come with the delivered products, found by name; a product changed
+    // here keeps its own amounts. The limits are the delivered ones.
+    QStringList amounts{"Alpha Complex|30|0", "Beta Enzyme|5|0"};
+    if (keepLocalVitamin)
+        amounts << QStringLiteral("Beta Enzyme|99|1");
+    QCOMPARE(rows(w.env.db, QStringLiteral("SELECT Vit, Amount, HasChanged FROM VitNutrient JOIN Vitamins "
+                                           "USING (VitID) ORDER BY Vit, HasChanged")),
+             amounts);
+    QCOMPARE(rows(w.env.db, QStringLiteral("SELECT Nutrient, UpperLimit FROM NutrientLimit")),
+             QStringList{"zinc_mg|40"});
 }
 
 void TestDataUpdate::badCatalogueIsRefused_data() {

@@ -33,6 +33,8 @@ private slots:
     void catalogueSourceNamesTheFault_data();
     void catalogueSourceNamesTheFault();
     void deliveredDatabaseHoldsCatalogue();
+    void nutrientSourcesNameTheFault_data();
+    void nutrientSourcesNameTheFault();
 };
 
 static QStringList tablesOf(Database& db) {
@@ -80,9 +82,9 @@ static void makeVersion2(Database& db) {
 static const QString kSchemaSql =
     QStringLiteral("SELECT type || ' ' || name || ': ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name");
 
-static const QStringList kTables = {"_CompTotals", "_grouptmp", "_surveytmp", "CoData",    "Documents",
-                                    "Errorfile",   "Groups",    "ProgInfo",   "Protocols", "ptdata",
-                                    "SupSch",      "Survey",    "Vitamins"};
+static const QStringList kTables = {"_CompTotals", "_grouptmp", "_surveytmp", "CoData",      "Documents",
+                                    "Errorfile",   "Groups",    "ProgInfo",   "Protocols",   "ptdata",
+                                    "SupSch",      "Survey",    "Vitamins",   "VitNutrient", "NutrientLimit"};
 
 void TestSchema::everyTableExists() {
     TestEnv env;
@@ -442,6 +444,61 @@ void TestSchema::deliveredDatabaseHoldsCatalogue() {
     QCOMPARE(db.userVersion(), Schema::CurrentVersion);
     TestEnv fresh;
     QCOMPARE(column(db, kSchemaSql), column(fresh.db, kSchemaSql));
+}
+
+void TestSchema::nutrientSourcesNameTheFault_data() {
+    QTest::addColumn<QByteArray>("nutrients");
+    QTest::addColumn<QByteArray>("limits");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    const QByteArray limits("# source\nzinc_mg|Zinc|mg|40\n");
+    QTest::newRow("accepted") << QByteArray(R"({"Nutrients":{"Zinc One":{"zinc_mg":30,"selenium_ug":12.5}}})") << limits
+                              << QString();
+    QTest::newRow("unknown product") << QByteArray(R"({"Nutrients":{"Zinc Uno":{"zinc_mg":30}}})") << limits
+                                     << R"(nutrients.json: unknown product "Zinc Uno")";
+    QTest::newRow("a name spelt otherwise") << QByteArray(R"({"Nutrients":{"zinc one":{"zinc_mg":30}}})") << limits
+                                            << R"(nutrients.json: unknown product "zinc one")";
+    QTest::newRow("unknown nutrient") << QByteArray(R"({"Nutrients":{"Zinc One":{"zinc":30}}})") << limits
+                                      << R"(nutrients.json: product "Zinc One": unknown nutrient "zinc")";
+    QTest::newRow("negative amount") << QByteArray(R"({"Nutrients":{"Zinc One":{"zinc_mg":-1}}})") << limits
+                                     << "expected an amount of 0 or more";
+    QTest::newRow("unknown limit") << QByteArray(R"({"Nutrients":{}})")
+                                   << QByteArray("zinc_mg|Zinc|mg|40\nzink_mg|Zinc|mg|40")
+                                   << R"(nutrient-limits.txt: line 2: unknown nutrient "zink_mg")";
+    QTest::newRow("limit without unit") << QByteArray(R"({"Nutrients":{}})") << QByteArray("zinc_mg|Zinc||40")
+                                        << "nutrient-limits.txt: line 1: a caption, a unit and a limit";
+}
+
+void TestSchema::nutrientSourcesNameTheFault() {
+    QFETCH(QByteArray, nutrients);
+    QFETCH(QByteArray, limits);
+    QFETCH(QString, message);
+    TestEnv env;
+    const QDir dir(env.folder());
+    const std::pair<const char*, QByteArray> files[] = {
+        {"vitamins.json", R"({"Vitamins":[{"Vit":"Zinc One"},{"Vit":"Plain Herb"}]})"},
+        {"protocols.json", R"({"Protocols":[]})"},
+        {"nutrients.json", nutrients},
+        {"nutrient-limits.txt", limits}};
+    for (const auto& [name, content] : files) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    try {
+        CatalogueSource::importFolder(env.db, env.folder());
+        QVERIFY2(message.isEmpty(), "a faulty source was accepted");
+    } catch (const AppError& e) {
+        QVERIFY2(!message.isEmpty() && e.description().contains(message), qPrintable(e.description()));
+        return;
+    }
+    QCOMPARE(column(env.db, QStringLiteral("SELECT Vit || ' ' || Nutrient || ' ' || Amount FROM VitNutrient "
+                                           "JOIN Vitamins USING (VitID) ORDER BY Nutrient")),
+             (QStringList{"Zinc One selenium_ug 12.5", "Zinc One zinc_mg 30.0"}));
+    QCOMPARE(column(env.db, QStringLiteral("SELECT Caption || ' ' || Unit || ' ' || UpperLimit FROM NutrientLimit")),
+             QStringList{"Zinc mg 40.0"});
+    // A product taken out of the catalogue takes its amounts with it.
+    env.db.exec(QStringLiteral("DELETE FROM Vitamins WHERE Vit = 'Zinc One'"));
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM VitNutrient")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
