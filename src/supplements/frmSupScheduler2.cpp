@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "supplements/DoseCalc.h"
+#include "supplements/DoseCheck.h"
 #include "supplements/ScheduleStore.h"
 #include "supplements/TabSheets.h"
 #include "supplements/frmDoseSch.h"
@@ -216,6 +217,10 @@ void frmSupScheduler2::cmdSendtoVM_Click() {
             r.BS = slot.BS;
             rows.append(r);
         }
+        // Checked against the patient's other current supplements; going back stores nothing.
+        if (!DoseCheck::ConfirmSchedule(m_context.services, m_context.db, m_context.patientId, rows,
+                                        m_context.surveyId))
+            return;
         try {
             ScheduleStore::Store(m_context.db, rows);
         } catch (const PatientGone&) {

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "patients/PatientState.h"
+#include "supplements/DoseCheck.h"
 #include "supplements/DosePanel.h"
 #include "supplements/TabSheets.h"
 #include "supplements/frmWarning.h"
@@ -315,6 +316,9 @@ void frmSupWiz::SupWiz_WizardComplete() {
         QList<ScheduleRecord> records;
         for (const WizardEntry& e : m_entries)
             records << WizardRecord(e, m_patient->id);
+        // Going back leaves the wizard open with its list, and nothing stored.
+        if (!DoseCheck::ConfirmSchedule(m_context.services, m_context.db, m_patient->id, records, std::nullopt))
+            return;
         // All or nothing: a failure leaves no half list behind, and the wizard keeps its list.
         ScheduleStore::Store(m_context.db, records);
         SupplementState& state = m_context.supplements;

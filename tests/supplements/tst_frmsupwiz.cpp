@@ -80,6 +80,7 @@ private slots:
     void failedFinishStoresNothingAndKeepsTheList();
     void cancelStoresNothing();
     void printTabSheetFollowsTheProduct();
+    void finishOverAnUpperLimitAsksFirst();
 };
 
 void TestFrmSupWiz::stepsFollowWhatIsChosen() {
@@ -270,6 +271,31 @@ void TestFrmSupWiz::printTabSheetFollowsTheProduct() {
     QVERIFY(!w.enabled("cmdPrintTabSheet"));
     w.window->takeSupplement(*ReadCatalogueRow(env.db, 1));
     QVERIFY(w.enabled("cmdPrintTabSheet"));
+}
+
+void TestFrmSupWiz::finishOverAnUpperLimitAsksFirst() {
+    TestEnv env;
+    Wizard w(env);
+    env.db.exec(QStringLiteral("INSERT INTO VitNutrient (VitID, Nutrient, Amount) VALUES (1, 'zinc_mg', 20)"));
+    env.db.exec(QStringLiteral("INSERT INTO NutrientLimit VALUES ('zinc_mg', 'Zinc', 'mg', 40)"));
+    w.choosePatient();
+    w.add(1); // 1 three times a day: 60 mg
+    env.messages.clear();
+    env.messages.answers.enqueue(Messages::Answer::No);
+    w.click("cmdFinish");
+    QCOMPARE(env.messages.texts(),
+             QStringList{"Together with the patient's other current supplements, this schedule goes above the adult "
+                         "upper limit for a day:\n\nZinc: 60 mg a day (upper limit 40 mg)\n    Alpha Complex: 60 mg"
+                         "\n\nSave anyway? No goes back to change the schedule."});
+    QCOMPARE(w.stored(), 0);
+    QVERIFY(w.window->isVisible());
+    QCOMPARE(w.window->entries().size(), 1);
+
+    env.messages.answers.enqueue(Messages::Answer::Yes); // save anyway
+    env.messages.answers.enqueue(Messages::Answer::No);  // no report now
+    w.click("cmdFinish");
+    QCOMPARE(w.stored(), 1);
+    QVERIFY(!w.window->isVisible());
 }
 
 QTEST_MAIN(TestFrmSupWiz)
