@@ -10,6 +10,7 @@
 #include "supplements/frmSupScheduler2.h"
 #include "supplements/frmSurveySays2.h"
 #include "survey/FrmSelectSurv.h"
+#include "survey/ReferralSigns.h"
 #include "survey/SphinxVoice.h"
 #include "survey/SurveyDraft.h"
 #include "survey/SurveyStore.h"
@@ -150,6 +151,7 @@ void SurveyScreens::viewSchedule() {
     context.patientVegetarian = s.CurrentPatientVegetarian;
     context.productSelection = s.ProductSelection;
     context.notInTour = s.NotInTour;
+    context.referralSigns = ReferralSigns::found(s.SurveyAnswers);
     frmSurveySays2 results(context, m_window ? static_cast<QWidget*>(m_window.data()) : m_owner);
     bool chosen = false;
     connect(&results, &frmSurveySays2::selectionComplete, this, [&chosen] { chosen = true; });

@@ -11,6 +11,7 @@
 #include "supplements/frmWarning.h"
 #include "supplements/frmsupbrowse.h"
 #include "survey/DialogLook.h"
+#include "survey/ReferralSigns.h"
 #include "survey/SurveyStore.h"
 #include "survey/frmWhatAmI.h"
 
@@ -46,7 +47,7 @@ void paint(QWidget* w, const QColor& colour) {
 
 frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
     : QDialog(parent), m_context(std::move(context)), m_lblTGOne(new QLabel), m_lblTGTwo(new QLabel),
-      m_lblPref(new QLabel(QStringLiteral("..."))), m_lblVeg(new QLabel) {
+      m_lblPref(new QLabel(QStringLiteral("..."))), m_lblVeg(new QLabel), m_lblReferral(new QLabel) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Survey Results"));
     // No close box: the screen is left through "Selection Complete".
@@ -56,6 +57,18 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
     m_lblTGTwo->setObjectName(QStringLiteral("lblTGTwo"));
     m_lblPref->setObjectName(QStringLiteral("lblPref"));
     m_lblVeg->setObjectName(QStringLiteral("lblVeg"));
+    m_lblReferral->setObjectName(QStringLiteral("lblReferral"));
+    m_lblReferral->setProperty("referral", true);
+    m_lblReferral->setWordWrap(true);
+    // Plain to see also where the style sheet does not reach.
+    QFont strong = m_lblReferral->font();
+    strong.setBold(true);
+    m_lblReferral->setFont(strong);
+    QPalette alert = m_lblReferral->palette();
+    alert.setColor(QPalette::WindowText, QColor(0x9b, 0x1c, 0x1c));
+    m_lblReferral->setPalette(alert);
+    m_lblReferral->setText(ReferralSigns::blockText(m_context.referralSigns));
+    m_lblReferral->setVisible(!m_lblReferral->text().isEmpty());
 
     auto* groups = new QHBoxLayout;
     auto* topTwo = new QLabel(QStringLiteral("Top Two Groups"));
@@ -135,6 +148,7 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
     QVBoxLayout* body =
         ScreenKit::frame(this, ScreenKit::title(QStringLiteral("Survey Results"), QStringLiteral("lblmsg")));
     body->addLayout(groups);
+    body->addWidget(m_lblReferral);
     body->addWidget(
         new QLabel(QStringLiteral("Note:  All Phytora products should not be used during pregnancy or lactating.")));
     body->addLayout(columns);

@@ -3,6 +3,7 @@
 #include "supplements/ScheduleSlots.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 
 class Database;
@@ -25,6 +26,8 @@ struct ResultsContext {
     int patientVegetarian = 0;
     int productSelection = 0;
     bool notInTour = true;
+    // The warning signs the survey answered 2 or 3 (ReferralSigns::found): shown above the rows.
+    QStringList referralSigns;
 };
 
 // "Survey Results": the two concerns, the first five primary-link and ten secondary-link
@@ -69,6 +72,7 @@ private:
     QLabel* m_lblTGTwo;
     QLabel* m_lblPref;
     QLabel* m_lblVeg;
+    QLabel* m_lblReferral;
     std::array<QLabel*, ResultRowCount> m_txtSupType{};
     std::array<QLabel*, ResultRowCount> m_txtVeg{};
     std::array<QLineEdit*, ResultRowCount> m_txtsups{};

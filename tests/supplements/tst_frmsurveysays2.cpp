@@ -5,6 +5,7 @@
 #include "supplements/frmWarning.h"
 #include "supplements/frmsupbrowse.h"
 #include "support/TestEnv.h"
+#include "survey/ReferralSigns.h"
 #include "survey/SurveyStore.h"
 
 #include <QDir>
@@ -29,7 +30,8 @@ void loadCatalogue(TestEnv& env) {
 
 // Scores a survey the way "View Schedule" does and opens the results over it.
 struct ResultsScreen {
-    ResultsScreen(TestEnv& env, const QString& answers, int vegetarian, int product) {
+    ResultsScreen(TestEnv& env, const QString& answers, int vegetarian, int product,
+                  const QList<WarningSign>& signs = {}) {
         Session& s = *env.session;
         s.SurveyAnswers = SurveyAnswers();
         for (const QString& part : answers.split(u' ', Qt::SkipEmptyParts)) {
@@ -44,6 +46,7 @@ struct ResultsScreen {
         ResultsContext context(s, s.db, s, s);
         context.patientVegetarian = vegetarian;
         context.productSelection = product;
+        context.referralSigns = ReferralSigns::found(s.SurveyAnswers, signs);
         window = std::make_unique<frmSurveySays2>(context);
         window->show();
     }
@@ -81,6 +84,8 @@ private slots:
     void changedRowIsRedAndSelected();
     void reusedSlotKeepsNothingOfTheOldProduct();
     void addThroughTheBrowser();
+    void referralBlock_data();
+    void referralBlock();
 };
 
 void TestFrmSurveySays2::rowsForTheTally_data() {
@@ -280,6 +285,35 @@ void TestFrmSurveySays2::addThroughTheBrowser() {
     QVERIFY(screen.window->row(3).Selected);
     QCOMPARE(screen.window->row(3).Tabsheet, QStringLiteral("Epsilon.pdf"));
     QCOMPARE(env.session->ChangeSlotIndex, 3);
+}
+
+void TestFrmSurveySays2::referralBlock_data() {
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QString>("block"); // empty: no block shown
+    QTest::newRow("no warning sign answered") << "q1=3 q2=1 q61=1" << QString();
+    QTest::newRow("two warning signs")
+        << "q1=3 q2=1 q61=2 q76=3"
+        << "Please see your physician about: chest tightness on exertion; pale or clay-coloured stools";
+}
+
+void TestFrmSurveySays2::referralBlock() {
+    QFETCH(QString, answers);
+    QFETCH(QString, block);
+    TestEnv env;
+    loadCatalogue(env);
+    const QList<WarningSign> signs{{61, QStringLiteral("chest tightness on exertion")},
+                                   {76, QStringLiteral("pale or clay-coloured stools")}};
+    ResultsScreen screen(env, answers, 0, 0, signs);
+    auto* label = screen.window->findChild<QLabel*>(QStringLiteral("lblReferral"));
+    QVERIFY(label);
+    QCOMPARE(label->isVisible(), !block.isEmpty());
+    if (!block.isEmpty())
+        QCOMPARE(label->text(), block);
+    // The supplements are offered all the same: the clinician decides.
+    QCOMPARE(screen.names().first(), QStringLiteral("Alpha Complex"));
+    if (qEnvironmentVariableIsSet("PELLORA_SCREENSHOTS") && !block.isEmpty())
+        screen.window->grab().save(
+            QDir(qEnvironmentVariable("PELLORA_SCREENSHOTS")).filePath(QStringLiteral("frmSurveySays2-referral.png")));
 }
 
 QTEST_MAIN(TestFrmSurveySays2)
