@@ -7,6 +7,7 @@
 inline ReportContext ReportContextOf(Session& s) {
     ReportContext c(s, s.db, s, s, s, *s.WordProcessor);
     c.patientName = s.CurrentPatientName;
+    c.patientId = s.CurrentPatientId;
     c.patientVegetarian = s.CurrentPatientVegetarian;
     c.productSelection = s.ProductSelection;
     return c;

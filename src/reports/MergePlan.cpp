@@ -1,5 +1,6 @@
 #include "reports/MergePlan.h"
 
+#include "core/AppError.h"
 #include "reports/DocumentEngine.h"
 
 namespace {
@@ -57,6 +58,11 @@ void complaintLines(MergePlan& plan, const ReportFieldSet& f) {
     }
 }
 
+void optionalStep(MergePlan& plan, const QString& bookmark, const QString& text) {
+    if (!text.isEmpty())
+        plan << MergeStep{bookmark, text, false, true};
+}
+
 } // namespace
 
 MergePlan SurveyReportPlan(const ReportFieldSet& f) {
@@ -64,6 +70,7 @@ MergePlan SurveyReportPlan(const ReportFieldSet& f) {
     clinicBlock(plan, f);
     plan << MergeStep{QStringLiteral("PTName"), f.PTName} << MergeStep{QStringLiteral("PracName"), f.PracName};
     concerns(plan, f);
+    optionalStep(plan, ReferralBookmark, f.ReferralSigns);
     for (int i = 0; i < SurveyReportRows; ++i) {
         const ReportRow& row = f.Rows[size_t(i)];
         plan << MergeStep{numbered(QStringLiteral("SelSup"), i), row.SelSup}
@@ -81,6 +88,8 @@ MergePlan ReviewReportPlan(const ReportFieldSet& f) {
     MergePlan plan;
     plan << MergeStep{QStringLiteral("PTName"), f.PTName};
     concerns(plan, f);
+    optionalStep(plan, ReferralBookmark, f.ReferralSigns);
+    optionalStep(plan, DoseWarningsBookmark, f.DoseWarnings);
     complaintLines(plan, f);
     return plan;
 }
@@ -119,9 +128,14 @@ MergePlan WizardReportPlan(const ReportFieldSet& f) {
 
 void ApplyPlan(DocumentEngine& documents, const MergePlan& plan) {
     for (const MergeStep& step : plan) {
-        if (step.remove)
-            documents.removeBookmarked(step.bookmark);
-        else
-            documents.insertAfter(step.bookmark, step.text);
+        try {
+            if (step.remove)
+                documents.removeBookmarked(step.bookmark);
+            else
+                documents.insertAfter(step.bookmark, step.text);
+        } catch (const AppError& e) {
+            if (!step.optional || e.number() != ErrorNumber::BookmarkMissing)
+                throw;
+        }
     }
 }

@@ -12,6 +12,7 @@ struct MergeStep {
     QString bookmark;
     QString text;
     bool remove = false;
+    bool optional = false; // a template without the bookmark is left as it is
 
     friend bool operator==(const MergeStep&, const MergeStep&) = default;
 };
@@ -27,5 +28,10 @@ MergePlan ReviewReportPlan(const ReportFieldSet& f);
 MergePlan ProtocolReportPlan(const ReportFieldSet& f);
 MergePlan WizardReportPlan(const ReportFieldSet& f);
 
-// Applies the steps to the engine's active document; the first missing bookmark stops it.
+// The bookmarks a template may carry; filled only when there is something to say.
+inline const QString ReferralBookmark = QStringLiteral("ReferralSigns");
+inline const QString DoseWarningsBookmark = QStringLiteral("DoseWarnings");
+
+// Applies the steps to the engine's active document; the first missing bookmark that is not
+// optional stops it.
 void ApplyPlan(DocumentEngine& documents, const MergePlan& plan);

@@ -52,6 +52,11 @@ struct ReportFieldSet {
     std::array<QString, ComplaintLines> CompSups; // the protocol supplements of each complaint line
     QString TopOneGroup, TopTwoGroup, TopOneScore, TopTwoScore, GroupOneText, GrouptwoText;
     std::array<QString, TallyLines> Sup; // Sup1..Sup15
+    // "Please see your physician about: ..." for the warning signs answered 2 or 3 (bookmark
+    // ReferralSigns), and the combined doses above their limit (bookmark DoseWarnings, review
+    // report only). Empty when there is nothing to say; a template may leave either bookmark out.
+    QString ReferralSigns;
+    QString DoseWarnings;
     std::array<ReportRow, ReportRowCapacity> Rows;
     std::array<ReportProtocol, ProtocolReportRows> Protocols;
 };
@@ -76,6 +81,8 @@ struct ReportState {
         f.GroupOneText.clear();
         f.GrouptwoText.clear();
         f.Sup = {};
+        f.ReferralSigns.clear();
+        f.DoseWarnings.clear();
         for (int i = 0; i < SurveyReportRows; ++i)
             f.Rows[size_t(i)] = {};
         f.Protocols = {};

@@ -4,11 +4,15 @@
 #include "analysis/GroupScoring.h"
 #include "clinic/Clinic.h"
 #include "core/AppError.h"
+#include "core/Clock.h"
 #include "core/ErrorTrap.h"
+#include "core/Services.h"
 #include "reports/DocumentEngine.h"
 #include "reports/Education.h"
 #include "reports/MergePlan.h"
+#include "supplements/DoseCheck.h"
 #include "supplements/ScheduleStore.h"
+#include "survey/ReferralSigns.h"
 #include "survey/SurveyState.h"
 #include "survey/SurveyStore.h"
 
@@ -144,6 +148,14 @@ bool ReportGather(ReportContext& c, const QString& practitioner, bool withSchedu
                     row.times[t] = timeShown(*times[t]);
             }
         }
+
+        f.ReferralSigns = ReferralSigns::blockText(ReferralSigns::found(c.survey.SurveyAnswers));
+        // For the clinician only: the patient's report carries the schedule, not its warnings.
+        f.DoseWarnings = withScheduleRows
+                             ? QString()
+                             : DoseCheck::ReportText(DoseCheck::CheckSchedule(
+                                   c.db, c.patientId, ScheduleStore::ForSurvey(c.db, c.survey.CurrentSurveyId),
+                                   c.survey.CurrentSurveyId, c.services.clock.now()));
 
         FindDupes(c.analysis);
         f.Sup = {};

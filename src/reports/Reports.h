@@ -27,6 +27,7 @@ struct ReportContext {
     ReportState& reports;
     DocumentEngine& documents;
     QString patientName;
+    int patientId = 0;
     int patientVegetarian = 0;
     int productSelection = 0;
     // The protocol finder's choice (at most ten) for the protocol report.

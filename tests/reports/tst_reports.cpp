@@ -10,6 +10,7 @@
 #include "reports/MergePlan.h"
 #include "reports/OdfText.h"
 #include "reports/ReportWorld.h"
+#include "survey/ReferralSigns.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,8 @@ private slots:
     void aPreviewShowsTheCopyAndPrintsNoEducation();
     void failuresPrintNothing_data();
     void failuresPrintNothing();
+    void referralAndDoseWarnings_data();
+    void referralAndDoseWarnings();
 };
 
 void TestReports::writersFillTheirBookmarksInOrder_data() {
@@ -440,6 +443,60 @@ void TestReports::failuresPrintNothing() {
     // Nothing of the failed report is left for the next one.
     QCOMPARE(w.fields().PTName, QString());
     QCOMPARE(w.fields().Rows[0], ReportRow{});
+}
+
+void TestReports::referralAndDoseWarnings_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("templateCarriesThem");
+    QTest::addColumn<bool>("doseWarnings");
+    QTest::newRow("survey report: the referral, not the doses") << ReportKinds::PLReport << true << false;
+    QTest::newRow("review report: both") << ReportKinds::DocReport << true << true;
+    QTest::newRow("a template without them prints all the same") << ReportKinds::DocReport << false << false;
+}
+
+void TestReports::referralAndDoseWarnings() {
+    QFETCH(QString, kind);
+    QFETCH(bool, templateCarriesThem);
+    QFETCH(bool, doseWarnings);
+    ReportWorld w;
+    Session& s = *w.env.session;
+    const WarningSign sign = ReferralSigns::builtIn().first();
+    s.SurveyAnswers.setAnswer(sign.question - 1, QStringLiteral("3"));
+    // Zinc One twice a day at 30 mg: 60 mg against 40 mg.
+    const QSqlQuery q = w.env.db.exec(QStringLiteral("INSERT INTO Vitamins (Vit) VALUES ('Zinc One')"));
+    w.env.db.exec(QStringLiteral("INSERT INTO VitNutrient VALUES (?, 'zinc_mg', 30)"), {w.env.db.lastInsertId(q)});
+    w.env.db.exec(QStringLiteral("INSERT INTO NutrientLimit VALUES ('zinc_mg', 'Zinc', 'mg', 40)"));
+    w.env.db.exec(QStringLiteral("INSERT INTO SupSch (PatID, SurID, Supplement, Numperday, Timesperday) "
+                                 "VALUES (?, ?, 'Zinc One', 1, 2)"),
+                  {w.patientId, w.surveyId});
+    OwnProgramFolder folder([&](const QString& path) {
+        if (templateCarriesThem)
+            return;
+        for (const char* name : {"templates/PLReport.fodt", "templates/PLDocReport.fodt"}) {
+            QFile f(QDir(path).filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray xml = f.readAll();
+            f.close();
+            for (const QByteArray& bookmark : {QByteArray("ReferralSigns"), QByteArray("DoseWarnings")})
+                xml.replace("<text:bookmark text:name=\"" + bookmark + "\"/>", "");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(xml);
+        }
+    });
+    s.ProgramFolder = folder.dir.path();
+    w.run(kind, PrintMethods::Print);
+    QCOMPARE(w.env.messages.texts(), QStringList());
+    QCOMPARE(w.engine->printed.size(), 1);
+    const QString referral = QStringLiteral("Please see your physician about: ") + sign.sign;
+    QCOMPARE(valueOf(w.engine->applied, QStringLiteral("ReferralSigns")),
+             templateCarriesThem ? referral : QStringLiteral("<absent>"));
+    QCOMPARE(valueOf(w.engine->applied, QStringLiteral("DoseWarnings")),
+             doseWarnings ? QStringLiteral("Combined daily doses above the adult upper limit:\n"
+                                           "Zinc: 60 mg a day (upper limit 40 mg)\n"
+                                           "    Zinc One: 60 mg")
+                          : QStringLiteral("<absent>"));
+    if (templateCarriesThem)
+        QVERIFY(QString::fromUtf8(w.engine->lastPrinted).contains(referral));
 }
 
 QTEST_MAIN(TestReports)
