@@ -201,9 +201,10 @@ void tst_content_docs::templateBookmarks_data() {
                                    << kClinic + QStringList{"PTName", "PracName"} + kConcerns + numbered("Sup", 1, 15) +
                                           scheduleRows(15, QStringList{"SelSup", "SupInst", "PtSupname", "PtSupInfo"} +
                                                                timesOfDay) +
-                                          complaintLines();
+                                          complaintLines() + QStringList{"ReferralSigns"};
     QTest::newRow("review report") << "PLDocReport.doc"
-                                   << QStringList{"PTName"} + kConcerns + numbered("Sup", 1, 15) + complaintLines();
+                                   << QStringList{"PTName"} + kConcerns + numbered("Sup", 1, 15) + complaintLines() +
+                                          QStringList{"ReferralSigns", "DoseWarnings"};
     QTest::newRow("protocol report") << "ProtReport.doc"
                                      << kClinic + QStringList{"PracName"} + scheduleRows(10, {"Prot", "Sup"});
     // The wizard writer spells most time-of-day bookmarks in lower case.
