@@ -79,7 +79,11 @@ QString ReplacePills(const QString& instructions, int value) {
 }
 
 QString ReplaceDoses(const QString& instructions, int value) {
-    return stepNumber(instructions, QStringLiteral("supplement(s) "), value);
+    // Powders and liquids are taken by the scoop, dropperful or teaspoon, not counted out.
+    QString text = instructions;
+    for (const char* unit : {"supplement(s) ", "scoop(s) ", "dropperful(s) ", "teaspoon(s) "})
+        text = stepNumber(text, QString::fromLatin1(unit), value);
+    return text;
 }
 
 QString ReplaceBottles(const QString& instructions, int before, int now) {

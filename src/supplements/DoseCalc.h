@@ -42,7 +42,8 @@ QString DisplayDate(const QDateTime& when);
 
 // Keeps "Take <n>" of the instructions in step with the pills spin box now at value.
 QString ReplacePills(const QString& instructions, int value);
-// Keeps "supplement(s) <n>" in step with the doses spin box now at value.
+// Keeps "supplement(s) <n>" (or "scoop(s)", "dropperful(s)", "teaspoon(s) <n>") in step with the
+// doses spin box now at value.
 QString ReplaceDoses(const QString& instructions, int value);
 // Keeps " sending <n> bottles" at the end of the instructions in step with the number of
 // bottles after the user changed it from before to now; one bottle is never mentioned.

@@ -152,6 +152,12 @@ void TestDoseCalc::instructionReplacers_data() {
     QTest::newRow("doses up") << "doses"
                               << "Take 3 supplement(s) 3 times per day." << 3 << 4
                               << "Take 3 supplement(s) 4 times per day.";
+    QTest::newRow("doses of a powder") << "doses"
+                                       << "Take 1 scoop(s) 2 times per day." << 2 << 3
+                                       << "Take 1 scoop(s) 3 times per day.";
+    QTest::newRow("doses of a liquid") << "doses"
+                                       << "Take 1 dropperful(s) 3 times per day." << 3 << 2
+                                       << "Take 1 dropperful(s) 2 times per day.";
     QTest::newRow("letter case kept") << "pills"
                                       << "take 2 with water" << 2 << 3 << "take 3 with water";
     QTest::newRow("a longer number is left") << "pills"
