@@ -16,14 +16,15 @@ struct Section {
     int first;
     int last;
     const char* title;
+    bool whole = false; // kept in one column, so the section for one sex is never split
 };
 
 // The survey screen's pages, so staff can key a paper form in page by page.
 const Section kSections[] = {
-    {1, 20, "Section 1"},     {21, 41, "Section 2"},    {42, 55, "Section 3"},    {56, 72, "Section 4"},
-    {73, 97, "Section 5"},    {98, 106, "Section 6"},   {107, 121, "Section 7A"}, {122, 136, "Section 7B"},
-    {137, 141, "Section 7C"}, {142, 149, "Section 7D"}, {150, 156, "Section 7E"}, {157, 172, "Section 7F"},
-    {173, 199, "Section 8"},  {200, 212, "Women only"}, {213, 224, "Men only"},
+    {1, 20, "Section 1"},     {21, 41, "Section 2"},          {42, 55, "Section 3"},        {56, 72, "Section 4"},
+    {73, 97, "Section 5"},    {98, 106, "Section 6"},         {107, 121, "Section 7A"},     {122, 136, "Section 7B"},
+    {137, 141, "Section 7C"}, {142, 149, "Section 7D"},       {150, 156, "Section 7E"},     {157, 172, "Section 7F"},
+    {173, 199, "Section 8"},  {200, 212, "Women only", true}, {213, 224, "Men only", true},
 };
 constexpr int kQuestions = 224;
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     for (const Section& s : kSections) {
         out << "    <text:p text:style-name=\"Pl_QSection\">" << s.title << "</text:p>\n";
         out << "    <table:table table:name=\"" << QString::fromLatin1(s.title).remove(QLatin1Char(' '))
-            << "\" table:style-name=\"Q\">\n"
+            << "\" table:style-name=\"" << (s.whole ? "QWhole" : "Q") << "\">\n"
             << "     <table:table-column table:style-name=\"Q.Box\"/>\n"
             << "     <table:table-column table:style-name=\"Q.Num\"/>\n"
             << "     <table:table-column table:style-name=\"Q.Text\"/>\n";
