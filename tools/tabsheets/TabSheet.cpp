@@ -163,8 +163,14 @@ private:
     double m_k;
 };
 
-QString countText(int n) {
-    return QString::number(n) + QStringLiteral(" count");
+// Powders and liquids are taken by the scoop or dropperful; their containers hold servings.
+bool measured(const TabSheetProduct& p) {
+    static const QRegularExpression unit(QStringLiteral("\\b(scoop|dropperful|teaspoon)\\(s\\)"));
+    return unit.match(p.instructions).hasMatch();
+}
+
+QString countText(const TabSheetProduct& p, int n) {
+    return QString::number(n) + (measured(p) ? QStringLiteral(" servings") : QStringLiteral(" count"));
 }
 
 bool soldLoose(const TabSheetProduct& p) {
@@ -176,19 +182,21 @@ QString bottleText(const TabSheetProduct& p) {
         return QStringLiteral("Sold loose as a powder or liquid; measured by the serving rather than by count.");
     QStringList sizes;
     for (int size : p.bottleSizes) {
-        QString s = countText(size);
+        QString s = countText(p, size);
         if (size == p.defaultBottle && p.bottleSizes.size() > 1)
             s += QStringLiteral(" (standard)");
         sizes << s;
     }
-    QString text = (p.bottleSizes.size() == 1 ? QStringLiteral("Bottle: ") : QStringLiteral("Bottles: ")) +
+    const QString kind = measured(p) ? QStringLiteral("Container") : QStringLiteral("Bottle");
+    QString text = kind + (p.bottleSizes.size() == 1 ? QStringLiteral(": ") : QStringLiteral("s: ")) +
                    sizes.join(QStringLiteral(" \u00B7 ")) + QLatin1Char('.');
     const int perDay = p.pillsPerDose * p.dosesPerDay;
     const int bottle = p.defaultBottle > 0 ? p.defaultBottle : p.bottleSizes.first();
     if (perDay > 0 && bottle > 0) {
         const int days = bottle / perDay;
-        text += QStringLiteral("  At the suggested use a %1 bottle lasts about %2 day%3.")
-                    .arg(countText(bottle))
+        text += QStringLiteral("  At the suggested use a %1 %2 lasts about %3 day%4.")
+                    .arg(measured(p) ? QString::number(bottle) + QStringLiteral("-serving") : countText(p, bottle),
+                         kind.toLower())
                     .arg(days)
                     .arg(days == 1 ? QString() : QStringLiteral("s"));
     }
@@ -234,7 +242,7 @@ double layoutBody(Sheet& s, const TabSheetProduct& p, double body, const QString
     }
     y += 38 + 16;
 
-    y += s.heading(QStringLiteral("Bottle sizes"), y, draw);
+    y += s.heading(measured(p) ? QStringLiteral("Container sizes") : QStringLiteral("Bottle sizes"), y, draw);
     y += s.text(bottleText(p), s.font(body), kInk, kMargin, y, width, draw) + 16;
 
     if (!reference.isEmpty()) {
