@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kGroupCodes = {"G1",  "G2",  "G3",  "G4",  "G5", "G6", "G7a", "G7b",
@@ -84,7 +86,12 @@ private slots:
     void databaseMatchesSources_data();
     void databaseMatchesSources();
     void pipeListsWellFormed();
-    void everyQuestionLinkedInBothLines();
+    void everyQuestionButWarningSignsLinkedInBothLines();
+    void warningSignsListed();
+    void linksStayInTheirGroups();
+    void sexSpecificProductsStayWithTheirSex();
+    void measuredFormsCarryServings();
+    void nutrientAmountsNameCatalogueProducts();
     void dosageFieldsAgree();
     void clinicalNotesHaveText();
     void tabSheetNamesUniqueAndPresent();
@@ -101,6 +108,7 @@ private:
     QList<Product> m_products;
     QList<Protocol> m_protocols;
     QStringList m_captionLines;
+    QHash<int, QString> m_warningSigns; // question -> the sign as the patient reads it
     QJsonObject m_guidance;
     QString guidanceText(const QString& code) const;
 };
@@ -153,6 +161,14 @@ void TestContent::initTestCase() {
     m_captionLines = captions.split(u'\n');
     if (m_captionLines.last().isEmpty())
         m_captionLines.removeLast();
+
+    const QString signs = readText(QDir(share).filePath(QStringLiteral("survey/warning-signs.txt")));
+    QVERIFY2(!signs.isEmpty(), "share/survey/warning-signs.txt is missing");
+    for (const QString& line : signs.split(u'\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        m_warningSigns.insert(line.section(u'|', 0, 0).toInt(), line.section(u'|', 1));
+    }
 
     QJsonParseError error;
     const QJsonDocument guidance = QJsonDocument::fromJson(
@@ -313,7 +329,7 @@ void TestContent::pipeListsWellFormed() {
     QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }
 
-void TestContent::everyQuestionLinkedInBothLines() {
+void TestContent::everyQuestionButWarningSignsLinkedInBothLines() {
     QSet<int> linked[2];
     for (const Product& p : m_products) {
         if (p.line == 0 || p.line == 1) {
@@ -324,10 +340,172 @@ void TestContent::everyQuestionLinkedInBothLines() {
     QStringList faults;
     for (int line : {0, 1}) {
         for (int q = 1; q <= 224; ++q) {
-            if (!linked[line].contains(q))
+            if (!linked[line].contains(q) && !m_warningSigns.contains(q))
                 faults << QStringLiteral("question %1 has no %2 product").arg(q).arg(line == 0 ? "Corvane" : "Phytora");
         }
     }
+    // A warning sign answered at all means "see a physician": no tally may offer a product for it.
+    for (const Product& p : m_products) {
+        for (const QString& list : {p.answerLink, p.answerLinkS}) {
+            for (int q : pipeNumbers(list, 224)) {
+                if (m_warningSigns.contains(q))
+                    faults << QStringLiteral("%1 is linked to warning sign %2 (%3)")
+                                  .arg(p.name)
+                                  .arg(q)
+                                  .arg(m_warningSigns.value(q));
+            }
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::warningSignsListed() {
+    // The referral block prints these after "Please see your physician about: ", so each must be
+    // a plain phrase of a real question, listed once.
+    QVERIFY2(m_warningSigns.size() >= 10, qPrintable(QString::number(m_warningSigns.size())));
+    QStringList faults;
+    const QString share = QDir(sourceFolder()).filePath(QStringLiteral("share"));
+    int lines = 0;
+    for (const QString& line :
+         readText(QDir(share).filePath(QStringLiteral("survey/warning-signs.txt"))).split(u'\n')) {
+        if (line.trimmed().isEmpty() || line.startsWith(u'#'))
+            continue;
+        ++lines;
+        static const QRegularExpression form(QStringLiteral("^(\\d+)\\|([a-z][^|]*[a-z])$"));
+        const QRegularExpressionMatch m = form.match(line);
+        if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(1).toInt() > 224)
+            faults << QStringLiteral("'%1' is not 'question|lower-case sign'").arg(line);
+    }
+    if (lines != m_warningSigns.size())
+        faults << QStringLiteral("a question is listed twice");
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::linksStayInTheirGroups() {
+    // A catch-all that answers most of a group drowns the tally; one that answers both the over- and
+    // the under-activity of a gland can push it the wrong way.
+    struct Range {
+        QString code;
+        int first, last;
+    };
+    const QList<Range> groups = {{"G1", 1, 20},     {"G2", 21, 41},    {"G3", 42, 55},    {"G4", 56, 72},
+                                 {"G5", 73, 97},    {"G6", 98, 106},   {"G7a", 107, 121}, {"G7b", 122, 136},
+                                 {"G7c", 137, 141}, {"G7d", 142, 149}, {"G7e", 150, 156}, {"G7f", 157, 172},
+                                 {"G8", 173, 199},  {"GF", 200, 212},  {"GM", 213, 224}};
+    const QList<std::pair<int, int>> glands = {{6, 7}, {8, 9}, {10, 11}}; // indexes into groups: over, under
+    QStringList faults;
+    for (const Product& p : m_products) {
+        const QList<int> all = pipeNumbers(p.answerLink, 224) + pipeNumbers(p.answerLinkS, 224);
+        QList<int> inGroup(groups.size(), 0);
+        for (int q : all) {
+            for (int g = 0; g < groups.size(); ++g)
+                inGroup[g] += (q >= groups[g].first && q <= groups[g].last) ? 1 : 0;
+        }
+        for (int g = 0; g < groups.size(); ++g) {
+            const int size = groups[g].last - groups[g].first + 1;
+            if (2 * inGroup[g] > size)
+                faults << QStringLiteral("%1: %2 of the %3 questions of %4")
+                              .arg(p.name)
+                              .arg(inGroup[g])
+                              .arg(size)
+                              .arg(groups[g].code);
+        }
+        for (const auto& [over, under] : glands) {
+            if (inGroup[over] > 0 && inGroup[under] > 0)
+                faults << QStringLiteral("%1: both %2 and %3").arg(p.name, groups[over].code, groups[under].code);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::sexSpecificProductsStayWithTheirSex() {
+    // A product made for one sex (so named, or whose primary links all lie in that sex's page) is
+    // only offered for that page, or for a question whose own wording is that sex's.
+    struct Sex {
+        QString word;
+        int first, last;
+        QRegularExpression wording;
+    };
+    const Sex sexes[] = {
+        {QStringLiteral("Women's"), 200, 212,
+         QRegularExpression(QStringLiteral("\\b(period|cycle|menstrua|vagina|breast|womb)"),
+                            QRegularExpression::CaseInsensitiveOption)},
+        {QStringLiteral("Men's"), 213, 224,
+         QRegularExpression(QStringLiteral("\\b(erection|prostate|testic)"),
+                            QRegularExpression::CaseInsensitiveOption)},
+    };
+    QStringList faults;
+    int sexSpecific = 0;
+    for (const Product& p : m_products) {
+        const QList<int> primary = pipeNumbers(p.answerLink, 224);
+        for (const Sex& sex : sexes) {
+            const bool allInside = !primary.isEmpty() && std::all_of(primary.begin(), primary.end(), [&](int q) {
+                return q >= sex.first && q <= sex.last;
+            });
+            if (!p.name.startsWith(sex.word) && !allInside)
+                continue;
+            ++sexSpecific;
+            for (int q : primary + pipeNumbers(p.answerLinkS, 224)) {
+                const bool ownPage = q >= sex.first && q <= sex.last;
+                if (!ownPage && !sex.wording.match(m_captionLines.value(q - 1)).hasMatch())
+                    faults << QStringLiteral("%1 is linked to question %2 ('%3')")
+                                  .arg(p.name)
+                                  .arg(q)
+                                  .arg(m_captionLines.value(q - 1).simplified());
+            }
+        }
+    }
+    QVERIFY(sexSpecific >= 10);
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::measuredFormsCarryServings() {
+    // Refill dates and reminders need a count per container, powders and liquids included; and the
+    // instructions speak of the measure the reference text names.
+    static const QRegularExpression sentence(QStringLiteral("^Take (\\d+) ([a-z]+)\\(s\\) (\\d+) times per day\\.$"));
+    static const QRegularExpression measure(QStringLiteral("^Each (?:level )?(scoop|dropperful|teaspoon)\\b"));
+    QStringList faults;
+    int measured = 0;
+    for (const Product& p : m_products) {
+        const QList<int> sizes = pipeNumbers(p.bottles, 0);
+        if (sizes.isEmpty() || sizes.contains(0))
+            faults << QStringLiteral("%1: container sizes '%2' give no serving count").arg(p.name, p.bottles);
+        const QString unit = sentence.match(p.instructions).captured(2);
+        const QRegularExpressionMatch named = measure.match(p.reference);
+        const QString expected = named.hasMatch() ? named.captured(1) : QStringLiteral("supplement");
+        measured += named.hasMatch() ? 1 : 0;
+        if (unit != expected)
+            faults << QStringLiteral("%1: instructions '%2' for a product taken by the %3")
+                          .arg(p.name, p.instructions, expected);
+    }
+    QVERIFY(measured >= 10);
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::nutrientAmountsNameCatalogueProducts() {
+    // The combined-dose check finds products by name; a product renamed in the catalogue but not in
+    // the nutrient table would silently drop out of every total.
+    const QString path = QDir(sourceFolder()).filePath(QStringLiteral("share/catalogue/nutrients.json"));
+    const QJsonObject table = QJsonDocument::fromJson(readText(path).toUtf8()).object().value("Nutrients").toObject();
+    QVERIFY2(table.size() >= 30, qPrintable(path));
+    const QStringList codes = {"vitamin_a_ug", "vitamin_d_ug",  "vitamin_e_mg", "vitamin_b6_mg",
+                               "niacin_mg",    "folic_acid_ug", "zinc_mg",      "selenium_ug",
+                               "iodine_ug",    "iron_mg",       "magnesium_mg", "calcium_mg"};
+    QSet<QString> names;
+    for (const Product& p : m_products)
+        names << p.name;
+    QStringList faults;
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (!names.contains(it.key()))
+            faults << QStringLiteral("'%1' is not a catalogue product").arg(it.key());
+        const QJsonObject amounts = it.value().toObject();
+        for (auto a = amounts.begin(); a != amounts.end(); ++a) {
+            if (!codes.contains(a.key()) || !a.value().isDouble() || a.value().toDouble() <= 0)
+                faults << QStringLiteral("%1: %2").arg(it.key(), a.key());
+        }
+    }
+    // The reference text's own amounts: the zinc product states its 30 mg.
+    QCOMPARE(table.value("Zinc Picolinate 30").toObject().value("zinc_mg").toDouble(), 30.0);
     QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }
 
@@ -336,9 +514,13 @@ void TestContent::dosageFieldsAgree() {
     for (const Product& p : m_products) {
         if (p.perDose < 1 || p.perDose > 100 || p.doses < 1 || p.doses > 100)
             faults << QStringLiteral("%1: dose %2 x %3 out of range").arg(p.name).arg(p.perDose).arg(p.doses);
-        // The spin buttons rewrite this sentence, so it must follow the pattern exactly.
-        const QString expected = QStringLiteral("Take %1 supplement(s) %2 times per day.").arg(p.perDose).arg(p.doses);
-        if (p.instructions != expected)
+        // The spin buttons rewrite this sentence, so it must follow the pattern exactly; powders and
+        // liquids name their measure in place of "supplement".
+        const QRegularExpression expected(
+            QStringLiteral("^Take %1 (supplement|scoop|dropperful|teaspoon)\\(s\\) %2 times per day\\.$")
+                .arg(p.perDose)
+                .arg(p.doses));
+        if (!expected.match(p.instructions).hasMatch())
             faults << QStringLiteral("%1: instructions '%2'").arg(p.name, p.instructions);
         int sum = 0;
         for (int i = 0; i < kTimesOfDay.size(); ++i) {
