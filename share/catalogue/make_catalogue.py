@@ -388,7 +388,7 @@ P("Adrenal Nutrient Complex", C, "tablet", 1, (1, 3), "morning", (90, 180),
   "The adrenal glands hold more vitamin C than almost any other tissue and need pantothenic acid to make their "
   "hormones. This formula supports patients who are worn out by late afternoon, dizzy on standing and slow to "
   "recover from stress. Taken in the first half of the day.",
-  "157,158,159,161,164,166,170,172", "12,15")
+  "157,158,159,161,164,166,170,172", "46")
 P("Pantothenic Acid 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "Vitamin B5 for energy and the adrenal glands.",
   "pantothenic acid (as calcium pantothenate) 500 mg",
