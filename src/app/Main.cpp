@@ -159,6 +159,7 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         s.DraftFolder = Startup::draftFolder();
         s.NotInTour = true;
         s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
+        Backup::removeStaleCopies(s.DataFolder);
         if (QDir(s.DataFolder) == QDir(defaultDataFolder))
             Startup::provideDeliveredDatabase(s.ProgramFolder, s.DataFolder);
         DataUpdate::StartDataUpdate(s, QStringLiteral(PELLORA_VERSION),
@@ -170,6 +171,9 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         // The file name is matched without regard to case, as the data finder lists it.
         const QString found = Files::findNoCase(s.DataFolder, QStringLiteral("qn.mdb"));
         s.db.open(found.isEmpty() ? QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")) : found);
+        // A file an older version or a copy left readable by others is closed to them now.
+        Files::makePrivate(s.DataFolder);
+        Files::makePrivate(s.db.filePath());
         Schema::upgrade(s.db);
         Startup::LoadPreferences(s);
         if (s.PrefPassProtect == 1)
@@ -184,6 +188,7 @@ bool Start(Session& s, const QString& defaultDataFolder) {
 }
 
 int Main(QApplication& app) {
+    Files::createPrivateFiles();
     Settings settings;
     Database db;
     QtMessages messages;

@@ -34,10 +34,11 @@ QString readUpdateDirectory(const QString& programFolder) {
     const QString path = Files::findNoCase(programFolder, QStringLiteral("Update.dat"));
     if (path.isEmpty())
         return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QByteArray> bytes = Files::readWhole(path);
+    if (!bytes)
         return {};
-    const QString line = QString::fromUtf8(f.readLine()).remove(u'\r').remove(u'\n');
+    const qsizetype end = bytes->indexOf('\n');
+    const QString line = QString::fromUtf8(end < 0 ? *bytes : bytes->left(end)).remove(u'\r');
     QString item;
     if (line.startsWith(u'"')) {
         const int close = line.indexOf(u'"', 1);
@@ -63,7 +64,7 @@ bool provideDeliveredDatabase(const QString& programFolder, const QString& dataF
     if (data.exists(QStringLiteral("qn.mdb")))
         return true;
     const QString delivered = Files::findNoCase(programFolder, QStringLiteral("qn.mdb"));
-    if (delivered.isEmpty() || !QDir().mkpath(dataFolder))
+    if (delivered.isEmpty() || !Files::makePrivateFolder(dataFolder))
         return false;
     // Copied beside the target and renamed, so an interrupted first start leaves no half file.
     try {
@@ -72,7 +73,7 @@ bool provideDeliveredDatabase(const QString& programFolder, const QString& dataF
         QFile::remove(side.path()); // QFile::copy does not overwrite
         if (!QFile::copy(delivered, side.path()))
             return false;
-        QFile(side.path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        Files::makePrivate(side.path()); // the delivered file may carry any mode
         Files::replace(side.path(), target);
         side.keep();
         return true;

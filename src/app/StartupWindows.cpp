@@ -179,9 +179,11 @@ frmAbout::frmAbout(const Session& s, QWidget* parent) : QDialog(parent) {
     name->setFont(f);
     auto* version = new QLabel(QStringLiteral("Version ") + QStringLiteral(PELLORA_VERSION));
     QString description;
-    QFile about(Files::findNoCase(s.ProgramFolder, QStringLiteral("about.txt")));
-    if (about.open(QIODevice::ReadOnly | QIODevice::Text))
-        description = QString::fromUtf8(about.readAll()).trimmed();
+    if (const QString about = Files::findNoCase(s.ProgramFolder, QStringLiteral("about.txt")); !about.isEmpty()) {
+        QString error;
+        const std::optional<QByteArray> bytes = Files::readWhole(about, &error);
+        description = bytes ? QString::fromUtf8(*bytes).trimmed() : error;
+    }
     auto* text = new QLabel(description);
     text->setWordWrap(true);
     text->setMinimumWidth(380);

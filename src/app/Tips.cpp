@@ -3,8 +3,7 @@
 #include "app/Startup.h"
 #include "core/Files.h"
 
-#include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
 #include <cmath>
 
 namespace Tips {
@@ -12,15 +11,17 @@ namespace Tips {
 QStringList LoadTips(const QString& programFolder, bool* found) {
     QStringList tips;
     const QString path = Files::findNoCase(programFolder, QString::fromLatin1(FileName));
-    QFile f(path);
-    const bool opened = !path.isEmpty() && f.open(QIODevice::ReadOnly | QIODevice::Text);
+    const bool opened = !path.isEmpty() && QFileInfo(path).isFile();
     if (found)
         *found = opened;
     if (!opened)
         return tips;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    QString error;
+    const std::optional<QByteArray> bytes = Files::readWhole(path, &error);
+    if (!bytes)
+        return {error}; // shown in place of a tip
+    for (const QString& raw : QString::fromUtf8(*bytes).split(u'\n')) {
+        const QString line = raw.trimmed();
         // A blank line is no tip; counting it would sometimes show an empty window.
         if (!line.isEmpty())
             tips << line;

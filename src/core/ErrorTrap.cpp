@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "core/StorageErrors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,6 +100,14 @@ void ReportError(Services& s, long number, const QString& description, const QSt
         m.beep();
         m.show(QStringLiteral("You must Select a record First."), ProductTitle, MsgIcon::Information);
         return;
+    case ErrorNumber::DataFolderReadOnly:
+        // Nothing can be logged either; the screen and what was typed stay for another try.
+        m.show(description, ProductTitle, MsgIcon::Exclamation);
+        return;
+    case ErrorNumber::DatabaseReplaced:
+        // Any write on the old file would be lost; a new start opens the restored one.
+        m.show(description, ProductTitle, MsgIcon::Exclamation);
+        s.endProgram(0);
     case ErrorNumber::RecordLocked:
         m.show(description + QStringLiteral(" Please Try again Later."), ProductTitle, MsgIcon::Information);
         return;

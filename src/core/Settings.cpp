@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include "core/Files.h"
+
 #include <QDir>
 #include <limits>
 
@@ -93,10 +95,12 @@ void moveRenamedKeys(QSettings& store) {
 } // namespace
 
 Settings::Settings() : m_store(std::make_unique<QSettings>(QStringLiteral("Pellora"), QStringLiteral("Pellora"))) {
+    Files::createPrivateFile(m_store->fileName());
     moveRenamedKeys(*m_store);
 }
 
 Settings::Settings(const QString& fileName) : m_store(std::make_unique<QSettings>(fileName, QSettings::IniFormat)) {
+    Files::createPrivateFile(m_store->fileName());
     moveRenamedKeys(*m_store);
 }
 

@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QUrl>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -43,6 +45,15 @@ class Connection {
 public:
     Connection(const QString& path, int flags) {
         m_rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (m_db)
+            sqlite3_busy_timeout(m_db, Database::BusyTimeoutMs);
+    }
+    // Read as the bytes on disk are, without locks, journals or WAL files: nothing is
+    // created beside a file that is only looked at.
+    struct Immutable {};
+    Connection(const QString& path, Immutable) {
+        const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+        m_rc = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         if (m_db)
             sqlite3_busy_timeout(m_db, Database::BusyTimeoutMs);
     }
@@ -89,6 +100,106 @@ bool passesIntegrityCheck(const Connection& c) {
 bool holdsPelloraTables(const Connection& c) {
     const auto names = c.column("SELECT name FROM sqlite_master WHERE type = 'table'");
     return names && Schema::holdsPermanentTables(*names);
+}
+
+using Rows = std::function<QStringList(const QString& sql)>;
+
+// What the checks compare: "column" -> "TYPE" per permanent table, and the sql of every
+// trigger and view by name.
+struct Shape {
+    QHash<QString, QHash<QString, QString>> columns;
+    QHash<QString, QString> triggersAndViews;
+};
+
+Shape shapeOf(const Rows& rows) {
+    Shape shape;
+    for (const QString& table : Schema::permanentTables()) {
+        auto& columns = shape.columns[table];
+        // The table name is one of ours, never the file's.
+        for (const QString& row : rows(QStringLiteral("SELECT lower(name) || ' ' || upper(type) FROM "
+                                                      "pragma_table_info('%1')")
+                                           .arg(table))) {
+            const qsizetype space = row.indexOf(u' ');
+            columns.insert(row.left(space), row.mid(space + 1));
+        }
+    }
+    for (const QString& row : rows(QStringLiteral("SELECT lower(name) || char(1) || coalesce(sql, '') FROM "
+                                                  "sqlite_master WHERE type IN ('trigger', 'view')")))
+        shape.triggersAndViews.insert(row.section(QChar(1), 0, 0), row.section(QChar(1), 1).simplified());
+    return shape;
+}
+
+// The shape this program's own schema makes, built once in memory.
+const Shape& programShape() {
+    static const Shape shape = [] {
+        Database db;
+        db.create(QStringLiteral(":memory:"));
+        Schema::create(db);
+        return shapeOf([&db](const QString& sql) {
+            QStringList out;
+            QSqlQuery q = db.exec(sql);
+            while (q.next())
+                out << q.value(0).toString();
+            return out;
+        });
+    }();
+    return shape;
+}
+
+bool shapedAsPellora(const Connection& candidate) {
+    const Shape& ours = programShape();
+    const Shape theirs = shapeOf([&candidate](const QString& sql) {
+        return candidate.column(sql.toUtf8().constData()).value_or(QStringList());
+    });
+    for (const QString& table : Schema::permanentTables()) {
+        const auto& expected = ours.columns[table];
+        auto actual = theirs.columns[table];
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const auto found = actual.find(it.key());
+            if (found == actual.end()) {
+                if (!Schema::addedByUpgrade(table, it.key()))
+                    return false;
+                continue;
+            }
+            if (*found != *it)
+                return false;
+            actual.erase(found);
+        }
+        if (!actual.isEmpty())
+            return false; // a column the program does not know, perhaps NOT NULL
+    }
+    // A trigger runs with the program's rights on every write, a view is read as if ours.
+    for (auto it = theirs.triggersAndViews.begin(); it != theirs.triggersAndViews.end(); ++it)
+        if (ours.triggersAndViews.value(it.key()) != *it)
+            return false;
+    return true;
+}
+
+bool inRollbackJournalMode(const QByteArray& header) {
+    return header.size() >= 20 && header[18] == 1 && header[19] == 1;
+}
+
+QByteArray headerOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+}
+
+// A copy taken from a database in WAL mode says so in its header, and would make SQLite
+// create WAL files beside it, which do not work on network folders. The copy holds every
+// page, so it is put back in rollback-journal mode by those two header bytes.
+void useRollbackJournalHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    const QByteArray header = file.read(20);
+    if (header.size() < 20 || inRollbackJournalMode(header))
+        return;
+    if (header[18] == 2 && header[19] == 2) {
+        file.seek(18);
+        file.write(QByteArray("\x01\x01", 2));
+        file.flush();
+        ::fsync(file.handle());
+    }
 }
 
 quint32 bigEndian(const QByteArray& bytes, int at) {
@@ -158,6 +269,12 @@ QString backupFolder() {
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+void removeStaleCopies(const QString& dataFolder) {
+    Files::removeStaleSideFiles(dataFolder);
+    // Only backups here: the folder is the user's own.
+    Files::removeStaleSideFiles(backupFolder(), QStringLiteral(R"(.*dbk)"));
+}
+
 QString defaultBackupName(const QDate& today) {
     return QStringLiteral("%1%2%3qn.dbk").arg(today.day()).arg(today.month()).arg(today.year());
 }
@@ -181,10 +298,18 @@ FileCheck checkDatabaseFile(const QString& path) {
         return FileCheck::NotADatabase;
     if (shorterThanHeaderSays(header, info.size()))
         return FileCheck::Damaged;
-    Connection c(path, SQLITE_OPEN_READONLY);
+    Connection c(path, Connection::Immutable{});
     if (!c.ok() || !passesIntegrityCheck(c))
         return FileCheck::Damaged;
     return holdsPelloraTables(c) ? FileCheck::Ok : FileCheck::NotPellora;
+}
+
+FileCheck checkBackupFile(const QString& path) {
+    const FileCheck check = checkDatabaseFile(path);
+    if (check != FileCheck::Ok)
+        return check;
+    Connection c(path, Connection::Immutable{});
+    return c.ok() && shapedAsPellora(c) ? FileCheck::Ok : FileCheck::NotPellora;
 }
 
 void copyLiveDatabase(const QString& source, const QString& target) {
@@ -247,11 +372,11 @@ QString stageRestore(const QString& backupFile, const QString& databaseFile, con
         if (!out.flush() || ::fsync(out.handle()) != 0)
             throw fileError(QStringLiteral("Cannot write %1.").arg(native(side.path())));
     }
+    useRollbackJournalHeader(side.path());
     // The file may have changed since it was checked, and the copy may have failed silently.
-    if (checkDatabaseFile(side.path()) != FileCheck::Ok)
+    if (!inRollbackJournalMode(headerOf(side.path())) || checkBackupFile(side.path()) != FileCheck::Ok)
         throw fileError(QStringLiteral("The copy of %1 did not pass its check.").arg(native(backupFile)));
-    if (QFileInfo::exists(databaseFile))
-        QFile::setPermissions(side.path(), QFile::permissions(databaseFile));
+    Files::makePrivate(side.path());
     if (hook)
         hook(RestoreStep::Copied);
     return side.keep();
@@ -287,7 +412,7 @@ void RestoreData(Services& s, const std::function<void()>& shutDown) {
         m.openFileName(QStringLiteral("Restore Program Data"), backupFolder(), QStringLiteral("*.dbk"));
     if (file.isEmpty())
         return;
-    if (const FileCheck check = checkDatabaseFile(file); check != FileCheck::Ok) {
+    if (const FileCheck check = checkBackupFile(file); check != FileCheck::Ok) {
         m.show(refusal(check, file), ErrorTrap::ProductTitle, MsgIcon::Exclamation);
         return;
     }
@@ -334,6 +459,8 @@ void BackupRun(Services& s) {
     if (chosen.isEmpty())
         s.endProgram(0);
     const QString target = withBackupExtension(chosen);
+    Files::removeStaleSideFiles(QFileInfo(target).absolutePath(),
+                                QRegularExpression::escape(QFileInfo(target).fileName()));
     try {
         copyLiveDatabase(QDir(dataFolder).filePath(kDatabaseName), target);
     } catch (const AppError& e) {

@@ -23,6 +23,11 @@ enum class FileCheck { Ok, Missing, NotADatabase, Damaged, NotPellora };
 // Reads the file without changing it: an SQLite database that passes the integrity
 // check and holds this program's tables is Ok.
 FileCheck checkDatabaseFile(const QString& path);
+// The same, and the file is shaped as this program makes its databases: every permanent
+// table with the columns and types the schema declares (an older version's file may lack
+// the columns later versions add), no triggers or views of anyone else. Leaves no files
+// beside the one checked.
+FileCheck checkBackupFile(const QString& path);
 
 // Copies a database that other connections may be writing into a consistent file at
 // target: written beside it, checked, then renamed over it. Error 53 when the source is
@@ -38,6 +43,10 @@ using StepHook = std::function<void(RestoreStep)>;
 QString stageRestore(const QString& backupFile, const QString& databaseFile, const StepHook& hook = {});
 // Renames a staged copy over databaseFile; the database must be closed by this program.
 void commitRestore(const QString& staged, const QString& databaseFile, const StepHook& hook = {});
+
+// Removes the hidden copies a backup, restore, migration or import killed half-way left in
+// the data folder and in the backup folder.
+void removeStaleCopies(const QString& dataFolder);
 
 // "Backup": confirms, starts the backup run and ends this program.
 void BackupData(Services& s);

@@ -505,7 +505,7 @@ bool MigrateDatabase(Services& s, const Progress& progress, const MigrationHook&
         Backup::copyLiveDatabase(file, dataFile(s, kOldDatabase));
         if (hook)
             hook(MigrationStep::KeptOld);
-        QFile::setPermissions(side.path(), QFile::permissions(file));
+        Files::makePrivate(side.path());
         Backup::commitRestore(side.path(), file);
         side.keep();
         if (hook)

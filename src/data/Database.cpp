@@ -1,9 +1,13 @@
 #include "data/Database.h"
 
+#include "core/StorageErrors.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 namespace {
 
@@ -16,6 +20,36 @@ FileKind kindOf(const QString& filePath) {
     if (!QFileInfo(filePath).isFile() || !f.open(QIODevice::ReadOnly))
         return FileKind::Unreadable;
     return f.read(16) == QByteArray("SQLite format 3\0", 16) ? FileKind::Sqlite : FileKind::NotSqlite;
+}
+
+void caseFold(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// A write the folder or file refuses names the data folder; one on a file a restore replaced
+// says so. Everything else as toAppError has it.
+AppError failure(const QSqlError& error, const QString& context, const QString& databaseFile) {
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    // SQLITE_READONLY_DBMOVED: the file this connection opened was renamed over by a restore.
+    if (numeric && code == 1032)
+        return AppError(ErrorNumber::DatabaseReplaced,
+                        QStringLiteral("The database was restored at another workstation. Please restart Pellora."));
+    // SQLITE_READONLY with its other extended codes (a read-only folder or file), and
+    // SQLITE_CANTOPEN, which a journal that cannot be made gives.
+    if (numeric && ((code & 0xff) == 8 || (code & 0xff) == 14)) {
+        const QString folder =
+            databaseFile.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(databaseFile).absolutePath());
+        return AppError(ErrorNumber::DataFolderReadOnly,
+                        QStringLiteral("Pellora cannot write to its data folder %1.").arg(folder));
+    }
+    return Database::toAppError(error, context);
 }
 
 const char* kCannotOpen = "Could not find or open the database file '%1'.";
@@ -79,6 +113,11 @@ void Database::create(const QString& filePath) {
 
 void Database::configure() {
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    // The triggers that keep the folded name columns in step call it.
+    const QVariant handle = connection().driver()->handle();
+    if (auto* native = handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr)
+        sqlite3_create_function(native, "casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseFold, nullptr,
+                                nullptr);
 }
 
 void Database::useRollbackJournal() {
@@ -112,11 +151,11 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw toAppError(query.lastError(), sql);
+        throw failure(query.lastError(), sql, m_filePath);
     for (const QVariant& v : values)
         query.addBindValue(v);
     if (!query.exec())
-        throw toAppError(query.lastError(), sql);
+        throw failure(query.lastError(), sql, m_filePath);
     return query;
 }
 
@@ -145,7 +184,7 @@ QVariant Database::keptScalar(const QString& sql) {
         QSqlQuery query(connection());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw toAppError(query.lastError(), sql);
+            throw failure(query.lastError(), sql, m_filePath);
         kept = m_kept.insert(sql, query);
     }
     QSqlQuery& query = *kept;
@@ -157,7 +196,7 @@ QVariant Database::keptScalar(const QString& sql) {
     // workstation could then commit.
     query.finish();
     if (error.isValid())
-        throw toAppError(error, sql);
+        throw failure(error, sql, m_filePath);
     return value;
 }
 
@@ -172,14 +211,14 @@ void Database::begin(bool immediate) {
         return;
     }
     if (!connection().transaction())
-        throw toAppError(connection().lastError(), QStringLiteral("BEGIN"));
+        throw failure(connection().lastError(), QStringLiteral("BEGIN"), m_filePath);
 }
 
 void Database::commit() {
     if (!connection().commit()) {
         const QSqlError error = connection().lastError();
         connection().rollback();
-        throw toAppError(error, QStringLiteral("COMMIT"));
+        throw failure(error, QStringLiteral("COMMIT"), m_filePath);
     }
 }
 

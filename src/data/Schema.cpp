@@ -248,6 +248,42 @@ void rebuildPatientTable(Database& db) {
                                       "their patient."));
 }
 
+// Name searches ignore letter case in every language: each searched name column has a copy
+// folded by Qt (the casefold() function every connection registers), indexed and kept in
+// step by triggers, so that no writer can forget it.
+struct FoldedName {
+    const char* table;
+    const char* column;
+    const char* folded;
+};
+const FoldedName kFoldedNames[] = {
+    {"ptdata", "ptname", "ptnamefold"},
+    {"Vitamins", "Vit", "Vitfold"},
+    {"Protocols", "ProtocolName", "ProtocolNamefold"},
+};
+
+void addFoldedNames(Database& db) {
+    for (const FoldedName& f : kFoldedNames) {
+        const QString table = QLatin1String(f.table);
+        const QString column = QLatin1String(f.column);
+        const QString folded = QLatin1String(f.folded);
+        const QString present =
+            QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name = '%2' COLLATE NOCASE")
+                .arg(table, folded);
+        if (db.scalar(present).toInt() == 0)
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, folded));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1(%2)").arg(table, folded));
+        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_%2_insert AFTER INSERT ON %1 BEGIN UPDATE %1 SET "
+                               "%2 = casefold(NEW.%3) WHERE rowid = NEW.rowid; END")
+                    .arg(table, folded, column));
+        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_%2_update AFTER UPDATE OF %3, %2 ON %1 BEGIN UPDATE %1 "
+                               "SET %2 = casefold(NEW.%3) WHERE rowid = NEW.rowid; END")
+                    .arg(table, folded, column));
+        db.exec(
+            QStringLiteral("UPDATE %1 SET %2 = casefold(%3) WHERE %2 IS NOT casefold(%3)").arg(table, folded, column));
+    }
+}
+
 // PRAGMA foreign_keys is ignored inside a transaction, so it is switched around one.
 class ForeignKeysOff {
 public:
@@ -289,11 +325,18 @@ bool holdsPermanentTables(const QStringList& tableNames) {
     return true;
 }
 
+bool addedByUpgrade(const QString& table, const QString& column) {
+    static const QSet<QString> added{QStringLiteral("proginfo.cataloguestamp"), QStringLiteral("ptdata.ptnamefold"),
+                                     QStringLiteral("vitamins.vitfold"), QStringLiteral("protocols.protocolnamefold")};
+    return added.contains(table + u'.' + column);
+}
+
 void create(Database& db) {
     db.transaction([&] {
         createMissing(db);
         addCatalogueStamp(db);
         addNutrientTables(db);
+        addFoldedNames(db);
         db.setUserVersion(CurrentVersion);
     });
 }
@@ -318,6 +361,8 @@ void upgrade(Database& db) {
         db.exec(QStringLiteral("DROP INDEX IF EXISTS SupSch_PatID"));
         // Version 4 has no nutrient tables; the next catalogue update fills them.
         addNutrientTables(db);
+        // Version 4 lacks the case-folded name columns.
+        addFoldedNames(db);
         db.setUserVersion(CurrentVersion);
     });
 }

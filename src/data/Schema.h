@@ -15,6 +15,10 @@ const QStringList& permanentTables();
 // Whether a file whose tables are tableNames (any letter case) is a Pellora database.
 bool holdsPermanentTables(const QStringList& tableNames);
 
+// Whether a column of a permanent table (lower case) is one an upgrade step adds, so that an
+// older version's file may lack it.
+bool addedByUpgrade(const QString& table, const QString& column);
+
 // Creates every permanent and work table in an empty database.
 void create(Database& db);
 // Brings an older database up to CurrentVersion; does nothing when it is current. A file

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "data/Database.h"
 #include "data/DateText.h"
+#include "data/SearchText.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -33,6 +34,17 @@ PatientList patients(Database& db, const QString& where, const QVariantList& val
     while (q.next())
         out << recordFrom(q);
     return out;
+}
+
+// A pattern SQLite finds too complex matches nothing.
+PatientList nameSearch(Database& db, const QString& pattern) {
+    try {
+        return patients(db, QStringLiteral("WHERE ptdata.ptnamefold LIKE ? ESCAPE '\\'"), {pattern});
+    } catch (const AppError& e) {
+        if (SearchText::tooComplex(e))
+            return {};
+        throw;
+    }
 }
 
 QVariantList fieldsOf(const PatientRecord& p) {
@@ -69,13 +81,11 @@ PatientList AllPatients(Database& db) {
 }
 
 PatientList LikeSearch(Database& db, const QString& text) {
-    return patients(db, QStringLiteral("WHERE ptdata.ptname LIKE ? ESCAPE '\\'"),
-                    {QLatin1Char('%') + Database::likeEscape(text) + QLatin1Char('%')});
+    return nameSearch(db, QLatin1Char('%') + SearchText::foldedPattern(text) + QLatin1Char('%'));
 }
 
 PatientList LastNameSearch(Database& db, const QString& text) {
-    return patients(db, QStringLiteral("WHERE ptdata.ptname LIKE ? ESCAPE '\\'"),
-                    {QLatin1Char('%') + Database::likeEscape(text)});
+    return nameSearch(db, QLatin1Char('%') + SearchText::foldedPattern(text));
 }
 
 PatientList ReviewList(Database& db) {

@@ -6,6 +6,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "data/Database.h"
+#include "data/SearchText.h"
 #include "patients/PatientState.h"
 #include "patients/frmptenroll.h"
 #include "survey/SurveyStore.h"
@@ -66,6 +67,7 @@ frmbrowse::frmbrowse(PatientContext context, Mode mode, QWidget* parent)
     m_grid->setColumnWidth(ColPhone, m_review ? 190 : 160);
 
     m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    m_txtSearch->setMaxLength(SearchText::MaxLength);
     m_txtSearch->setPlaceholderText(QStringLiteral("Search text"));
     m_txtSearch->setClearButtonEnabled(true);
 

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "data/Database.h"
+#include "data/SearchText.h"
 
 #include <QRegularExpression>
 
@@ -32,19 +33,38 @@ QVariantList written(const ProtocolRow& p) {
 
 namespace Protocols {
 
+namespace {
+QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchScope scope);
+}
+
+QList<ProtocolRow> Search(Database& db, const QString& typed, ProtocolSearchScope scope) {
+    const QString text = SearchText::clean(typed);
+    if (text.isEmpty())
+        return All(db);
+    try {
+        return searchFor(db, text, scope);
+    } catch (const AppError& e) {
+        if (SearchText::tooComplex(e))
+            return {}; // matches nothing
+        throw;
+    }
+}
+
 QStringList SearchWords(const QString& text) {
     static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
-QList<ProtocolRow> Search(Database& db, const QString& text, ProtocolSearchScope scope) {
-    if (text.isEmpty())
-        return All(db);
-    QStringList whole{holds("ProtocolName"), holds("ProtocolHits")};
+namespace {
+
+// The name is searched through its folded copy, with the text folded alike.
+QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchScope scope) {
+    QStringList whole{holds("ProtocolNamefold"), holds("ProtocolHits")};
     if (scope == ProtocolSearchScope::AlsoComments)
         whole << holds("Add_Comments");
     const QString wholeMatch = QStringLiteral("COALESCE(%1, 0)").arg(whole.join(QStringLiteral(" OR ")));
-    const QVariantList wholeValues(whole.size(), Database::likeEscape(text));
+    QVariantList wholeValues(whole.size(), Database::likeEscape(text));
+    wholeValues[0] = Database::likeEscape(SearchText::folded(text));
     QVariantList values = wholeValues;
 
     QString where = wholeMatch;
@@ -53,8 +73,8 @@ QList<ProtocolRow> Search(Database& db, const QString& text, ProtocolSearchScope
     if (!words.isEmpty() && words != QStringList{text}) {
         QStringList each;
         for (const QString& word : words) {
-            each << QStringLiteral("(%1 OR %2)").arg(holds("ProtocolName"), holds("ProtocolHits"));
-            values << Database::likeEscape(word) << Database::likeEscape(word);
+            each << QStringLiteral("(%1 OR %2)").arg(holds("ProtocolNamefold"), holds("ProtocolHits"));
+            values << Database::likeEscape(SearchText::folded(word)) << Database::likeEscape(word);
         }
         where += QStringLiteral(" OR (%1)").arg(each.join(QStringLiteral(" AND ")));
     }
@@ -65,6 +85,8 @@ QList<ProtocolRow> Search(Database& db, const QString& text, ProtocolSearchScope
         values);
     return rowsOf(q);
 }
+
+} // namespace
 
 QList<ProtocolRow> All(Database& db) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1 ORDER BY ProtocolName, ID").arg(kColumns));

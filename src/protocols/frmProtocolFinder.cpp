@@ -5,6 +5,7 @@
 #include "core/CallerModes.h"
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
+#include "data/SearchText.h"
 #include "protocols/ProtocolGrid.h"
 #include "protocols/ProtocolState.h"
 #include "supplements/frmWarning.h"
@@ -75,6 +76,7 @@ frmProtocolFinder::frmProtocolFinder(ProtocolFinderContext context, QWidget* par
         ProtocolGrid::setup(m_datagrid1, m_model);
 
         m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+        m_txtSearch->setMaxLength(SearchText::MaxLength);
         m_txtSearch->setPlaceholderText(QStringLiteral("A symptom, e.g. sleep or joint pain"));
         m_txtSearch->setClearButtonEnabled(true);
         m_lstSelectedProtocols->setObjectName(QStringLiteral("lstSelectedProtocols"));

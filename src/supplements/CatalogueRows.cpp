@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "data/Database.h"
+#include "data/SearchText.h"
 
 #include <QSqlQuery>
 
@@ -105,9 +106,16 @@ QList<CatalogueProduct> SearchCatalogue(Database& db, CatalogueSearchScope scope
         where = QStringLiteral("SupType = 1 AND ");
         break;
     }
-    return readAll(
-        db, QStringLiteral("WHERE ") + where + QStringLiteral("Vit LIKE '%' || ? || '%' ESCAPE '\\' ORDER BY VitID"),
-        {Database::likeEscape(text)});
+    try {
+        return readAll(db,
+                       QStringLiteral("WHERE ") + where +
+                           QStringLiteral("Vitfold LIKE '%' || ? || '%' ESCAPE '\\' ORDER BY VitID"),
+                       {SearchText::foldedPattern(text)});
+    } catch (const AppError& e) {
+        if (SearchText::tooComplex(e))
+            return {}; // matches nothing
+        throw;
+    }
 }
 
 namespace {

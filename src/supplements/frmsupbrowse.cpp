@@ -5,6 +5,7 @@
 #include "core/CallerModes.h"
 #include "core/ErrorTrap.h"
 #include "data/Database.h"
+#include "data/SearchText.h"
 #include "survey/DialogLook.h"
 #include "survey/frmWhatAmI.h"
 
@@ -98,6 +99,7 @@ frmsupbrowse::frmsupbrowse(Services& services, Database& db, QString callerMode,
         m_datagrid1->setColumnWidth(ColVegetarian, 100);
 
         m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+        m_txtSearch->setMaxLength(SearchText::MaxLength);
         m_txtSearch->setPlaceholderText(QStringLiteral("Supplement name"));
         m_txtSearch->setClearButtonEnabled(true);
         m_cmdVeg->setCheckable(true);

@@ -445,8 +445,9 @@ void TestBackup::restoreBringsBackTheBackup() {
     QCOMPARE(db.scalar(QStringLiteral("SELECT progversion FROM ProgInfo")).toString(), QStringLiteral("0.9.0"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Vitamins")).toInt(), 4);
     QCOMPARE(strayFiles(env.folder()), QStringList());
-    // Other users of a shared data folder keep their access to the restored file.
-    QVERIFY(QFile::permissions(env.dbPath()) & QFile::WriteGroup);
+    // Patient data is for its user alone, whatever mode the file it replaced had.
+    QCOMPARE(QFile::permissions(env.dbPath()) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestBackup::restoreStopsOnNoOrCancel_data() {
