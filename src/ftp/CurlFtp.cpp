@@ -246,7 +246,25 @@ CurlFtp::Result CurlFtp::size(const QString& path, qint64* size) {
     if (!prepare(RemotePath::urlPath(path, false)))
         return setupFailure(QStringLiteral("Not a usable remote name: %1").arg(path));
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-    const Result r = perform();
+    Result r = perform();
+    // libcurl reads "213 abc" or "213 -5" as an unknown size; a server that says such a thing
+    // is not to be trusted with the transfer either.
+    for (const QByteArray& line : std::as_const(m_replyLines)) {
+        if (!r.ok() || !line.startsWith("213"))
+            continue;
+        const QByteArray value = line.mid(4).trimmed();
+        bool whole = !value.isEmpty() && line.size() > 3 && line[3] == ' ';
+        for (const char c : value)
+            whole = whole && isDigit(c);
+        if (whole)
+            value.toLongLong(&whole);
+        if (!whole) {
+            r.code = CURLE_FTP_WEIRD_SERVER_REPLY;
+            r.error =
+                QStringLiteral("The server's answer to SIZE is not a size: %1").arg(QString::fromUtf8(line.left(200)));
+            return r;
+        }
+    }
     curl_off_t length = -1;
     if (r.ok() && curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         *size = length;
@@ -306,6 +324,19 @@ CurlFtp::Result CurlFtp::list(const QString& folder, bool mlsd, QByteArray* list
 // Every line the server sends on the control connection comes here; libcurl adds a few
 // HTTP-like lines of its own ("Content-Length: ..."), which start with neither a digit
 // nor a blank and are left out.
+CurlFtp::Result CurlFtp::list(const QString& folder, bool mlsd, const Sink& sink) {
+    if (!prepare(RemotePath::urlPath(folder, true)))
+        return setupFailure(QStringLiteral("Not a usable remote name: %1").arg(folder));
+    m_sink = &sink;
+    if (mlsd)
+        curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onWrite);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    const Result r = perform();
+    m_sink = nullptr;
+    return r;
+}
+
 size_t CurlFtp::onHeader(char* data, size_t size, size_t count, void* self) {
     const size_t n = size * count;
     static_cast<CurlFtp*>(self)->takeLine(QByteArray(data, qsizetype(n)));

@@ -54,11 +54,13 @@ public:
     // Commands on the control connection, in order; stops at the first refusal, which
     // leaves the connection open.
     Result commands(const QStringList& commands);
-    // -1 in *size when the server would not tell.
+    // -1 in *size when the server would not tell; a failure when its answer is no size.
     Result size(const QString& path, qint64* size);
     Result download(const QString& path, bool ascii, const Sink& sink, const Tick& tick);
     Result upload(const QString& path, bool ascii, qint64 size, const Source& source, const Tick& tick);
     Result list(const QString& folder, bool mlsd, QByteArray* listing);
+    // The listing handed on as it arrives; the sink returns false to stop it.
+    Result list(const QString& folder, bool mlsd, const Sink& sink);
 
     // The folder the server put us in at login.
     QString entryPath() const { return m_entryPath; }

@@ -3,20 +3,52 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
+#include <functional>
+#include <limits>
+#include <utility>
 
 namespace ListingParser {
 
 namespace {
 
-void setTimes(clsDirectoryItem& item, const QDateTime& modifiedUtc, const QDateTime& createdUtc) {
+// UTC to local time; the reader's keeps what it worked out.
+using ToLocal = std::function<QDateTime(const QDateTime&)>;
+
+QDateTime plainLocal(const QDateTime& utc) {
+    return utc.toLocalTime();
+}
+
+// Why a line is no entry: not one at all, or one that must fail the listing.
+enum class Fault { None, NoEntry, SizeOverflow };
+
+void setTimes(clsDirectoryItem& item, const QDateTime& modifiedUtc, const QDateTime& createdUtc,
+              const ToLocal& toLocal) {
     if (modifiedUtc.isValid()) {
-        item.LastWriteTime = modifiedUtc.toLocalTime();
+        item.LastWriteTime = toLocal(modifiedUtc);
         // A listing carries one time at most besides creation; access reads as the last write.
         item.LastAccessTime = item.LastWriteTime;
         item.CreationTime = item.LastWriteTime;
     }
     if (createdUtc.isValid())
-        item.CreationTime = createdUtc.toLocalTime();
+        item.CreationTime = toLocal(createdUtc);
+}
+
+// False for a name no caller may use; a NUL ends it.
+bool usableName(QString& name) {
+    const qsizetype nul = name.indexOf(QChar(0));
+    if (nul >= 0)
+        name.truncate(nul);
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/');
+}
+
+bool parseSize(QStringView digits, qint64* size, Fault* fault) {
+    bool ok = false;
+    *size = digits.toLongLong(&ok);
+    if (!ok || *size < 0) {
+        *fault = Fault::SizeOverflow;
+        return false;
+    }
+    return true;
 }
 
 // "YYYYMMDDHHMMSS[.sss]", always UTC.
@@ -47,7 +79,8 @@ void setKind(clsDirectoryItem& item, bool directory, bool readOnly) {
     item.Normal = !directory && !readOnly;
 }
 
-std::optional<clsDirectoryItem> parseUnix(const QString& line, const QDateTime& nowUtc) {
+std::optional<clsDirectoryItem> parseUnix(const QString& line, const QDateTime& nowUtc, const ToLocal& toLocal,
+                                          Fault* fault) {
     // type+permissions, links, owner, [group], size, month, day, "HH:MM" or year, name
     static const QRegularExpression re(QStringLiteral(
         R"(^([-dlbcps])([-rwxsStTl]{9})\S*\s+\d+\s+\S+(?:\s+\S+)?\s+(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4}) (.+)$)"));
@@ -66,11 +99,14 @@ std::optional<clsDirectoryItem> parseUnix(const QString& line, const QDateTime& 
         if (arrow > 0)
             name.truncate(arrow);
     }
-    if (name == u"." || name == u"..")
+    if (!usableName(name))
         return std::nullopt;
     item.Filename = name;
     const bool directory = type == u'd';
-    item.FileSize = directory ? 0 : m.capturedView(3).toLongLong();
+    if (!parseSize(m.capturedView(3), &item.FileSize, fault))
+        return std::nullopt;
+    if (directory)
+        item.FileSize = 0;
     setKind(item, directory, m.capturedView(2).at(1) != u'w');
 
     const int day = m.capturedView(5).toInt();
@@ -84,11 +120,11 @@ std::optional<clsDirectoryItem> parseUnix(const QString& line, const QDateTime& 
     } else {
         t = QDateTime(QDate(yearOrTime.toInt(), month, day), QTime(0, 0), Qt::UTC);
     }
-    setTimes(item, t, {});
+    setTimes(item, t, {}, toLocal);
     return item;
 }
 
-std::optional<clsDirectoryItem> parseDos(const QString& line) {
+std::optional<clsDirectoryItem> parseDos(const QString& line, const ToLocal& toLocal, Fault* fault) {
     // "01-31-24  02:05PM       <DIR>          name" or "... 1234 name"
     static const QRegularExpression re(
         QStringLiteral(R"(^(\d{2})-(\d{2})-(\d{2}|\d{4})\s+(\d{1,2}):(\d{2})\s*([AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
@@ -107,21 +143,20 @@ std::optional<clsDirectoryItem> parseDos(const QString& line) {
 
     clsDirectoryItem item;
     item.Filename = m.captured(8);
-    if (item.Filename == u"." || item.Filename == u"..")
+    if (!usableName(item.Filename))
         return std::nullopt;
     const bool directory = m.capturedView(7) == u"<DIR>";
-    item.FileSize = directory ? 0 : m.capturedView(7).toLongLong();
+    if (!directory && !parseSize(m.capturedView(7), &item.FileSize, fault))
+        return std::nullopt;
     setKind(item, directory, false);
     setTimes(item,
              QDateTime(QDate(year, m.capturedView(1).toInt(), m.capturedView(2).toInt()),
                        QTime(hour, m.capturedView(5).toInt()), Qt::UTC),
-             {});
+             {}, toLocal);
     return item;
 }
 
-} // namespace
-
-std::optional<clsDirectoryItem> parseMlsdLine(const QString& line) {
+std::optional<clsDirectoryItem> parseMlsd(const QString& line, const ToLocal& toLocal, Fault* fault) {
     const qsizetype space = line.indexOf(u' ');
     if (space < 0 || space + 1 >= line.size())
         return std::nullopt;
@@ -140,9 +175,10 @@ std::optional<clsDirectoryItem> parseMlsdLine(const QString& line) {
         const QString value = fact.mid(eq + 1);
         if (key == u"type")
             type = value.toLower();
-        else if (key == u"size")
-            item.FileSize = value.toLongLong();
-        else if (key == u"modify")
+        else if (key == u"size") {
+            if (!parseSize(value, &item.FileSize, fault))
+                return std::nullopt;
+        } else if (key == u"modify")
             modified = parseMlsdTime(value);
         else if (key == u"create")
             created = parseMlsdTime(value);
@@ -151,7 +187,7 @@ std::optional<clsDirectoryItem> parseMlsdLine(const QString& line) {
             hasPerm = true;
         }
     }
-    if (type == u"cdir" || type == u"pdir" || item.Filename == u"." || item.Filename == u"..")
+    if (type == u"cdir" || type == u"pdir" || !usableName(item.Filename))
         return std::nullopt;
     const bool directory = type == u"dir";
     if (directory)
@@ -159,14 +195,29 @@ std::optional<clsDirectoryItem> parseMlsdLine(const QString& line) {
     // Only "w" lets a file be written over; "a" (append only) leaves it as read-only as
     // the same file's LIST line would show it.
     setKind(item, directory, hasPerm && !perm.contains(u'w', Qt::CaseInsensitive));
-    setTimes(item, modified, created);
+    setTimes(item, modified, created, toLocal);
     return item;
 }
 
-std::optional<clsDirectoryItem> parseListLine(const QString& line, const QDateTime& nowUtc) {
-    if (auto item = parseUnix(line, nowUtc))
+std::optional<clsDirectoryItem> parseList(const QString& line, const QDateTime& nowUtc, const ToLocal& toLocal,
+                                          Fault* fault) {
+    if (auto item = parseUnix(line, nowUtc, toLocal, fault))
         return item;
-    return parseDos(line);
+    if (*fault != Fault::None)
+        return std::nullopt;
+    return parseDos(line, toLocal, fault);
+}
+
+} // namespace
+
+std::optional<clsDirectoryItem> parseMlsdLine(const QString& line) {
+    Fault fault = Fault::None;
+    return parseMlsd(line, plainLocal, &fault);
+}
+
+std::optional<clsDirectoryItem> parseListLine(const QString& line, const QDateTime& nowUtc) {
+    Fault fault = Fault::None;
+    return parseList(line, nowUtc, plainLocal, &fault);
 }
 
 QStringList lines(const QByteArray& listing) {
@@ -178,6 +229,75 @@ QStringList lines(const QByteArray& listing) {
             out.append(QString::fromUtf8(raw));
     }
     return out;
+}
+
+ListingReader::ListingReader(bool mlsd, const QDateTime& nowUtc, qint64 maxBytes, int maxEntries)
+    : m_mlsd(mlsd), m_nowUtc(nowUtc), m_maxBytes(maxBytes), m_maxEntries(maxEntries) {}
+
+bool ListingReader::fail(const QString& error) {
+    if (m_error.isEmpty())
+        m_error = error;
+    m_entries.clear();
+    m_partial.clear();
+    return false;
+}
+
+bool ListingReader::feed(const char* data, qsizetype size) {
+    if (!m_error.isEmpty())
+        return false;
+    m_bytes += size;
+    if (m_bytes > m_maxBytes)
+        return fail(QStringLiteral("The folder listing is longer than %1 bytes").arg(m_maxBytes));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] != '\n')
+            continue;
+        m_partial.append(data + start, i - start);
+        start = i + 1;
+        if (!takeLine(std::exchange(m_partial, QByteArray())))
+            return false;
+    }
+    m_partial.append(data + start, size - start);
+    return true;
+}
+
+bool ListingReader::finish() {
+    if (!m_error.isEmpty())
+        return false;
+    return takeLine(std::exchange(m_partial, QByteArray()));
+}
+
+bool ListingReader::takeLine(QByteArray raw) {
+    while (raw.endsWith('\r'))
+        raw.chop(1);
+    if (raw.isEmpty())
+        return true;
+    const QString line = QString::fromUtf8(raw);
+    // Most entries of a listing share a few days; the time zone is asked once per day, and
+    // per line only on a day the offset changes.
+    const ToLocal toLocal = [this](const QDateTime& utc) {
+        const qint64 day = utc.date().toJulianDay();
+        auto it = m_offsets.constFind(day);
+        if (it == m_offsets.cend()) {
+            const QDateTime start(utc.date(), QTime(0, 0), Qt::UTC);
+            const int first = start.toLocalTime().offsetFromUtc();
+            const int last = start.addSecs(86399).toLocalTime().offsetFromUtc();
+            it = m_offsets.insert(day, first == last ? first : std::numeric_limits<int>::min());
+        }
+        if (*it == std::numeric_limits<int>::min())
+            return utc.toLocalTime();
+        return utc.toOffsetFromUtc(*it);
+    };
+    Fault fault = Fault::None;
+    auto item = m_mlsd ? parseMlsd(line, toLocal, &fault) : parseList(line, m_nowUtc, toLocal, &fault);
+    if (fault == Fault::SizeOverflow)
+        return fail(QStringLiteral("The folder listing gives a size that is not one: %1").arg(line.left(200)));
+    if (!item)
+        return true;
+    if (m_entries.size() >= m_maxEntries)
+        return fail(QStringLiteral("The folder listing holds more than %1 entries").arg(m_maxEntries));
+    m_entries.append(*item);
+    return true;
 }
 
 } // namespace ListingParser

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <optional>
 
 namespace ListingParser {
@@ -20,5 +21,40 @@ FERROLINK_EXPORT std::optional<clsDirectoryItem> parseListLine(const QString& li
 
 // Splits a listing into lines, decoding UTF-8.
 FERROLINK_EXPORT QStringList lines(const QByteArray& listing);
+
+// Entry names: cut at the first NUL; none that is empty, "." or "..", or holds a "/", since a
+// caller would take it for another folder. A size too large for 64 bits makes the line fail.
+
+// A listing parsed as it arrives, so only one line is held at a time. Past maxBytes of
+// listing or maxEntries entries, or at a line whose size does not fit, it stops: feed
+// returns false, error() says why, and the entries read so far are dropped. Local times
+// are worked out once per distinct day of the listing, not per line.
+class FERROLINK_EXPORT ListingReader {
+public:
+    static constexpr qint64 DefaultMaxBytes = 16 * 1024 * 1024;
+    static constexpr int DefaultMaxEntries = 100000;
+
+    ListingReader(bool mlsd, const QDateTime& nowUtc, qint64 maxBytes = DefaultMaxBytes,
+                  int maxEntries = DefaultMaxEntries);
+    bool feed(const char* data, qsizetype size);
+    // The last line, when it has no line end; false when the listing failed.
+    bool finish();
+    const QList<clsDirectoryItem>& entries() const { return m_entries; }
+    const QString& error() const { return m_error; }
+
+private:
+    bool takeLine(QByteArray line);
+    bool fail(const QString& error);
+
+    bool m_mlsd;
+    QDateTime m_nowUtc;
+    qint64 m_maxBytes;
+    int m_maxEntries;
+    qint64 m_bytes = 0;
+    QByteArray m_partial;
+    QList<clsDirectoryItem> m_entries;
+    QString m_error;
+    QHash<qint64, int> m_offsets; // UTC day (Julian) -> offset of local time, the whole day
+};
 
 } // namespace ListingParser

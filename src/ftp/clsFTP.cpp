@@ -109,17 +109,21 @@ public:
 
     // The entries of one remote folder; false (result in *r) when the server refused.
     bool fetch(const QString& folder, QList<clsDirectoryItem>* entries, CurlFtp::Result* r) {
-        QByteArray listing;
         const bool mlsd = conn->offersMlsd();
-        *r = conn->list(folder, mlsd, &listing);
+        ListingParser::ListingReader reader(mlsd, QDateTime::currentDateTimeUtc(), q->m_maxListingBytes,
+                                            q->m_maxListingEntries);
+        *r = conn->list(folder, mlsd, CurlFtp::Sink([&reader](const char* data, size_t size) {
+                            return reader.feed(data, qsizetype(size));
+                        }));
+        if (r->ok() && !reader.finish())
+            r->code = CURLE_WRITE_ERROR;
+        if (!reader.error().isEmpty()) {
+            r->error = reader.error();
+            r->replyCode = 0; // the listing's fault, not the server's last words
+        }
         if (!r->ok())
             return false;
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (const QString& line : ListingParser::lines(listing)) {
-            auto item = mlsd ? ListingParser::parseMlsdLine(line) : ListingParser::parseListLine(line, now);
-            if (item)
-                entries->append(*item);
-        }
+        *entries = reader.entries();
         return true;
     }
 

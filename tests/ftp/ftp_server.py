@@ -114,6 +114,16 @@ def make_handler(base, with_mlsd):
     class Handler(base):
         abstracted_fs = Fs
 
+        # Answers to SIZE that are no size, for the files of these names.
+        BAD_SIZES = {"minus.bin": "213 -5", "word.bin": "213 twelve", "huge.bin": "213 99999999999999999999"}
+
+        def ftp_SIZE(self, path):
+            reply = self.BAD_SIZES.get(os.path.basename(path))
+            if reply:
+                self.respond(reply)
+                return
+            return super().ftp_SIZE(path)
+
         def on_connect(self):
             print("OPEN", flush=True)
 

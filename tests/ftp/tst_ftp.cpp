@@ -513,6 +513,10 @@ void TestFtp::remoteFileSize_data() {
     QTest::newRow("absolute") << "/sub/b.bin" << qint64(300) << "";
     QTest::newRow("missing") << "nothing.txt" << qint64(-1) << "550 ";
     QTest::newRow("a folder") << "sub" << qint64(-1) << "550 ";
+    // The test server answers SIZE for these names with something that is no size.
+    QTest::newRow("size below zero") << "minus.bin" << qint64(-2) << "The server's answer to SIZE is not a size";
+    QTest::newRow("size in words") << "word.bin" << qint64(-2) << "The server's answer to SIZE is not a size";
+    QTest::newRow("size past 64 bits") << "huge.bin" << qint64(-2) << "The server's answer to SIZE is not a size";
 }
 
 void TestFtp::remoteFileSize() {

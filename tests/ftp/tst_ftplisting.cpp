@@ -1,6 +1,8 @@
 #include "ListingParser.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <ctime>
 
 // Listing lines as servers send them, read into entries.
 class TestFtpListing : public QObject {
@@ -9,6 +11,9 @@ private slots:
     void readsListingLines_data();
     void readsListingLines();
     void creationTimeComesFromItsOwnFact();
+    void readerStreamsWithinLimits_data();
+    void readerStreamsWithinLimits();
+    void readerLocalTimesMatchPerLineConversion();
 };
 
 void TestFtpListing::readsListingLines_data() {
@@ -67,6 +72,14 @@ void TestFtpListing::readsListingLines_data() {
     none("unix total line", false, "total 12");
     none("unix dot", false, "drwxr-xr-x 2 o g 4096 Mar 10 14:05 .");
     none("unix dot dot", false, "drwxr-xr-x 2 o g 4096 Mar 10 14:05 ..");
+    // A name with a folder part would send a caller into another folder.
+    none("unix name with a slash", false, "-rw-r--r-- 1 o g 5 Mar 10 14:05 ../etc/passwd");
+    none("mlsd name with a slash", true, "type=file;size=1; sub/x.txt");
+    none("mlsd dot dot as a file", true, "type=file;size=1; ..");
+    none("dos name with a slash", false, "03-10-24  12:15AM  5 a/b.txt");
+    // A size past 64 bits is a broken listing, never a file of 0 bytes.
+    none("mlsd size past 64 bits", true, "type=file;size=99999999999999999999; big.bin");
+    none("unix size past 64 bits", false, "-rw-r--r-- 1 o g 99999999999999999999 Mar 10 14:05 big.bin");
 
     row("dos folder", false, "03-10-24  02:05PM       <DIR>          Pub", "Pub", 0, true, false,
         "2024-03-10 14:05:00");
@@ -108,6 +121,83 @@ void TestFtpListing::creationTimeComesFromItsOwnFact() {
     QVERIFY(item);
     QCOMPARE(item->CreationTime, QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC));
     QCOMPARE(item->LastWriteTime, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+}
+
+void TestFtpListing::readerStreamsWithinLimits_data() {
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<int>("maxEntries");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("error"); // how it begins; empty: none
+
+    const QByteArray three("type=file;size=1; a\r\ntype=file;size=2; b\r\ntype=file;size=3; c\r\n");
+    QTest::newRow("whole, last line without its end")
+        << QByteArray("type=file;size=1; a.txt\r\ntype=dir; pub\ntype=file;size=4; last") << qint64(1000) << 10
+        << QStringList{"a.txt", "pub", "last"} << QString();
+    QTest::newRow("NUL cuts a name; slashes and dots are skipped")
+        << QByteArray("type=file;size=2; b\0.exe\r\ntype=file;size=3; c/d\r\ntype=file;size=3; ..\r\n", 71)
+        << qint64(1000) << 10 << QStringList{"b"} << QString();
+    QTest::newRow("exactly at both limits")
+        << three << qint64(three.size()) << 3 << QStringList{"a", "b", "c"} << QString();
+    QTest::newRow("one byte past the limit")
+        << three << qint64(three.size() - 1) << 3 << QStringList() << QStringLiteral("The folder listing is longer");
+    QTest::newRow("one entry past the limit")
+        << three << qint64(1000) << 2 << QStringList() << QStringLiteral("The folder listing holds more than 2");
+    QTest::newRow("a size past 64 bits fails it")
+        << QByteArray("type=file;size=1; a\r\ntype=file;size=99999999999999999999; b\r\n") << qint64(1000) << 10
+        << QStringList() << QStringLiteral("The folder listing gives a size");
+}
+
+void TestFtpListing::readerStreamsWithinLimits() {
+    QFETCH(QByteArray, listing);
+    QFETCH(qint64, maxBytes);
+    QFETCH(int, maxEntries);
+    QFETCH(QStringList, names);
+    QFETCH(QString, error);
+    // Chunks of every size from 1 to 8 bytes, so lines and CR LF pairs are split everywhere.
+    for (int chunk = 1; chunk <= 8; ++chunk) {
+        ListingParser::ListingReader reader(true, QDateTime::currentDateTimeUtc(), maxBytes, maxEntries);
+        bool ok = true;
+        for (qsizetype at = 0; ok && at < listing.size(); at += chunk)
+            ok = reader.feed(listing.constData() + at, qMin<qsizetype>(chunk, listing.size() - at));
+        ok = ok && reader.finish();
+        QCOMPARE(ok, error.isEmpty());
+        QVERIFY2(reader.error().startsWith(error), qPrintable(reader.error()));
+        QStringList got;
+        for (const clsDirectoryItem& item : reader.entries())
+            got << item.Filename;
+        QCOMPARE(got, names);
+    }
+}
+
+void TestFtpListing::readerLocalTimesMatchPerLineConversion() {
+    // A zone with a change of offset inside the listing's days.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const auto restore = qScopeGuard([&] {
+        oldTz.isNull() ? qunsetenv("TZ") : qputenv("TZ", oldTz);
+        ::tzset();
+    });
+    const QStringList lines{"type=file;modify=20240331003000; before", "type=file;modify=20240331013000; after",
+                            "type=file;modify=20240330120000; day before", "type=file;modify=20240701120000; summer",
+                            "type=file;modify=20241231235959; winter"};
+    ListingParser::ListingReader reader(true, QDateTime::currentDateTimeUtc());
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toUtf8() + "\r\n";
+        QVERIFY(reader.feed(bytes.constData(), bytes.size()));
+    }
+    QVERIFY(reader.finish());
+    QCOMPARE(reader.entries().size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto one = ListingParser::parseMlsdLine(lines[i]);
+        const QDateTime streamed = reader.entries()[i].LastWriteTime;
+        QCOMPARE(streamed, one->LastWriteTime);
+        // The same wall-clock time, as a caller shows it.
+        QCOMPARE(streamed.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t")).left(19),
+                 one->LastWriteTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QCOMPARE(streamed.offsetFromUtc(), one->LastWriteTime.offsetFromUtc());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFtpListing)

@@ -41,6 +41,8 @@ class FERROLINK_EXPORT clsFTP : public QObject {
     Q_PROPERTY(bool ShowDialog READ ShowDialog WRITE setShowDialog)
     Q_PROPERTY(bool RequireTLS READ RequireTLS WRITE setRequireTLS)
     Q_PROPERTY(QString CACertificates READ CACertificates WRITE setCACertificates)
+    Q_PROPERTY(qint64 MaxListingBytes READ MaxListingBytes WRITE setMaxListingBytes)
+    Q_PROPERTY(int MaxListingEntries READ MaxListingEntries WRITE setMaxListingEntries)
 
 public:
     enum tv_TransferType { tv_Unknown = 0, tv_ASCII = 1, tv_Binary = 2 };
@@ -97,6 +99,12 @@ public:
     // A PEM file of the certificate authorities to trust; empty: the system's own.
     QString CACertificates() const { return m_caCertificates; }
     void setCACertificates(const QString& path) { m_caCertificates = path; }
+    // A folder listing longer than this, or with more entries, fails with FTPError and
+    // gives no entries: a server cannot make the caller hold an endless listing.
+    qint64 MaxListingBytes() const { return m_maxListingBytes; }
+    void setMaxListingBytes(qint64 bytes) { m_maxListingBytes = bytes; }
+    int MaxListingEntries() const { return m_maxListingEntries; }
+    void setMaxListingEntries(int entries) { m_maxListingEntries = entries; }
 
     // Lists the entries of the current remote folder that match sFilter ("*" and "?" as
     // wildcards; empty, "*" and "*.*" match all). A leading folder part ("pub/*.zip")
@@ -153,6 +161,8 @@ private:
     bool m_showDialog = false;
     bool m_requireTls = false;
     QString m_caCertificates;
+    qint64 m_maxListingBytes = 16 * 1024 * 1024;
+    int m_maxListingEntries = 100000;
 
     std::unique_ptr<Private> d;
 };
