@@ -175,6 +175,11 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         Files::makePrivate(s.DataFolder);
         Files::makePrivate(s.db.filePath());
         Schema::upgrade(s.db);
+        try {
+            Schema::refreshFoldedNames(s.db);
+        } catch (const AppError&) {
+            // A folder that cannot be written, or a lock held elsewhere: the first save says so.
+        }
         Startup::LoadPreferences(s);
         if (s.PrefPassProtect == 1)
             frmPassword::Login(s, s.ProgramPassword);

@@ -34,9 +34,19 @@ void caseFold(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 // A write the folder or file refuses names the data folder; one on a file a restore replaced
 // says so. Everything else as toAppError has it.
-AppError failure(const QSqlError& error, const QString& context, const QString& databaseFile) {
+sqlite3* nativeHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    return handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
+}
+
+AppError failure(const QSqlError& error, const QString& context, const QSqlDatabase& db) {
+    const QString databaseFile = db.databaseName();
     bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric);
+    int code = error.nativeErrorCode().toInt(&numeric);
+    // The extended code tells a replaced file from a read-only one; the driver may give the plain one.
+    if (sqlite3* native = numeric ? nativeHandle(db) : nullptr;
+        native && (sqlite3_extended_errcode(native) & 0xff) == code)
+        code = sqlite3_extended_errcode(native);
     // SQLITE_READONLY_DBMOVED: the file this connection opened was renamed over by a restore.
     if (numeric && code == 1032)
         return AppError(ErrorNumber::DatabaseReplaced,
@@ -113,15 +123,18 @@ void Database::create(const QString& filePath) {
 
 void Database::configure() {
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-    // The triggers that keep the folded name columns in step call it.
-    const QVariant handle = connection().driver()->handle();
-    if (auto* native = handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr)
+    // For bringing the case-folded name columns in step in SQL.
+    if (sqlite3* native = nativeHandle(connection()))
         sqlite3_create_function(native, "casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseFold, nullptr,
                                 nullptr);
 }
 
 void Database::useRollbackJournal() {
     // WAL does not work on network folders.
+    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    // A journal a killed writer left with nothing to roll back stays beside the file; leaving
+    // PERSIST for DELETE removes it, once SQLite has made sure nobody else is writing.
+    exec(QStringLiteral("PRAGMA journal_mode=PERSIST"));
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
 }
 
@@ -151,11 +164,11 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw failure(query.lastError(), sql, m_filePath);
+        throw failure(query.lastError(), sql, connection());
     for (const QVariant& v : values)
         query.addBindValue(v);
     if (!query.exec())
-        throw failure(query.lastError(), sql, m_filePath);
+        throw failure(query.lastError(), sql, connection());
     return query;
 }
 
@@ -184,7 +197,7 @@ QVariant Database::keptScalar(const QString& sql) {
         QSqlQuery query(connection());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw failure(query.lastError(), sql, m_filePath);
+            throw failure(query.lastError(), sql, connection());
         kept = m_kept.insert(sql, query);
     }
     QSqlQuery& query = *kept;
@@ -196,7 +209,7 @@ QVariant Database::keptScalar(const QString& sql) {
     // workstation could then commit.
     query.finish();
     if (error.isValid())
-        throw failure(error, sql, m_filePath);
+        throw failure(error, sql, connection());
     return value;
 }
 
@@ -211,14 +224,14 @@ void Database::begin(bool immediate) {
         return;
     }
     if (!connection().transaction())
-        throw failure(connection().lastError(), QStringLiteral("BEGIN"), m_filePath);
+        throw failure(connection().lastError(), QStringLiteral("BEGIN"), connection());
 }
 
 void Database::commit() {
     if (!connection().commit()) {
         const QSqlError error = connection().lastError();
         connection().rollback();
-        throw failure(error, QStringLiteral("COMMIT"), m_filePath);
+        throw failure(error, QStringLiteral("COMMIT"), connection());
     }
 }
 

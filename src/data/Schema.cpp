@@ -249,8 +249,9 @@ void rebuildPatientTable(Database& db) {
 }
 
 // Name searches ignore letter case in every language: each searched name column has a copy
-// folded by Qt (the casefold() function every connection registers), indexed and kept in
-// step by triggers, so that no writer can forget it.
+// folded by Qt, indexed, which every writer of this program sets with the name. Triggers
+// could not do it: a connection without the casefold() function (an older version, a tool)
+// could then write no name at all.
 struct FoldedName {
     const char* table;
     const char* column;
@@ -265,7 +266,6 @@ const FoldedName kFoldedNames[] = {
 void addFoldedNames(Database& db) {
     for (const FoldedName& f : kFoldedNames) {
         const QString table = QLatin1String(f.table);
-        const QString column = QLatin1String(f.column);
         const QString folded = QLatin1String(f.folded);
         const QString present =
             QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name = '%2' COLLATE NOCASE")
@@ -273,15 +273,8 @@ void addFoldedNames(Database& db) {
         if (db.scalar(present).toInt() == 0)
             db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, folded));
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1(%2)").arg(table, folded));
-        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_%2_insert AFTER INSERT ON %1 BEGIN UPDATE %1 SET "
-                               "%2 = casefold(NEW.%3) WHERE rowid = NEW.rowid; END")
-                    .arg(table, folded, column));
-        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_%2_update AFTER UPDATE OF %3, %2 ON %1 BEGIN UPDATE %1 "
-                               "SET %2 = casefold(NEW.%3) WHERE rowid = NEW.rowid; END")
-                    .arg(table, folded, column));
-        db.exec(
-            QStringLiteral("UPDATE %1 SET %2 = casefold(%3) WHERE %2 IS NOT casefold(%3)").arg(table, folded, column));
     }
+    Schema::refreshFoldedNames(db);
 }
 
 // PRAGMA foreign_keys is ignored inside a transaction, so it is switched around one.
@@ -329,6 +322,13 @@ bool addedByUpgrade(const QString& table, const QString& column) {
     static const QSet<QString> added{QStringLiteral("proginfo.cataloguestamp"), QStringLiteral("ptdata.ptnamefold"),
                                      QStringLiteral("vitamins.vitfold"), QStringLiteral("protocols.protocolnamefold")};
     return added.contains(table + u'.' + column);
+}
+
+void refreshFoldedNames(Database& db) {
+    // casefold() is Qt's folding, registered on every connection this program opens.
+    for (const FoldedName& f : kFoldedNames)
+        db.exec(QStringLiteral("UPDATE %1 SET %3 = casefold(%2) WHERE %3 IS NOT casefold(%2)")
+                    .arg(QLatin1String(f.table), QLatin1String(f.column), QLatin1String(f.folded)));
 }
 
 void create(Database& db) {

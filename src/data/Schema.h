@@ -19,6 +19,10 @@ bool holdsPermanentTables(const QStringList& tableNames);
 // older version's file may lack it.
 bool addedByUpgrade(const QString& table, const QString& column);
 
+// Brings the case-folded copies of the searched names in step with the names, for rows some
+// other writer (an older version, a tool, an import) left without them.
+void refreshFoldedNames(Database& db);
+
 // Creates every permanent and work table in an empty database.
 void create(Database& db);
 // Brings an older database up to CurrentVersion; does nothing when it is current. A file

@@ -56,17 +56,17 @@ QVariantList fieldsOf(const PatientRecord& p) {
 namespace Patients {
 
 int AddPatient(Database& db, const PatientRecord& patient) {
-    const QSqlQuery q = db.exec(
-        QStringLiteral("INSERT INTO ptdata (ptname, ptphone, ptSex, ptAgeRef, ptVegetarian) VALUES (?, ?, ?, ?, ?)"),
-        fieldsOf(patient));
+    const QSqlQuery q = db.exec(QStringLiteral("INSERT INTO ptdata (ptname, ptphone, ptSex, ptAgeRef, ptVegetarian, "
+                                               "ptnamefold) VALUES (?, ?, ?, ?, ?, ?)"),
+                                fieldsOf(patient) << SearchText::folded(patient.ptname));
     return static_cast<int>(db.lastInsertId(q));
 }
 
 void UpdatePatient(Database& db, const PatientRecord& patient) {
     QVariantList values = fieldsOf(patient);
-    values << patient.ptsysid;
+    values << SearchText::folded(patient.ptname) << patient.ptsysid;
     const QSqlQuery q = db.exec(QStringLiteral("UPDATE ptdata SET ptname = ?, ptphone = ?, ptSex = ?, ptAgeRef = ?, "
-                                               "ptVegetarian = ? WHERE ptsysid = ?"),
+                                               "ptVegetarian = ?, ptnamefold = ? WHERE ptsysid = ?"),
                                 values);
     if (q.numRowsAffected() < 1)
         throw noCurrentRecord();

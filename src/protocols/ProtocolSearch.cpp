@@ -103,17 +103,17 @@ std::optional<ProtocolRow> Read(Database& db, int id) {
 
 int Add(Database& db, const ProtocolRow& protocol) {
     const QSqlQuery q = db.exec(QStringLiteral("INSERT INTO Protocols (ProtocolName, ProtocolVits, ProtocolHits, "
-                                               "Add_Comments, Alert, AlertText, HasChanged) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, 1)"),
-                                written(protocol));
+                                               "Add_Comments, Alert, AlertText, HasChanged, ProtocolNamefold) "
+                                               "VALUES (?, ?, ?, ?, ?, ?, 1, ?)"),
+                                written(protocol) << SearchText::folded(protocol.ProtocolName));
     return static_cast<int>(db.lastInsertId(q));
 }
 
 void Update(Database& db, const ProtocolRow& protocol) {
     const QSqlQuery q = db.exec(QStringLiteral("UPDATE Protocols SET ProtocolName = ?, ProtocolVits = ?, "
                                                "ProtocolHits = ?, Add_Comments = ?, Alert = ?, AlertText = ?, "
-                                               "HasChanged = 1 WHERE ID = ?"),
-                                written(protocol) << protocol.ID);
+                                               "HasChanged = 1, ProtocolNamefold = ? WHERE ID = ?"),
+                                written(protocol) << SearchText::folded(protocol.ProtocolName) << protocol.ID);
     if (q.numRowsAffected() < 1)
         throw noCurrentRecord();
 }

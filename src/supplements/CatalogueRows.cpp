@@ -159,9 +159,9 @@ QVariantList writtenValues(const CatalogueProduct& p) {
 } // namespace
 
 int AddCatalogueRow(Database& db, const CatalogueProduct& product) {
-    const QSqlQuery q = db.exec(QStringLiteral("INSERT INTO Vitamins (%1) VALUES (%2)")
-                                    .arg(kWritten, QStringLiteral("?, ").repeated(23) + QStringLiteral("?")),
-                                writtenValues(product));
+    const QSqlQuery q = db.exec(QStringLiteral("INSERT INTO Vitamins (%1, Vitfold) VALUES (%2)")
+                                    .arg(kWritten, QStringLiteral("?, ").repeated(24) + QStringLiteral("?")),
+                                writtenValues(product) << SearchText::folded(product.Vit));
     return static_cast<int>(db.lastInsertId(q));
 }
 
@@ -169,8 +169,9 @@ void UpdateCatalogueRow(Database& db, const CatalogueProduct& product) {
     QString assignments = kWritten;
     assignments.replace(QStringLiteral(", "), QStringLiteral(" = ?, "));
     QVariantList values = writtenValues(product);
-    values << product.VitID;
-    const QSqlQuery q = db.exec(QStringLiteral("UPDATE Vitamins SET %1 = ? WHERE VitID = ?").arg(assignments), values);
+    values << SearchText::folded(product.Vit) << product.VitID;
+    const QSqlQuery q =
+        db.exec(QStringLiteral("UPDATE Vitamins SET %1 = ?, Vitfold = ? WHERE VitID = ?").arg(assignments), values);
     if (q.numRowsAffected() != 1)
         throw noCurrentRecord();
 }

@@ -143,9 +143,7 @@ void TestReliability::restoreRefusesForeignShapes() {
     QFETCH(QStringList, statements);
     TestEnv env;
     QTemporaryDir offered;
-    const QString file =
-        backupWith(env, offered.path(),
-                   statements.replace(QLatin1String("; END"), QLatin1String("\x01 END")).replace(QChar(1), u';'));
+    const QString file = backupWith(env, offered.path(), statements);
     const QByteArray before = fileBytes(env.dbPath());
     env.messages.answers << Messages::Answer::Yes;
     env.messages.filePicks << file;
@@ -259,9 +257,9 @@ QStringList names(const PatientList& list) {
 void TestReliability::nameSearchesFoldCaseInEveryLanguage_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("patients"); // what the "Like" search finds
-    QTest::newRow("Danish, lower case finds capitals") << "ærø" << QStringList{"Ærø Hansen", "Anna ÆRØ"};
+    QTest::newRow("Danish, lower case finds capitals") << "ærø" << QStringList{"Anna ÆRØ", "Ærø Hansen"};
     QTest::newRow("Greek") << "σοφία" << QStringList{"ΣΟΦΊΑ Papadaki"};
-    QTest::newRow("NUL dropped") << QStringLiteral("æ%1rø").arg(QChar(0)) << QStringList{"Ærø Hansen", "Anna ÆRØ"};
+    QTest::newRow("NUL dropped") << QStringLiteral("æ%1rø").arg(QChar(0)) << QStringList{"Anna ÆRØ", "Ærø Hansen"};
     QTest::newRow("LIKE wildcards are plain text") << "%" << QStringList();
     QTest::newRow("past 100 characters, cut") << QStringLiteral("ærø") + QString(200, u'x') << QStringList();
     // Thousands of wildcard-like characters: SQLite would call the pattern too complex.
@@ -277,8 +275,6 @@ void TestReliability::nameSearchesFoldCaseInEveryLanguage() {
         p.ptname = QString::fromUtf8(name);
         Patients::AddPatient(env.db, p);
     }
-    // Kept in step on a rename as well.
-    env.db.exec(QStringLiteral("UPDATE ptdata SET ptname = 'Ærø Hansen' WHERE ptname = 'Ærø Hansen'"));
     QCOMPARE(names(Patients::LikeSearch(env.db, typed)), patients);
     QVERIFY(SearchText::clean(typed).size() <= SearchText::MaxLength);
 
@@ -297,15 +293,23 @@ void TestReliability::olderFileGetsFoldedNamesOnUpgrade() {
     Patients::AddPatient(env.db, p);
     // The file as the version before had it: no folded columns, no triggers keeping them.
     for (const char* sql :
-         {"DROP TRIGGER ptdata_ptnamefold_insert", "DROP TRIGGER ptdata_ptnamefold_update",
-          "DROP INDEX ptdata_ptnamefold", "ALTER TABLE ptdata DROP COLUMN ptnamefold", "PRAGMA user_version=4"})
+         {"DROP INDEX ptdata_ptnamefold", "ALTER TABLE ptdata DROP COLUMN ptnamefold", "PRAGMA user_version=4"})
         env.db.exec(QString::fromLatin1(sql));
     Schema::upgrade(env.db);
     QCOMPARE(env.db.userVersion(), Schema::CurrentVersion);
     QCOMPARE(names(Patients::LikeSearch(env.db, QStringLiteral("ærø"))), QStringList{"Ærø Hansen"});
     p.ptname = QStringLiteral("ØSTER");
-    Patients::AddPatient(env.db, p);
+    p.ptsysid = Patients::AddPatient(env.db, p);
     QCOMPARE(names(Patients::LastNameSearch(env.db, QStringLiteral("øster"))), QStringList{"ØSTER"});
+    // Kept in step on a rename.
+    p.ptname = QStringLiteral("ÅSE");
+    Patients::UpdatePatient(env.db, p);
+    QCOMPARE(names(Patients::LikeSearch(env.db, QStringLiteral("åse"))), QStringList{"ÅSE"});
+    QCOMPARE(names(Patients::LikeSearch(env.db, QStringLiteral("øster"))), QStringList());
+    // A row some other writer left without its folded copy is brought in step.
+    env.db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('ÉMILE')"));
+    Schema::refreshFoldedNames(env.db);
+    QCOMPARE(names(Patients::LikeSearch(env.db, QStringLiteral("émile"))), QStringList{"ÉMILE"});
 }
 
 QTEST_GUILESS_MAIN(TestReliability)
