@@ -273,20 +273,14 @@ bool ListingReader::takeLine(QByteArray raw) {
     if (raw.isEmpty())
         return true;
     const QString line = QString::fromUtf8(raw);
-    // Most entries of a listing share a few days; the time zone is asked once per day, and
-    // per line only on a day the offset changes.
+    // Entries share their times (a day, a minute) far more often than not, and each time zone
+    // look-up costs more than the rest of the line.
     const ToLocal toLocal = [this](const QDateTime& utc) {
-        const qint64 day = utc.date().toJulianDay();
-        auto it = m_offsets.constFind(day);
-        if (it == m_offsets.cend()) {
-            const QDateTime start(utc.date(), QTime(0, 0), Qt::UTC);
-            const int first = start.toLocalTime().offsetFromUtc();
-            const int last = start.addSecs(86399).toLocalTime().offsetFromUtc();
-            it = m_offsets.insert(day, first == last ? first : std::numeric_limits<int>::min());
-        }
-        if (*it == std::numeric_limits<int>::min())
-            return utc.toLocalTime();
-        return utc.toOffsetFromUtc(*it);
+        const qint64 key = utc.toMSecsSinceEpoch();
+        auto it = m_local.constFind(key);
+        if (it == m_local.cend())
+            it = m_local.insert(key, utc.toLocalTime());
+        return *it;
     };
     Fault fault = Fault::None;
     auto item = m_mlsd ? parseMlsd(line, toLocal, &fault) : parseList(line, m_nowUtc, toLocal, &fault);

@@ -28,7 +28,7 @@ FERROLINK_EXPORT QStringList lines(const QByteArray& listing);
 // A listing parsed as it arrives, so only one line is held at a time. Past maxBytes of
 // listing or maxEntries entries, or at a line whose size does not fit, it stops: feed
 // returns false, error() says why, and the entries read so far are dropped. Local times
-// are worked out once per distinct day of the listing, not per line.
+// are worked out once per distinct time of the listing, not per line.
 class FERROLINK_EXPORT ListingReader {
 public:
     static constexpr qint64 DefaultMaxBytes = 16 * 1024 * 1024;
@@ -54,7 +54,7 @@ private:
     QByteArray m_partial;
     QList<clsDirectoryItem> m_entries;
     QString m_error;
-    QHash<qint64, int> m_offsets; // UTC day (Julian) -> offset of local time, the whole day
+    QHash<qint64, QDateTime> m_local; // UTC time (ms since the epoch) -> the same in local time
 };
 
 } // namespace ListingParser

@@ -106,7 +106,8 @@ void TestInterruptedWrites::killedWritesLoseNothingAndLeaveNothing() {
     for (int kill = 0; kill < killsPerPath(); ++kill) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(writerProgram(), {path, w.data, w.ledger});
+        // A tag of its own per run, so names of earlier runs are not counted again.
+        child.start(writerProgram(), {path, w.data, w.ledger, QStringLiteral("-1"), QStringLiteral("k%1").arg(kill)});
         const auto stop = qScopeGuard([&] {
             child.kill();
             child.waitForFinished();

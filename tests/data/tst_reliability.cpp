@@ -281,6 +281,7 @@ void TestReliability::nameSearchesFoldCaseInEveryLanguage() {
     // The catalogue and the protocols search their names the same way.
     env.db.exec(QStringLiteral("INSERT INTO Vitamins (Vit) VALUES ('ÆRØ Tonic')"));
     env.db.exec(QStringLiteral("INSERT INTO Protocols (ProtocolName) VALUES ('ÆRØ plan')"));
+    Schema::refreshFoldedNames(env.db); // as the next start does for rows written elsewhere
     const bool danish = patients.contains(QStringLiteral("Ærø Hansen"));
     QCOMPARE(SearchCatalogue(env.db, CatalogueSearchScope::Any, typed).size(), danish ? 1 : 0);
     QCOMPARE(Protocols::Search(env.db, typed).size(), danish ? 1 : 0);
