@@ -187,8 +187,9 @@ void TestSchema::patientNamesIgnoreCase() {
              QStringList({QString::number(ann), QString::number(ann), QString::number(bob)}));
     QCOMPARE(column(db, QStringLiteral("SELECT PatID FROM SupSch ORDER BY ID")),
              QStringList({QString::number(ann), QString::number(ann), QString::number(bob)}));
-    QCOMPARE(column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ptdata'")),
-             QStringList{"ptdata_ptid"});
+    QCOMPARE(column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ptdata' "
+                                       "ORDER BY name")),
+             QStringList({"ptdata_ptid", "ptdata_ptnamefold"}));
     QVERIFY(column(db, QStringLiteral("PRAGMA foreign_key_check")).isEmpty());
 
     const QByteArray upgraded = fileBytes(env.dbPath());
@@ -259,7 +260,9 @@ void TestSchema::catalogueWritesMoveTheStamp() {
     QVERIFY(moves(QStringLiteral("INSERT INTO Vitamins (Vit) VALUES ('A')")));
     // Every column, so that a column added later and left out of the trigger is caught.
     for (const QString& name : column(db, QStringLiteral("SELECT name FROM pragma_table_info('Vitamins')"))) {
-        const bool workColumn = name == QLatin1String("TmpCount") || name == QLatin1String("TmpCountS");
+        // Vitfold is the name folded for searching, written with Vit, which moves the stamp.
+        const bool workColumn =
+            name == QLatin1String("TmpCount") || name == QLatin1String("TmpCountS") || name == QLatin1String("Vitfold");
         QVERIFY2(moves(QStringLiteral("UPDATE Vitamins SET %1 = %1").arg(name)) != workColumn, qPrintable(name));
     }
     QVERIFY(moves(QStringLiteral("INSERT INTO Protocols (ProtocolName) VALUES ('P')")));
