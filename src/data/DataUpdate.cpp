@@ -618,7 +618,6 @@ void PrgUpdateVits(Database& db, bool overwrite, const Progress& progress) {
     say(progress.bar, 100);
     step(progress, "Changing Flags");
     db.exec(QStringLiteral("UPDATE Vitamins SET HasChanged = 0 WHERE HasChanged IS NULL"));
-    Schema::refreshFoldedNames(db);
     db.exec(QStringLiteral("DROP TABLE _tmpVits"));
     say(progress.bar, 100);
 }
@@ -640,7 +639,6 @@ void PrgUpdateProt(Database& db, bool overwrite, const Progress& progress) {
     say(progress.bar, 100);
     step(progress, "Changing Flags");
     db.exec(QStringLiteral("UPDATE Protocols SET HasChanged = 0 WHERE HasChanged IS NULL"));
-    Schema::refreshFoldedNames(db);
     db.exec(QStringLiteral("DROP TABLE _tmpProts"));
     say(progress.bar, 100);
 }

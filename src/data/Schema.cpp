@@ -249,7 +249,8 @@ void rebuildPatientTable(Database& db) {
 }
 
 // Name searches ignore letter case in every language: each searched name column has a copy
-// folded by Qt, indexed, which every writer of this program sets with the name. Triggers
+// folded by Qt, indexed, which every writer of this program sets with the name; a search
+// folds a row some other writer left without it on the fly. Triggers
 // could not do it: a connection without the casefold() function (an older version, a tool)
 // could then write no name at all.
 struct FoldedName {

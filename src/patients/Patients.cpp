@@ -39,7 +39,9 @@ PatientList patients(Database& db, const QString& where, const QVariantList& val
 // A pattern SQLite finds too complex matches nothing.
 PatientList nameSearch(Database& db, const QString& pattern) {
     try {
-        return patients(db, QStringLiteral("WHERE ptdata.ptnamefold LIKE ? ESCAPE '\\'"), {pattern});
+        return patients(db,
+                        QStringLiteral("WHERE coalesce(ptdata.ptnamefold, casefold(ptdata.ptname)) LIKE ? ESCAPE '\\'"),
+                        {pattern});
     } catch (const AppError& e) {
         if (SearchText::tooComplex(e))
             return {};

@@ -59,7 +59,7 @@ namespace {
 
 // The name is searched through its folded copy, with the text folded alike.
 QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchScope scope) {
-    QStringList whole{holds("ProtocolNamefold"), holds("ProtocolHits")};
+    QStringList whole{holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("ProtocolHits")};
     if (scope == ProtocolSearchScope::AlsoComments)
         whole << holds("Add_Comments");
     const QString wholeMatch = QStringLiteral("COALESCE(%1, 0)").arg(whole.join(QStringLiteral(" OR ")));
@@ -73,7 +73,8 @@ QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchSc
     if (!words.isEmpty() && words != QStringList{text}) {
         QStringList each;
         for (const QString& word : words) {
-            each << QStringLiteral("(%1 OR %2)").arg(holds("ProtocolNamefold"), holds("ProtocolHits"));
+            each << QStringLiteral("(%1 OR %2)")
+                        .arg(holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("ProtocolHits"));
             values << Database::likeEscape(SearchText::folded(word)) << Database::likeEscape(word);
         }
         where += QStringLiteral(" OR (%1)").arg(each.join(QStringLiteral(" AND ")));

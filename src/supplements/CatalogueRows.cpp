@@ -107,10 +107,11 @@ QList<CatalogueProduct> SearchCatalogue(Database& db, CatalogueSearchScope scope
         break;
     }
     try {
-        return readAll(db,
-                       QStringLiteral("WHERE ") + where +
-                           QStringLiteral("Vitfold LIKE '%' || ? || '%' ESCAPE '\\' ORDER BY VitID"),
-                       {SearchText::foldedPattern(text)});
+        return readAll(
+            db,
+            QStringLiteral("WHERE ") + where +
+                QStringLiteral("coalesce(Vitfold, casefold(Vit)) LIKE '%' || ? || '%' ESCAPE '\\' ORDER BY VitID"),
+            {SearchText::foldedPattern(text)});
     } catch (const AppError& e) {
         if (SearchText::tooComplex(e))
             return {}; // matches nothing
