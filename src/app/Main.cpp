@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
+#include "core/Folders.h"
 #include "core/Settings.h"
 #include "data/Backup.h"
 #include "data/DataUpdate.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -113,7 +115,7 @@ void FirstInstall(Session& s) {
     m.show(QStringLiteral("Pellora Install complete."), kTitle, MsgIcon::Information);
     if (m.askYesNo(QStringLiteral("Do you want to run the tutorial now?"), kTitle)) {
         if (s.startProgram)
-            s.startProgram(QDir(s.ProgramFolder).filePath(QStringLiteral("pellora")), {QStringLiteral("/T")});
+            s.startProgram(Folders::program(QStringLiteral("pellora")), {QStringLiteral("/T")});
     } else {
         m.show(QStringLiteral("You may run the tutorial at any time by selecting 'Quick Tour' from the maintenance "
                               "menu."),
@@ -156,7 +158,7 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         settings.setMediaFolder(s.MediaFolder);
         settings.setDefaultDataFolder(defaultDataFolder);
         s.UpdateDirectory = Startup::readUpdateDirectory(s.ProgramFolder);
-        s.DraftFolder = Startup::draftFolder();
+        s.DraftFolder = Folders::drafts();
         s.NotInTour = true;
         s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
         Backup::removeStaleCopies(s.DataFolder);
@@ -210,10 +212,10 @@ int Main(QApplication& app) {
     s.CommandLine = Startup::joinArguments(app.arguments().mid(1));
 
     frmmain* mainWindow = nullptr;
-    s.ProgramFolder = QCoreApplication::applicationDirPath();
+    s.ProgramFolder = Folders::programFolder();
     ScreenKit::applyStyle(app, s.ProgramFolder);
     try {
-        if (!Start(s, Startup::defaultDataFolder())) {
+        if (!Start(s, Folders::defaultData())) {
             ShutDown(s);
             return 1;
         }
@@ -222,7 +224,10 @@ int Main(QApplication& app) {
         return ended.code;
     }
 
-    const bool probing = qEnvironmentVariableIsSet("PELLORA_STARTUP_PROBE");
+    // The package's screenshots are the program's own: with PELLORA_SCREENSHOT set, the main
+    // window is drawn into that PNG file as soon as it shows, and the program ends.
+    const QString screenshot = qEnvironmentVariable("PELLORA_SCREENSHOT");
+    const bool probing = qEnvironmentVariableIsSet("PELLORA_STARTUP_PROBE") || !screenshot.isEmpty();
     auto* splash = new frmSplash(s.MediaFolder);
     QObject::connect(splash, &frmSplash::firstPainted, [splash, probing] {
         probe("splash-painted");
@@ -240,7 +245,11 @@ int Main(QApplication& app) {
             mainWindow->showMaximized();
             probe("main-shown");
             if (probing) {
-                QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+                // A screenshot waits for the dashboard's first fill (100 ms after it is made).
+                QTimer::singleShot(screenshot.isEmpty() ? 0 : 250, &app, [mainWindow, screenshot] {
+                    const bool saved = screenshot.isEmpty() || mainWindow->grab().save(screenshot, "PNG");
+                    QCoreApplication::exit(saved ? 0 : 1);
+                });
                 return;
             }
             Sounds::PlayGreetSound(s);

@@ -9,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace Startup {
 
@@ -47,16 +46,6 @@ QString readUpdateDirectory(const QString& programFolder) {
         item = line.section(u',', 0, 0);
     }
     return item.trimmed();
-}
-
-QString defaultDataFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("Pellora"));
-}
-
-QString draftFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-        .filePath(QStringLiteral("drafts"));
 }
 
 bool provideDeliveredDatabase(const QString& programFolder, const QString& dataFolder) {

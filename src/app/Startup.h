@@ -20,11 +20,6 @@ QString joinArguments(const QStringList& argumentsWithoutProgram);
 // empty when the file is missing.
 QString readUpdateDirectory(const QString& programFolder);
 
-// The per-user data folder used when Path/DataPath was never set.
-QString defaultDataFolder();
-// Where surveys being typed are kept: this user's own application data, not the data folder
-// (which other workstations may share).
-QString draftFolder();
 // Puts the delivered qn.mdb into an empty default data folder; returns false when it
 // could not (the open that follows then reports the missing database).
 bool provideDeliveredDatabase(const QString& programFolder, const QString& dataFolder);

@@ -17,6 +17,7 @@
 #include "controls/ScreenKit.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
+#include "core/Folders.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "data/Backup.h"
@@ -258,7 +259,7 @@ void frmmain::buildNavigationBar() {
         frmNudgelyMenu menu(this);
         connect(&menu, &frmNudgelyMenu::scheduleSupplementsChosen, this, [this] { openSupplementWizard(); });
         connect(&menu, &frmNudgelyMenu::callNudgelyChosen, this, [this] {
-            const QString program = QDir(m_session.ProgramFolder).filePath(QStringLiteral("nudgely"));
+            const QString program = Folders::program(QStringLiteral("nudgely"));
             if (!m_session.startProgram || !m_session.startProgram(program, {}))
                 m_session.messages.show(QStringLiteral("Nudgely could not be started."), ErrorTrap::ProductTitle,
                                         MsgIcon::Information);

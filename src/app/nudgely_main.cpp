@@ -2,12 +2,12 @@
 // at set times whether or not Pellora runs. One copy at a time per user.
 #include "app/ProgramApplication.h"
 #include "app/Sounds.h"
-#include "app/Startup.h"
 #include "controls/QtMessages.h"
 #include "controls/ScreenKit.h"
 #include "core/Clock.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
+#include "core/Folders.h"
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "data/Database.h"
@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
     ErrorLogTable errorLog(db);
     s.errorLog = &errorLog;
     s.exitHook = [](int code) { QCoreApplication::exit(code); };
-    s.ProgramFolder = QCoreApplication::applicationDirPath();
+    s.ProgramFolder = Folders::programFolder();
     s.MediaFolder = QDir(s.ProgramFolder).filePath(QStringLiteral("media"));
     settings.setMediaFolder(s.MediaFolder);
-    settings.setDefaultDataFolder(Startup::defaultDataFolder());
+    settings.setDefaultDataFolder(Folders::defaultData());
     ScreenKit::applyStyle(app, s.ProgramFolder);
 
     NudgelyContext context(s, db);

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "core/Folders.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "core/StorageErrors.h"
@@ -31,7 +32,7 @@ bool showAndLog(Services& s, long number, const QString& text, const QString& de
 
 void restartProgram(Services& s) {
     if (s.startProgram)
-        s.startProgram(QDir(s.ProgramFolder).filePath(QStringLiteral("pellora")), {});
+        s.startProgram(Folders::program(QStringLiteral("pellora")), {});
 }
 
 } // namespace

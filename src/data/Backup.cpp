@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
+#include "core/Folders.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "core/Settings.h"
@@ -233,12 +234,8 @@ void settleJournal(const QString& databaseFile) {
                        QStringLiteral("The data is being changed on another workstation. Please Try again Later."));
 }
 
-QString programFile(const Services& s) {
-    return QDir(s.ProgramFolder).filePath(QStringLiteral("pellora"));
-}
-
 bool startPellora(Services& s, const QStringList& arguments) {
-    return s.startProgram && s.startProgram(programFile(s), arguments);
+    return s.startProgram && s.startProgram(Folders::program(QStringLiteral("pellora")), arguments);
 }
 
 QString refusal(FileCheck check, const QString& file) {

@@ -1,10 +1,10 @@
 #include "reminder/NudgelySchedule.h"
 
 #include "core/Files.h"
+#include "core/Folders.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace NudgelySchedule {
 
@@ -45,8 +45,7 @@ QString TimerUnit(const Plan& plan) {
 }
 
 QString UnitFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("systemd/user"));
+    return QDir(Folders::config()).filePath(QStringLiteral("systemd/user"));
 }
 
 QString CronLine(const QString& programPath, const Plan& plan) {

@@ -1,9 +1,9 @@
 #include "reminder/ReminderSettings.h"
 
+#include "core/Folders.h"
 #include "core/Settings.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace {
 const QString kGroup = QStringLiteral("Nudgely");
@@ -49,10 +49,7 @@ void SaveReminderSettings(Settings& settings, const ReminderSettings& values) {
 }
 
 QString LockFilePath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("pellora-nudgely.lock"));
+    return QDir(Folders::runtime()).filePath(QStringLiteral("pellora-nudgely.lock"));
 }
 
 } // namespace Reminder

@@ -3,6 +3,7 @@
 #include "controls/ScreenKit.h"
 #include "controls/frmFileListing.h"
 #include "core/ErrorTrap.h"
+#include "core/Folders.h"
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "reminder/ReminderSettings.h"
@@ -32,8 +33,8 @@ QLineEdit* pathBox(const QString& objectName) {
     return box;
 }
 
-QString nudgelyProgram(const Services& s) {
-    return QDir(s.ProgramFolder).filePath(QStringLiteral("nudgely"));
+QString nudgelyProgram() {
+    return Folders::program(QStringLiteral("nudgely"));
 }
 
 } // namespace
@@ -154,7 +155,7 @@ void frmReminderPrefs::cmdSch_click() {
             QStringLiteral(" From here, you may then follow the prompts to set the reminder when ever you like.");
         bool ok = false;
         const QString program =
-            m_services.messages.inputText(QStringLiteral("Task Scheduler"), prompt, nudgelyProgram(m_services), &ok);
+            m_services.messages.inputText(QStringLiteral("Task Scheduler"), prompt, nudgelyProgram(), &ok);
         if (!ok || program.trimmed().isEmpty()) {
             m_services.messages.show(QStringLiteral("Schedule not saved."), ErrorTrap::ProductTitle,
                                      MsgIcon::Information);
@@ -168,7 +169,7 @@ void frmReminderPrefs::cmdSch_click() {
         }
         // The program started is always this installation's reminder, whatever the box held.
         const NudgelySchedule::Outcome done =
-            NudgelySchedule::Install(nudgelyProgram(m_services), times.plan(), unitFolder, systemctl, runner);
+            NudgelySchedule::Install(nudgelyProgram(), times.plan(), unitFolder, systemctl, runner);
         m_services.messages.show(done.message, ErrorTrap::ProductTitle, MsgIcon::Information);
     });
 }

@@ -3,6 +3,7 @@
 #include "controls/PdfView.h"
 #include "core/AppError.h"
 #include "core/ErrorTrap.h"
+#include "core/Folders.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -30,9 +30,7 @@ LibreOfficeEngine::LibreOfficeEngine() : LibreOfficeEngine(Options{}) {}
 LibreOfficeEngine::LibreOfficeEngine(Options options)
     : m_converter(options.office), m_workFolder(std::move(options.workFolder)) {
     if (m_workFolder.isEmpty())
-        m_workFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (m_workFolder.isEmpty())
-        m_workFolder = QDir(QDir::tempPath()).filePath(QStringLiteral("pellora-cache"));
+        m_workFolder = Folders::cache();
 }
 
 LibreOfficeEngine::~LibreOfficeEngine() {

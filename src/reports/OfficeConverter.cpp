@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Files.h"
+#include "core/Folders.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -125,9 +126,7 @@ QString OfficeConverter::profileFolder() {
         return m_profile;
     QString base = m_options.cacheFolder;
     if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty())
-        base = QDir(QDir::tempPath()).filePath(QStringLiteral("pellora-cache"));
+        base = Folders::cache();
     const QDir folder(QDir(base).filePath(QStringLiteral("office")));
     folder.mkpath(QStringLiteral("."));
     // One profile per running program: a second office on a profile in use would hand its work

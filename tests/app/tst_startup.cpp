@@ -1,6 +1,7 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "app/Tips.h"
+#include "core/Folders.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -30,6 +31,8 @@ private slots:
     void tipChoice();
     void tipsFileBlankLinesAndMissingFile();
     void firstStartProvidesTheDeliveredDatabase();
+    void programFolderBesideTheProgram_data();
+    void programFolderBesideTheProgram();
     void shutDownEmptiesTheWorkTables();
     void screenMode();
     void startGoesOnOnlyWhenWhole_data();
@@ -288,6 +291,42 @@ void TestStartup::firstStartProvidesTheDeliveredDatabase() {
     db.open(QDir(dataFolder).filePath(QStringLiteral("qn.mdb")));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ptdata")).toInt(), 1);
     QVERIFY(!QFile::exists(QDir(dataFolder).filePath(QStringLiteral("qn.mdb.partial"))));
+}
+
+void TestStartup::programFolderBesideTheProgram_data() {
+    // Folders and a file made under a temporary root; the program's folder and the one expected.
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("installed: the shared data beside bin") << QStringList{"usr/bin", "usr/share/pellora"} << ""
+                                                           << "usr/bin"
+                                                           << "usr/share/pellora";
+    QTest::newRow("build tree: the program's own folder") << QStringList{"build"} << ""
+                                                          << "build"
+                                                          << "build";
+    QTest::newRow("a share folder of other programs") << QStringList{"usr/bin", "usr/share/other"} << ""
+                                                      << "usr/bin"
+                                                      << "usr/bin";
+    QTest::newRow("a file, not a folder") << QStringList{"opt/bin", "opt/share"} << "opt/share/pellora"
+                                          << "opt/bin"
+                                          << "opt/bin";
+}
+
+void TestStartup::programFolderBesideTheProgram() {
+    QFETCH(QStringList, folders);
+    QFETCH(QString, file);
+    QFETCH(QString, executable);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    for (const QString& folder : folders)
+        QVERIFY(dir.mkpath(folder));
+    if (!file.isEmpty()) {
+        QFile f(dir.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(Folders::programFolder(dir.filePath(executable)), dir.filePath(expected));
 }
 
 void TestStartup::shutDownEmptiesTheWorkTables() {
