@@ -7,6 +7,7 @@
 #include "prefs/PrefState.h"
 #include "protocols/ProtocolState.h"
 #include "reports/DocumentEngine.h"
+#include "reports/PrintContext.h"
 #include "reports/ReportFields.h"
 #include "supplements/ScheduleSlots.h"
 #include "supplements/TabSheets.h"
@@ -46,6 +47,8 @@ struct Session : Services,
     std::shared_ptr<TabSheetOutput> TabSheetPrinter = std::make_shared<PdfTabSheetOutput>();
     // Where reports and documents are filled, printed and shown; tests put a recording one here.
     std::shared_ptr<DocumentEngine> WordProcessor = MakeDocumentEngine(*this);
+    // How the print screens ask for a printer and copies; tests answer in its place.
+    ChoosePrinter PrinterDialog = SystemPrintDialog;
 
     // The shared small windows, made on first use.
     QPointer<frmPrintWait> PrintWaitWindow;

@@ -208,7 +208,7 @@ void SurveyScreens::lookUpProtocol(int complaintIndex, const QString& text) {
 
 void SurveyScreens::scoreForReview() {
     scoreSurvey(false);
-    // The clinician's report is printed from here once the print screen exists.
+    emit reviewReportRequested();
 }
 
 void SurveyScreens::openReviewSurvey() {

@@ -30,6 +30,9 @@ public:
 signals:
     // "Print Report" on the scheduler: the patient report of the survey's schedule.
     void scheduleReportRequested();
+    // "Save for Clinician Review": the survey is scored; the clinician's report comes next,
+    // and the survey window closes once this returns.
+    void reviewReportRequested();
 
 private:
     bool raiseOpenSurvey();

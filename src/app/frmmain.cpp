@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/OverdueViewer.h"
 #include "app/PatientScreens.h"
+#include "app/PrintScreens.h"
 #include "app/Session.h"
 #include "app/SharedModule.h"
 #include "app/Sounds.h"
@@ -104,7 +105,7 @@ frmmain::frmmain(Session& s, QWidget* parent)
     : QMainWindow(parent), m_session(s), m_topPic(new QLabel), m_bar(new ListBar), m_viewer(new OverdueViewer(s)),
       m_dashboard(new Dashboard(s, [this](const QString& key) { return m_bar->isItemEnabled(key); })),
       m_patients(new PatientScreens(s, this)), m_surveys(new SurveyScreens(s, *m_patients, this)),
-      m_tmrloadevent(new QTimer(this)) {
+      m_prints(new PrintScreens(s, this)), m_tmrloadevent(new QTimer(this)) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Pellora"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -248,7 +249,9 @@ void frmmain::buildNavigationBar() {
         Session& s = m_session;
         s.CallerMode = CallerModes::Protocol;
         frmProtocolFinder finder(ProtocolFinderContext(s, s.db, s, s, CallerModes::Protocol), this);
-        // "Print Report" (printReportRequested) is answered once the report printer exists.
+        // Over the finder, which waits beneath: hiding it would end it.
+        connect(&finder, &frmProtocolFinder::printReportRequested, this,
+                [this, &finder] { m_prints->ProtocolReport(&finder); });
         finder.exec();
     });
     wire(QStringLiteral("Maintain Supplements"),
@@ -292,6 +295,13 @@ void frmmain::buildNavigationBar() {
         frmCompSurv(s, s.db, std::move(progress), this).exec();
     });
     wire(QStringLiteral("Delete Patient"), [this] { m_patients->DeletePatient(); });
+    wire(QStringLiteral("PrintSSF"), [this] { m_prints->FormPrinting(); });
+    wire(QStringLiteral("Print Education"), [this] { m_prints->PrintEducation(); });
+    wire(QStringLiteral("MDocs"), [this] { m_prints->MaintainDocuments(); });
+    connect(m_surveys, &SurveyScreens::scheduleReportRequested, this,
+            [this] { m_prints->ScheduleReport(m_surveys->schedulerWindow()); });
+    connect(m_surveys, &SurveyScreens::reviewReportRequested, this,
+            [this] { m_prints->ReviewReport(m_surveys->surveyWindow()); });
     m_actions.insert(QStringLiteral("Tour"), [this] { emit tourRequested(); });
     m_bar->setUpdatesEnabled(true);
 }
@@ -311,9 +321,8 @@ void frmmain::openSupplementWizard() {
 }
 
 void frmmain::printWizardReport() {
-    // The Report Printer opens here for "WizReport", its education boxes cleared and hidden,
-    // once it is part of the program. The wizard's rows are in WizardReportRows until this
-    // returns; the wizard clears them after.
+    // The wizard's rows are in WizardReportRows until this returns; the wizard clears them after.
+    m_prints->WizardReport();
 }
 
 void frmmain::wire(const QString& key, std::function<void()> action) {

@@ -8,6 +8,7 @@ struct Session;
 class Dashboard;
 class ListBar;
 class PatientScreens;
+class PrintScreens;
 class SurveyScreens;
 class OverdueViewer;
 class QLabel;
@@ -36,6 +37,7 @@ public:
     Dashboard* dashboard() const { return m_dashboard; }
     PatientScreens* patientScreens() const { return m_patients; }
     SurveyScreens* surveyScreens() const { return m_surveys; }
+    PrintScreens* printScreens() const { return m_prints; }
 
 signals:
     void startupTasksDone();
@@ -65,6 +67,7 @@ private:
     Dashboard* m_dashboard;
     PatientScreens* m_patients;
     SurveyScreens* m_surveys;
+    PrintScreens* m_prints;
     QTimer* m_tmrloadevent;
     bool m_refreshRequest = false;
     QMap<QString, std::function<void()>> m_actions;

@@ -250,7 +250,8 @@ void copyTables(Database& db, const QString& oldFile, const Progress& progress, 
         if (hasTable(db, QStringLiteral("Documents"), QStringLiteral("old"))) {
             const QString columns = sharedColumns(db, QStringLiteral("Documents")).join(QStringLiteral(", "));
             db.exec(QStringLiteral("DELETE FROM main.Documents WHERE artname IN (SELECT artname FROM old.Documents)"));
-            db.exec(QStringLiteral("INSERT INTO main.Documents (%1) SELECT %1 FROM old.Documents").arg(columns));
+            db.exec(
+                QStringLiteral("INSERT OR IGNORE INTO main.Documents (%1) SELECT %1 FROM old.Documents").arg(columns));
         }
         carryProgInfo(db);
 

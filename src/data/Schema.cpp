@@ -198,6 +198,15 @@ void addCatalogueStamp(Database& db) {
         db.exec(QString::fromLatin1(statement));
 }
 
+// Article names are document file names: one row per name whatever its letter case, stored
+// in lower case. Older files may hold the same name twice; the first row stays.
+void uniqueArticleNames(Database& db) {
+    db.exec(QStringLiteral("UPDATE Documents SET artname = lower(artname)"));
+    db.exec(QStringLiteral("DELETE FROM Documents WHERE rowid NOT IN "
+                           "(SELECT min(rowid) FROM Documents GROUP BY lower(artname))"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Documents_artname ON Documents(artname COLLATE NOCASE)"));
+}
+
 bool patientNamesIgnoreCase(Database& db) {
     static const QRegularExpression nocase(QStringLiteral(R"(\bptname\s+TEXT\s+COLLATE\s+NOCASE\b)"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -338,6 +347,7 @@ void create(Database& db) {
         addCatalogueStamp(db);
         addNutrientTables(db);
         addFoldedNames(db);
+        uniqueArticleNames(db);
         db.setUserVersion(CurrentVersion);
     });
 }
@@ -364,6 +374,8 @@ void upgrade(Database& db) {
         addNutrientTables(db);
         // Version 4 lacks the case-folded name columns.
         addFoldedNames(db);
+        // Version 4 allowed an article name twice.
+        uniqueArticleNames(db);
         db.setUserVersion(CurrentVersion);
     });
 }

@@ -115,8 +115,9 @@ void LibreOfficeEngine::printOut(int copies) {
                        QStringLiteral("Cannot write in the folder %1: %2")
                            .arg(QDir::toNativeSeparators(m_workFolder), scratch.errorString()));
     const QString pdf = activePdf(QDir(scratch.path()).filePath(QStringLiteral("document.pdf")));
-    if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty()) {
-        // Printing to a PDF file gets the document itself: its text stays text.
+    const int wanted = copies > 0 ? copies : target.copyCount();
+    if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty() && wanted <= 1) {
+        // Printing one copy to a PDF file gets the document itself: its text stays text.
         const QString file = target.outputFileName();
         QFile::remove(file);
         if (!QFile::copy(pdf, file))
@@ -184,7 +185,8 @@ void LibreOfficeEngine::edit(const QString& path) {
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
     if (!opened)
-        throw failed(QStringLiteral("No program on this computer opens %1. Install LibreOffice Writer to edit it.")
+        throw failed(QStringLiteral("No program on this computer opens %1. Install LibreOffice Writer (the package "
+                                    "libreoffice-writer) to edit it.")
                          .arg(QFileInfo(path).fileName()));
 }
 

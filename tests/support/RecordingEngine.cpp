@@ -47,6 +47,10 @@ void RecordingEngine::printOut(int copies) {
 }
 
 void RecordingEngine::saveAs(const QString& path) {
+    // As the real one: a copy into a folder that does not exist is error 5152.
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw AppError(ErrorNumber::BadDocumentName,
+                       QStringLiteral("The folder for %1 does not exist.").arg(QFileInfo(path).fileName()));
     m_document.value().save(path);
     calls << QStringLiteral("saveAs ") + QFileInfo(path).fileName();
 }

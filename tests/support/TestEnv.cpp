@@ -23,6 +23,8 @@ TestEnv::TestEnv() {
     session->errorLog = &errorLog;
     // No test starts an office or reaches a printer unless it brings its own word processor.
     session->WordProcessor = std::make_shared<RecordingEngine>();
+    // No system printer dialog in a test: the printer as it stands is taken.
+    session->PrinterDialog = [](QPrinter&, QWidget*) { return true; };
 }
 
 TestEnv::~TestEnv() {
