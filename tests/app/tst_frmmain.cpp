@@ -46,6 +46,8 @@ private slots:
     void tipOfTheDayUnlessTour_data();
     void tipOfTheDayUnlessTour();
     void protocolItemsOpenTheirScreens();
+    void printItemsOpenTheirScreens_data();
+    void printItemsOpenTheirScreens();
     void screenshot();
 
 private:
@@ -421,6 +423,41 @@ void TestFrmMain::tipOfTheDayUnlessTour() {
     w->tmrloadevent_Timer();
     QCOMPARE(shown, tips);
     QCOMPARE(toured, tours);
+}
+
+void TestFrmMain::printItemsOpenTheirScreens_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("form printing") << "PrintSSF"
+                                   << "frmPrintMenu"
+                                   << "Print Menu";
+    QTest::newRow("print education") << "Print Education"
+                                     << "frmPrintEducation"
+                                     << "Print Education Articles";
+    QTest::newRow("maintain documents") << "MDocs"
+                                        << "frmMaintainDocs"
+                                        << "Maintain Custom Articles";
+}
+
+void TestFrmMain::printItemsOpenTheirScreens() {
+    QFETCH(QString, key);
+    QFETCH(QString, screen);
+    QFETCH(QString, heading);
+    TestEnv env;
+    auto w = makeMain(env);
+    QVERIFY(w->navigationBar()->isItemEnabled(key));
+    QString opened;
+    QString title;
+    whenModal<QDialog>([&](QDialog* d) {
+        opened = d->objectName();
+        title = d->windowTitle();
+        d->reject();
+    });
+    w->dispatch(key);
+    QCOMPARE(opened, screen);
+    QCOMPARE(title, heading);
+    QCOMPARE(env.messages.texts(), QStringList());
 }
 
 void TestFrmMain::protocolItemsOpenTheirScreens() {

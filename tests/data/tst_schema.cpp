@@ -21,6 +21,7 @@ private slots:
     void patientNamesIgnoreCase_data();
     void patientNamesIgnoreCase();
     void failedUpgradeKeepsVersionAndForeignKeys();
+    void articleNamesBecomeUniqueOnUpgrade();
     void catalogueWritesMoveTheStamp_data();
     void catalogueWritesMoveTheStamp();
     void onlyAPelloraFileIsAccepted_data();
@@ -202,6 +203,22 @@ void TestSchema::patientNamesIgnoreCase() {
     QCOMPARE(column(db, QStringLiteral("SELECT PT_ID FROM Survey")), QStringList{QString::number(bob)});
     QCOMPARE(column(db, QStringLiteral("SELECT PatID FROM SupSch")), QStringList{QString::number(bob)});
     QCOMPARE(add(QStringLiteral("New")), gone + 1);
+}
+
+void TestSchema::articleNamesBecomeUniqueOnUpgrade() {
+    TestEnv env;
+    Database& db = env.db;
+    // A version 4 file: no unique index, the same name twice in two spellings.
+    db.exec(QStringLiteral("DROP INDEX Documents_artname"));
+    db.setUserVersion(4);
+    for (const char* row : {"'Diet Tips', 'first'", "'sleep', 'rest'", "'diet tips', 'second'"})
+        db.exec(QStringLiteral("INSERT INTO Documents (artname, artdesc) VALUES (%1)").arg(QLatin1String(row)));
+
+    Schema::upgrade(db);
+    QCOMPARE(db.userVersion(), Schema::CurrentVersion);
+    QCOMPARE(column(db, QStringLiteral("SELECT artname || ':' || artdesc FROM Documents ORDER BY rowid")),
+             QStringList({"diet tips:first", "sleep:rest"}));
+    QVERIFY_THROWS_EXCEPTION(AppError, db.exec(QStringLiteral("INSERT INTO Documents (artname) VALUES ('SLEEP')")));
 }
 
 void TestSchema::failedUpgradeKeepsVersionAndForeignKeys() {

@@ -4,6 +4,7 @@
 #include "controls/PdfView.h"
 #include "reports/Education.h"
 #include "reports/LibreOfficeEngine.h"
+#include "reports/PaperForms.h"
 #include "reports/ReportWorld.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ private slots:
     void cleanupTestCase();
     void aFullSurveyReportPrintsToPaper();
     void aPreviewOpensAtOnceAndReplacesItsCopy();
+    void paperFormsPrintTheirCopies();
     void withoutLibreOfficeNothingIsPrintedOrShown();
 
 private:
@@ -128,6 +130,23 @@ void TestReportsOffice::aFullSurveyReportPrintsToPaper() {
     QPdfDocument printed;
     QCOMPARE(printed.load(paper), QPdfDocument::Error::None);
     QVERIFY(printed.pageCount() >= 1);
+}
+
+void TestReportsOffice::paperFormsPrintTheirCopies() {
+    if (m_engine->converter().officeProgram().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    auto pages = [this](int copies) {
+        const QString paper = QDir(m_cache.path()).filePath(QStringLiteral("forms-%1.pdf").arg(copies));
+        m_engine->printer().setOutputFileName(paper);
+        PrintBlankScheduler(*m_engine, builtProgramFolder(), copies);
+        QPdfDocument pdf;
+        return pdf.load(paper) == QPdfDocument::Error::None ? pdf.pageCount() : -1;
+    };
+    const int one = pages(1);
+    QVERIFY(one > 0);
+    QCOMPARE(pages(3), 3 * one);
+    // The printer keeps the copies it had: the next job is one copy again.
+    QCOMPARE(m_engine->printer().copyCount(), 1);
 }
 
 void TestReportsOffice::aPreviewOpensAtOnceAndReplacesItsCopy() {
