@@ -37,6 +37,7 @@ frmMaintainDocs::frmMaintainDocs(Services& s, Database& db, DocumentEngine& docu
     m_txtDesc->setObjectName(QStringLiteral("txtDesc"));
     m_txtDesc->setMaxLength(50);
     ScreenKit::setCaptionChanges(m_cmdCancel);
+    m_cmddocbrowse->setMinimumWidth(m_cmddocbrowse->sizeHint().width() + 16);
 
     auto* nameLabel = new QLabel(QStringLiteral("Article/Document &Name"));
     nameLabel->setBuddy(m_txtName);
@@ -184,6 +185,7 @@ frmdocbrowse::frmdocbrowse(Services& s, Database& db, QWidget* parent)
     ScreenKit::setupGrid(m_grid, QStringLiteral("DataGrid1"));
     m_grid->setModel(m_model);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(0, 260);
     auto* search = ScreenKit::button(QStringLiteral("cmdSearch"), QStringLiteral("&Search"));
     auto* reset = ScreenKit::button(QStringLiteral("cmdReset"), QStringLiteral("&Reset"));
     auto* cancel = ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
