@@ -23,6 +23,8 @@
 #include "core/Settings.h"
 #include "data/Backup.h"
 #include "maintenance/frmBackRestore.h"
+#include "online/MessageCenter.h"
+#include "online/frmFTP.h"
 #include "prefs/frmPrefs.h"
 #include "protocols/frmProtocolFinder.h"
 #include "protocols/frmProtocolMaint.h"
@@ -32,6 +34,9 @@
 #include "supplements/frmSupplements.h"
 #include "supplements/frmTabPrint.h"
 #include "supplements/frmsupbrowse.h"
+#ifdef PELLORA_HAVE_WEBENGINE
+#include "online/frmBrowser.h"
+#endif
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -142,16 +147,13 @@ frmmain::frmmain(Session& s, QWidget* parent)
     auto* cmdHelp = smallButton(QStringLiteral("cmdHelp"), QStringLiteral("Help"));
     auto* cmdMessages =
         smallButton(QStringLiteral("cmdCallMessageCntr"), QString(), QStringLiteral("Pellora Message Center"));
-    const QPixmap messagePicture = mediaPicture(s.MediaFolder, QStringLiteral("MessageCenter"));
-    if (!messagePicture.isNull()) {
-        cmdMessages->setIcon(messagePicture);
-        cmdMessages->setIconSize(QSize(32, 32));
-    } else {
-        cmdMessages->setText(QStringLiteral("Messages"));
-    }
-    // Until the message center arrives with the online services there is nothing to open.
-    cmdMessages->setEnabled(false);
-    cmdMessages->setToolTip(QStringLiteral("Pellora Message Center: there are no messages."));
+    // The message center owns the button's pictures, its blinking and its click.
+    m_messages = new MessageCenter(s, *s.WordProcessor, cmdMessages, this);
+    m_updates = new UpdateChecker(
+        s, [this] { Program::ShutDown(m_session); }, this);
+    connect(this, &frmmain::updateCheckDue, m_updates, [this] { m_updates->run(true); });
+    connect(this, &frmmain::messageDownloadDue, m_messages,
+            [this] { m_messages->CheckMessages(m_session.PrefDownloadMessages); });
 
     // The small buttons sit over the banner's right end.
     auto* buttons = new QWidget(m_topPic);
@@ -302,6 +304,13 @@ void frmmain::buildNavigationBar() {
             [this] { m_prints->ScheduleReport(m_surveys->schedulerWindow()); });
     connect(m_surveys, &SurveyScreens::reviewReportRequested, this,
             [this] { m_prints->ReviewReport(m_surveys->surveyWindow()); });
+    wire(QStringLiteral("Updates"), [this] {
+        m_updates->run(false);
+        m_session.TimeSinceUpdateCheck = 0;
+        m_session.settings.setNumber(QStringLiteral("Prefs"), QStringLiteral("TimeSinceUCheck"), 0);
+        m_session.settings.sync();
+    });
+    wire(QStringLiteral("Web"), [this] { openWeb(); });
     m_actions.insert(QStringLiteral("Tour"), [this] { emit tourRequested(); });
     m_bar->setUpdatesEnabled(true);
 }
@@ -323,6 +332,26 @@ void frmmain::openSupplementWizard() {
 void frmmain::printWizardReport() {
     // The wizard's rows are in WizardReportRows until this returns; the wizard clears them after.
     m_prints->WizardReport();
+}
+
+void frmmain::openWeb() {
+    if (!m_session.messages.askYesNo(
+            QStringLiteral("Clicking this option will launch a web browser.  Do you want to do this?"),
+            ErrorTrap::ProductTitle))
+        return;
+    const OnlineConfig config = OnlineConfig::load(m_session.ProgramFolder, m_session.UpdateDirectory);
+#ifdef PELLORA_HAVE_WEBENGINE
+    auto* browser = new frmBrowser(m_session, config, this);
+    browser->show();
+    emit browserOpened(browser);
+#else
+    const QString help =
+        Files::findNoCase(QDir(m_session.ProgramFolder).filePath(QStringLiteral("help")), QStringLiteral("index.html"));
+    const QUrl start = !config.webStart.isEmpty() ? QUrl::fromUserInput(config.webStart) : QUrl::fromLocalFile(help);
+    if (!QDesktopServices::openUrl(start))
+        m_session.messages.show(QStringLiteral("The web browser could not be started."), ErrorTrap::ProductTitle,
+                                MsgIcon::Information);
+#endif
 }
 
 void frmmain::wire(const QString& key, std::function<void()> action) {

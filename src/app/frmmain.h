@@ -11,6 +11,8 @@ class PatientScreens;
 class PrintScreens;
 class SurveyScreens;
 class OverdueViewer;
+class MessageCenter;
+class UpdateChecker;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -38,6 +40,8 @@ public:
     PatientScreens* patientScreens() const { return m_patients; }
     SurveyScreens* surveyScreens() const { return m_surveys; }
     PrintScreens* printScreens() const { return m_prints; }
+    UpdateChecker* updateChecker() const { return m_updates; }
+    MessageCenter* messageCenter() const { return m_messages; }
 
 signals:
     void startupTasksDone();
@@ -45,6 +49,8 @@ signals:
     void updateCheckDue();
     void messageDownloadDue();
     void tourRequested();
+    // " On The Web" opened its window.
+    void browserOpened(QWidget* browser);
 
 protected:
     // Any close the program did not start itself (the window manager's close, Alt+F4) asks
@@ -55,6 +61,7 @@ private:
     void buildNavigationBar();
     void exitProgram();
     void openHelp();
+    void openWeb();
     // Enables the item and makes the key run action.
     void wire(const QString& key, std::function<void()> action);
     void openSupplementWizard();
@@ -69,6 +76,8 @@ private:
     SurveyScreens* m_surveys;
     PrintScreens* m_prints;
     QTimer* m_tmrloadevent;
+    UpdateChecker* m_updates = nullptr;
+    MessageCenter* m_messages = nullptr;
     bool m_refreshRequest = false;
     QMap<QString, std::function<void()>> m_actions;
 };

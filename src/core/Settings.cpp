@@ -29,6 +29,7 @@ const Default kDefaults[] = {
     {"Prefs", "DoUpdates", "1", 0, 1},
     {"Prefs", "TimeSinceUCheck", "10", 0, kInt16Max},
     {"Prefs", "DownloadMsg", "1", 0, 1},
+    {"Prefs", "MessageDate", "0", 0, std::numeric_limits<int>::max()},
     {"Prefs", "Voxima", "0", 0, 1},
     {"Prefs", "Password", "", 0, 0},
     {"Options", "Backup", "0", 0, kInt16Max},

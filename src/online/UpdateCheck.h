@@ -1,0 +1,36 @@
+#pragma once
+
+#include "online/OnlineConfig.h"
+
+#include <QMetaType>
+#include <QString>
+
+namespace Online {
+
+// Compares release numbers part by part as numbers ("10.0" after "9.0", "3.1" after
+// "3.00.0004"); a missing part counts as 0, a part that is no number is compared as text.
+// Negative, 0 or positive as a sorts before, with or after b.
+int compareVersions(const QString& a, const QString& b);
+
+struct UpdateCheckResult {
+    enum class Outcome {
+        NotConfigured,   // no update server in the configuration: nothing was contacted
+        NoConnection,    // the server could not be reached or refused the account
+        Failed,          // anything else: no version to compare
+        UpToDate,        // the server offers nothing newer
+        UpdateAvailable, // the server's release is newer
+    };
+    Outcome outcome = Outcome::Failed;
+    QString installedVersion;
+    QString serverVersion;
+    QString packageName; // the release package Update.txt names, if any
+};
+
+// Fetches Update.txt from the update folder into downloadFolder (a copy that fails to arrive
+// leaves the earlier one) and compares its version with the installed one.
+UpdateCheckResult CheckForUpdate(const OnlineConfig& config, const QString& installedVersion,
+                                 const QString& downloadFolder);
+
+} // namespace Online
+
+Q_DECLARE_METATYPE(Online::UpdateCheckResult)

@@ -1,0 +1,211 @@
+#include "OnlineFixture.h"
+#include "app/frmmain.h"
+#include "online/MessageCenter.h"
+#include "support/TestEnv.h"
+
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using Online::MessageCheckResult;
+using Outcome = MessageCheckResult::Outcome;
+
+namespace {
+
+const QByteArray kMessage = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 "
+                            "{\\b Spring news} from the maker.\\par Version 3.1 is on its way.\\par}";
+
+// The message center over a button, against the fixture's server and download folder.
+struct Center {
+    TestEnv env;
+    QWidget owner;
+    QPushButton* button = new QPushButton(&owner);
+    MessageCenter center{*env.session, *env.session->WordProcessor, button, &owner};
+
+    explicit Center(const OnlineFixture& online) {
+        center.loadConfig = [&online] { return online.config(); };
+        center.downloadFolder = online.downloads.path();
+    }
+    int messageDate() const { return env.settings->number(QStringLiteral("Prefs"), QStringLiteral("MessageDate")); }
+};
+
+} // namespace
+
+class TestMessageCenter : public QObject {
+    Q_OBJECT
+private slots:
+    void stampDecidesTheDownload_data();
+    void stampDecidesTheDownload();
+    void switchedOffOrUnconfiguredContactsNothing();
+    void blinksUntilOpened();
+    void showsAndPrintsTheMessage();
+    void printFailureGoesToTheErrorTrap();
+};
+
+void TestMessageCenter::stampDecidesTheDownload_data() {
+    QTest::addColumn<int>("seen");
+    QTest::addColumn<QByteArray>("msgDate");
+    QTest::addColumn<bool>("messageOnServer");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("seenAfter");
+    QTest::newRow("20 then 21: new message") << 20 << QByteArray("21\r\n") << true << Outcome::NewMessage << 21;
+    QTest::newRow("21 then 21: nothing") << 21 << QByteArray("21\n") << true << Outcome::NoNewMessages << 21;
+    QTest::newRow("newer than the server") << 30 << QByteArray("21,\"x\"\n") << true << Outcome::NoNewMessages << 30;
+    // The stamp is stored only once the message is here, so the next start tries again.
+    QTest::newRow("message missing on the server") << 20 << QByteArray("21\n") << false << Outcome::Failed << 20;
+    QTest::newRow("stamp is no number") << 20 << QByteArray("soon\n") << true << Outcome::Failed << 20;
+}
+
+void TestMessageCenter::stampDecidesTheDownload() {
+    QFETCH(int, seen);
+    QFETCH(QByteArray, msgDate);
+    QFETCH(bool, messageOnServer);
+    QFETCH(Outcome, outcome);
+    QFETCH(int, seenAfter);
+    OnlineFixture online;
+    QVERIFY(online.start());
+    online.put(QStringLiteral("MsgDate.txt"), msgDate);
+    if (messageOnServer)
+        online.put(QStringLiteral("MCMessage.rtf"), kMessage);
+    Center c(online);
+    c.env.settings->setNumber(QStringLiteral("Prefs"), QStringLiteral("MessageDate"), seen);
+    QSignalSpy finished(&c.center, &MessageCenter::checkFinished);
+    c.center.CheckMessages(1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().value<MessageCheckResult>().outcome, outcome);
+    QCOMPARE(c.messageDate(), seenAfter);
+    const bool fresh = outcome == Outcome::NewMessage;
+    QCOMPARE(QFile::exists(online.downloaded(QStringLiteral("MCMessage.rtf"))), fresh);
+    QCOMPARE(c.center.blinkTimer()->isActive(), fresh);
+    if (fresh)
+        QCOMPARE(c.center.blinkTimer()->interval(), 1500);
+    if (outcome == Outcome::NoNewMessages)
+        QCOMPARE(c.button->toolTip(), QStringLiteral("Pellora Message Center - No New Messages"));
+    else if (fresh)
+        QCOMPARE(c.button->toolTip(), QStringLiteral("Pellora Message Center - New Messages Waiting"));
+    else
+        QCOMPARE(c.button->toolTip(), QStringLiteral("Pellora Message Center"));
+    QVERIFY(c.env.messages.entries.isEmpty());
+}
+
+void TestMessageCenter::switchedOffOrUnconfiguredContactsNothing() {
+    OnlineFixture online;
+    QVERIFY(online.start());
+    online.put(QStringLiteral("MsgDate.txt"), "21\n");
+    online.put(QStringLiteral("MCMessage.rtf"), kMessage);
+    {
+        Center c(online);
+        c.center.CheckMessages(0);
+        c.center.loadConfig = [] { return OnlineConfig{}; };
+        c.center.CheckMessages(1);
+        // And through the main window's start-up tasks with DownloadMsg 0.
+        c.env.session->PrefOverdueCheck = 0;
+        c.env.session->PrefAutoUpdate = 0;
+        c.env.session->PrefDownloadMessages = 0;
+        c.env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
+        frmmain w(*c.env.session);
+        w.messageCenter()->loadConfig = [&] { return online.config(); };
+        w.messageCenter()->downloadFolder = online.downloads.path();
+        w.tmrloadevent_Timer();
+        QCOMPARE(c.messageDate(), 0);
+        QVERIFY(!c.center.blinkTimer()->isActive());
+        QVERIFY(!w.messageCenter()->blinkTimer()->isActive());
+    }
+    // An unreachable server leaves the tooltip as it was and says nothing.
+    Center c(online);
+    c.center.loadConfig = [] { return OnlineFixture::offline(); };
+    c.center.CheckMessages(1);
+    QCOMPARE(c.button->toolTip(), QStringLiteral("Pellora Message Center"));
+    QVERIFY(c.env.messages.entries.isEmpty());
+    // The server's own count comes last: its reports arrive as they come.
+    QTest::qWait(0);
+    QTRY_COMPARE(online.server.connectionsOpened(), 0);
+    QVERIFY(QDir(online.downloads.path()).isEmpty());
+}
+
+void TestMessageCenter::blinksUntilOpened() {
+    OnlineFixture online;
+    QVERIFY(online.start());
+    online.put(QStringLiteral("MsgDate.txt"), "21\n");
+    online.put(QStringLiteral("MCMessage.rtf"), kMessage);
+    Center c(online);
+    c.env.settings->setNumber(QStringLiteral("Prefs"), QStringLiteral("MessageDate"), 20);
+    // The window's content is another test's business: no office here.
+    c.center.toPdf = [](const QString&, const QString&) {
+        throw AppError(ErrorNumber::OfficeMissing, QStringLiteral("no office"));
+    };
+    c.center.CheckMessages(1);
+    QVERIFY(!c.center.isLit());
+    QList<bool> seen;
+    for (int i = 0; i < 4; ++i) {
+        emit c.center.blinkTimer()->timeout();
+        seen << c.center.isLit();
+    }
+    QCOMPARE(seen, (QList<bool>{true, false, true, false}));
+    QVERIFY(c.button->icon().cacheKey() != 0);
+
+    emit c.center.blinkTimer()->timeout(); // lit when the user clicks
+    QVERIFY(c.center.isLit());
+    int opened = 0;
+    connect(&c.center, &MessageCenter::messageCenterShown, [&](frmMessageCenter* w) {
+        ++opened;
+        QVERIFY(w->isModal());
+        QTimer::singleShot(0, w->closeButton(), &QPushButton::click);
+    });
+    c.button->click();
+    QCOMPARE(opened, 1);
+    QVERIFY(!c.center.blinkTimer()->isActive());
+    QVERIFY(!c.center.isLit());
+    QVERIFY(c.env.messages.entries.isEmpty());
+}
+
+// The message goes through the real office converter: what the user reads is the RTF's text.
+void TestMessageCenter::showsAndPrintsTheMessage() {
+    OnlineFixture online;
+    QVERIFY(online.start());
+    online.put(QStringLiteral("MsgDate.txt"), "5\n");
+    online.put(QStringLiteral("MCMessage.rtf"), kMessage);
+    Center c(online);
+    c.center.CheckMessages(1);
+    QVERIFY(QFile::exists(online.downloaded(QStringLiteral("MCMessage.rtf"))));
+    QString shownText;
+    bool printable = false;
+    connect(&c.center, &MessageCenter::messageCenterShown, [&](frmMessageCenter* w) {
+        if (w->document()->pageCount() > 0)
+            shownText = w->document()->getAllText(0).text();
+        printable = w->printButton()->isEnabled();
+        QTimer::singleShot(0, w, &QDialog::accept);
+    });
+    c.center.ShowMessageCenter();
+    QVERIFY2(shownText.contains(QStringLiteral("Spring news")), qPrintable(shownText));
+    QVERIFY(shownText.contains(QStringLiteral("Version 3.1 is on its way.")));
+    QVERIFY(printable);
+
+    const QString printed = QDir(online.downloads.path()).filePath(QStringLiteral("printed.pdf"));
+    QPrinter& printer = c.env.session->WordProcessor->printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    c.center.DoPrintMessage(QStringLiteral("mcmessage.RTF"));
+    QVERIFY(c.env.messages.entries.isEmpty());
+    QPdfDocument out;
+    QCOMPARE(out.load(printed), QPdfDocument::Error::None);
+    QCOMPARE(out.pageCount(), 1);
+}
+
+void TestMessageCenter::printFailureGoesToTheErrorTrap() {
+    OnlineFixture online;
+    QVERIFY(online.start());
+    Center c(online);
+    c.center.DoPrintMessage(QStringLiteral("MCMessage.rtf"));
+    QCOMPARE(c.env.messages.entries.size(), 1);
+    QVERIFY(c.env.messages.lastText().contains(QStringLiteral("Called From: Public Sub DoPrintMessage")));
+    QCOMPARE(c.env.db.scalar(QStringLiteral("SELECT count(*) FROM Errorfile")).toInt(), 1);
+    QVERIFY(c.env.exitCodes.isEmpty());
+}
+
+QTEST_MAIN(TestMessageCenter)
+#include "tst_messagecenter.moc"
