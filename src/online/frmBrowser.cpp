@@ -229,6 +229,7 @@ void frmBrowser::navigate(const QString& address) {
     const QString text = address.trimmed();
     if (text.isEmpty())
         return;
+    m_busy = true;
     m_timTimer->start();
     m_brwWebBrowser->load(QUrl::fromUserInput(text, m_s.ProgramFolder));
 }
@@ -253,9 +254,13 @@ void frmBrowser::timTimer_Timer() {
 
 void frmBrowser::toolbarClick(const QString& key) {
     m_timTimer->start();
+    // Busy until the page that is sure to come has loaded: the timer must not show the old one.
+    QWebEngineHistory* history = m_brwWebBrowser->history();
     if (key == QLatin1String("Back")) {
+        m_busy = m_busy || history->canGoBack();
         m_brwWebBrowser->back();
     } else if (key == QLatin1String("Forward")) {
+        m_busy = m_busy || history->canGoForward();
         m_brwWebBrowser->forward();
     } else if (key == QLatin1String("Stop")) {
         m_timTimer->stop();
@@ -264,8 +269,10 @@ void frmBrowser::toolbarClick(const QString& key) {
         m_brwico->stopPlaying();
         setWindowTitle(locationName());
     } else if (key == QLatin1String("Refresh")) {
+        m_busy = true;
         m_brwWebBrowser->reload();
     } else if (key == QLatin1String("Home")) {
+        m_busy = true;
         m_brwWebBrowser->load(homeAddress());
     } else if (key == QLatin1String("Download")) {
         m_s.messages.show(QStringLiteral("Follow the instruction below to download the current update.\n"

@@ -142,22 +142,26 @@ void TestMessageCenter::blinksUntilOpened() {
     QVERIFY(!c.center.isLit());
     QList<bool> seen;
     for (int i = 0; i < 4; ++i) {
-        emit c.center.blinkTimer()->timeout();
+        QMetaObject::invokeMethod(c.center.blinkTimer(), "timeout", Qt::DirectConnection);
         seen << c.center.isLit();
     }
     QCOMPARE(seen, (QList<bool>{true, false, true, false}));
-    QVERIFY(c.button->icon().cacheKey() != 0);
+    QVERIFY(!c.button->icon().isNull());
 
-    emit c.center.blinkTimer()->timeout(); // lit when the user clicks
+    QMetaObject::invokeMethod(c.center.blinkTimer(), "timeout", Qt::DirectConnection); // lit when the user clicks
     QVERIFY(c.center.isLit());
     int opened = 0;
+    bool modal = false;
     connect(&c.center, &MessageCenter::messageCenterShown, [&](frmMessageCenter* w) {
         ++opened;
-        QVERIFY(w->isModal());
-        QTimer::singleShot(0, w->closeButton(), &QPushButton::click);
+        QTimer::singleShot(0, w, [&modal, w] {
+            modal = w->isModal();
+            w->closeButton()->click();
+        });
     });
     c.button->click();
     QCOMPARE(opened, 1);
+    QVERIFY(modal);
     QVERIFY(!c.center.blinkTimer()->isActive());
     QVERIFY(!c.center.isLit());
     QVERIFY(c.env.messages.entries.isEmpty());
