@@ -190,9 +190,11 @@ void TestFrmMain::navigationBarByKeyboard() {
     QCOMPARE(bar->currentIndex(), 2);
     auto* list = qobject_cast<QListWidget*>(bar->widget(2));
     QTRY_VERIFY(list->hasFocus());
-    QCOMPARE(list->currentItem()->text(), QStringLiteral(" Over Due Surveys"));
+    QCOMPARE(list->currentItem()->text(), QStringLiteral(" On The Web"));
+    env.messages.answers.enqueue(Messages::Answer::No);
     QTest::keyClick(list, Qt::Key_Return);
-    QTRY_COMPARE(env.messages.texts(), QStringList{"There are no overdue patients at this time."});
+    QTRY_COMPARE(env.messages.texts(),
+                 QStringList{"Clicking this option will launch a web browser.  Do you want to do this?"});
     // Space on a header opens it too.
     headers[0]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(headers[0], Qt::Key_Space);

@@ -1,3 +1,4 @@
+#include "app/frmmain.h"
 #include "online/frmBrowser.h"
 #include "support/TestEnv.h"
 
@@ -75,6 +76,8 @@ private slots:
     void toolbarGoesToTheConfiguredPages();
     void downloadsAskWhereToSave();
     void busyAnimationReadsTheMediaFile();
+    void webItemAsksFirst_data();
+    void webItemAsksFirst();
 };
 
 // Without a configured start the program's own help pages open.
@@ -198,6 +201,33 @@ void TestFrmBrowser::busyAnimationReadsTheMediaFile() {
     other.write("RIFF....AVI junk");
     other.close();
     QVERIFY(!animation.load(other.fileName()));
+}
+
+void TestFrmBrowser::webItemAsksFirst_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes opens the window") << true;
+    QTest::newRow("No opens nothing") << false;
+}
+
+void TestFrmBrowser::webItemAsksFirst() {
+    QFETCH(bool, yes);
+    TestEnv env;
+    env.session->PrefOverdueCheck = 0;
+    frmmain w(*env.session);
+    QList<QWidget*> opened;
+    connect(&w, &frmmain::browserOpened, [&](QWidget* b) { opened << b; });
+    env.messages.answers.enqueue(yes ? Messages::Answer::Yes : Messages::Answer::No);
+    w.dispatch(QStringLiteral("Web"));
+    QCOMPARE(env.messages.texts(),
+             QStringList{"Clicking this option will launch a web browser.  Do you want to do this?"});
+    QCOMPARE(opened.size(), yes ? 1 : 0);
+    if (yes) {
+        auto* browser = qobject_cast<frmBrowser*>(opened.first());
+        QVERIFY(browser && browser->isVisible());
+        QVERIFY(!browser->isModal());
+        QCOMPARE(browser->parentWidget(), &w);
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->isBusy(), 30000);
+    }
 }
 
 QTEST_MAIN(TestFrmBrowser)
