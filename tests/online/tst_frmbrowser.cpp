@@ -213,6 +213,10 @@ void TestFrmBrowser::webItemAsksFirst() {
     QFETCH(bool, yes);
     TestEnv env;
     env.session->PrefOverdueCheck = 0;
+    env.session->PrefAutoUpdate = 0;
+    env.session->PrefDownloadMessages = 0;
+    // The start-up timer's tip of the day would wait for a click.
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
     frmmain w(*env.session);
     QList<QWidget*> opened;
     connect(&w, &frmmain::browserOpened, [&](QWidget* b) { opened << b; });
