@@ -80,7 +80,7 @@ frmFTP::frmFTP(const QString& yourVersion, const QString& newVersion, QWidget* o
     layout->addWidget(text);
     layout->addWidget(panel);
     layout->addLayout(ScreenKit::buttonRow({m_cmdYes, m_cmdNo}));
-    setFixedWidth(420);
+    text->setMinimumWidth(380);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_cmdYes, &QPushButton::clicked, this, [this] {
