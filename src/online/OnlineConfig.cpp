@@ -1,12 +1,12 @@
 #include "online/OnlineConfig.h"
 
+#include "core/Folders.h"
 #include "ferrolink/clsFTP.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -73,15 +73,13 @@ OnlineConfig OnlineConfig::load(const QString& programFolder, const QString& fal
 }
 
 QString OnlineConfig::userConfigFile() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("Pellora/online.conf"));
+    return QDir(Folders::config()).filePath(QStringLiteral("Pellora/online.conf"));
 }
 
 namespace Online {
 
 QString downloadFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
-        .filePath(QStringLiteral("Pellora/downloads"));
+    return QDir(Folders::cache()).filePath(QStringLiteral("downloads"));
 }
 
 void setUp(clsFTP& ftp, const OnlineConfig& config) {

@@ -1,5 +1,7 @@
 #include "online/frmFTP.h"
 
+#include "core/Folders.h"
+
 #include "controls/ScreenKit.h"
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
@@ -144,7 +146,7 @@ void UpdateChecker::run(bool automatic) {
 
 void UpdateChecker::startUpdater() {
     ErrorTrap::guard(m_s, QStringLiteral("frmFTP"), QStringLiteral("cmdYes_Click"), [&] {
-        const QString updater = QDir(m_s.ProgramFolder).filePath(QStringLiteral("pellora-update"));
+        const QString updater = Folders::program(QStringLiteral("pellora-update"));
         // The updater gets the program folder as an argument of its own, never through a shell.
         if (!m_s.startProgram || !m_s.startProgram(updater, {QDir::toNativeSeparators(m_s.ProgramFolder)})) {
             m_s.messages.show(QStringLiteral("The updater could not be started."), ErrorTrap::ProductTitle,

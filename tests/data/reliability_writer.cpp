@@ -92,9 +92,10 @@ int main(int argc, char** argv) {
                 for (const int id : ScheduleStore::Store(db, rows))
                     ledger.add(QStringLiteral("SupSch ID %1").arg(id));
             } else if (path == QLatin1String("backup")) {
-                db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES (?)"), {QStringLiteral("b-%1").arg(i)});
+                const QString name = QStringLiteral("%1-%2").arg(tag).arg(i);
+                db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES (?)"), {QStringLiteral("b-") + name});
                 Backup::copyLiveDatabase(database, QDir(backups).filePath(QStringLiteral("b.dbk")));
-                ledger.add(QStringLiteral("backup %1").arg(i));
+                ledger.add(QStringLiteral("backup ") + name);
             } else if (path == QLatin1String("restore")) {
                 const QString from = QDir(backups).filePath(i % 2 ? QStringLiteral("a.dbk") : QStringLiteral("b.dbk"));
                 Backup::commitRestore(Backup::stageRestore(from, database), database);
