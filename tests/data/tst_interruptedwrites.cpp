@@ -1,6 +1,7 @@
 #include "core/Files.h"
 #include "data/Backup.h"
 #include "data/Database.h"
+#include "data/DateText.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -43,13 +46,55 @@ QStringList column(Database& db, const QString& sql) {
     return out;
 }
 
+QStringList rows(Database& db, const QString& sql) {
+    QStringList out;
+    QSqlQuery q = db.exec(sql);
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields << q.value(i).toString();
+        out << fields.join(u'|');
+    }
+    return out;
+}
+
+// The supplements and protocols by name: enough to tell one whole catalogue from another, or
+// from a mix of two.
+QStringList catalogue(Database& db) {
+    return column(db, QStringLiteral("SELECT Vit FROM Vitamins ORDER BY Vit")) + QStringList{QStringLiteral("--")} +
+           column(db, QStringLiteral("SELECT ProtocolName FROM Protocols ORDER BY ProtocolName"));
+}
+
+QStringList catalogueIn(const QString& file) {
+    Database db;
+    db.open(file);
+    return catalogue(db);
+}
+
+// What an import must leave alone, and what a migration must carry whole.
+QStringList clinic(Database& db, bool withProtocols) {
+    QStringList out;
+    for (const char* table : {"ptdata ORDER BY ptsysid", "Survey ORDER BY Sur_ID", "SupSch ORDER BY ID"})
+        out << rows(db, QStringLiteral("SELECT * FROM ") + QLatin1String(table));
+    if (withProtocols)
+        out << rows(db, QStringLiteral("SELECT ID, ProtocolName, length(ProtocolVits) FROM Protocols ORDER BY ID"));
+    return out;
+}
+
 void makeDatabase(const QString& path, const QStringList& patients) {
     Database db;
     db.create(path);
     Schema::create(db);
     db.transaction([&] {
-        for (const QString& name : patients)
-            db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES (?)"), {name});
+        for (const QString& name : patients) {
+            const QSqlQuery q = db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES (?)"), {name});
+            const QVariant patient = db.lastInsertId(q);
+            const QSqlQuery survey =
+                db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Dat, Surv_Ans) VALUES (?, ?, ?)"),
+                        {patient, DateText::toDb(QDateTime(QDate(2026, 6, 1), QTime(9, 0))), QString(224, u'1')});
+            db.exec(QStringLiteral("INSERT INTO SupSch (PatID, SurID, Supplement) VALUES (?, ?, ?)"),
+                    {patient, db.lastInsertId(survey), QStringLiteral("Supplement of ") + name});
+        }
         // A megabyte or so, so that copies take long enough to be caught half-way.
         for (int i = 0; i < 400; ++i)
             db.exec(QStringLiteral("INSERT INTO Protocols (ProtocolName, ProtocolVits) VALUES (?, ?)"),
@@ -63,6 +108,8 @@ struct World {
     QString backups = root.filePath(QStringLiteral("backups"));
     QString database = QDir(data).filePath(QStringLiteral("qn.mdb"));
     QString ledger = root.filePath(QStringLiteral("ledger"));
+    // Where the writer keeps the catalogues it imports and the layouts it migrates into.
+    QString program = root.filePath(QStringLiteral("program"));
     QStringList backupA{QStringLiteral("A")};
     QStringList backupB{QStringLiteral("B1"), QStringLiteral("B2")};
 
@@ -92,7 +139,7 @@ void TestInterruptedWrites::initTestCase() {
 
 void TestInterruptedWrites::killedWritesLoseNothingAndLeaveNothing_data() {
     QTest::addColumn<QString>("path");
-    for (const char* path : {"patient", "survey", "schedule", "backup", "restore"})
+    for (const char* path : {"patient", "survey", "schedule", "backup", "restore", "catalogue", "migration"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
@@ -102,6 +149,15 @@ void TestInterruptedWrites::killedWritesLoseNothingAndLeaveNothing() {
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     const QString context = QStringLiteral("seed %1").arg(seed);
+    const bool migration = path == u"migration";
+    QStringList before;
+    QStringList initialCatalogue;
+    {
+        Database db;
+        db.open(w.database);
+        before = clinic(db, migration);
+        initialCatalogue = catalogue(db);
+    }
 
     for (int kill = 0; kill < killsPerPath(); ++kill) {
         QProcess child;
@@ -133,7 +189,8 @@ void TestInterruptedWrites::killedWritesLoseNothingAndLeaveNothing() {
             const QStringList ledger = readLines(w.ledger);
             for (const QString& line : ledger) {
                 const QStringList part = line.split(u' ');
-                if (part.size() != 3 || (part[0] != u"ptdata" && part[0] != u"Survey" && part[0] != u"SupSch"))
+                if (part.size() != 3 ||
+                    (part[0] != u"ptdata" && part[0] != u"Survey" && part[0] != u"SupSch" && part[0] != u"Vitamins"))
                     continue;
                 // Table and column names are this test's own.
                 QVERIFY2(
@@ -156,8 +213,34 @@ void TestInterruptedWrites::killedWritesLoseNothingAndLeaveNothing() {
                              1,
                          qPrintable(last + u' ' + context));
             }
+            if (path == u"catalogue" || migration) {
+                // Imports and migrations leave the patients' data as it was, row for row.
+                QVERIFY2(clinic(db, migration) == before, qPrintable(context));
+            }
+            if (path == u"catalogue") {
+                // One whole catalogue: the one there before, or one of the two imported in turn.
+                QList<QStringList> whole{catalogueIn(QDir(w.program).filePath(QStringLiteral("catalogue-a.mdb"))),
+                                         catalogueIn(QDir(w.program).filePath(QStringLiteral("catalogue-b.mdb")))};
+                if (ledger.filter(QStringLiteral("catalogue ")).isEmpty())
+                    whole << initialCatalogue;
+                const QStringList now = catalogue(db);
+                QVERIFY2(whole.contains(now),
+                         qPrintable(
+                             QStringLiteral("%1 products, %2 ").arg(now.indexOf(QStringLiteral("--"))).arg(now.size()) +
+                             context));
+                QVERIFY2(
+                    column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE '\\_tmp%' ESCAPE '\\'"))
+                        .isEmpty(),
+                    qPrintable(context));
+            }
         }
-        const QStringList data = QDir(w.data).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        // Besides the database, the files left on purpose for the next start, whole: a catalogue
+        // whose import did not finish, imported again then, and the file a migration keeps.
+        QStringList data = QDir(w.data).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QString kept = migration ? QStringLiteral("qn.old") : QStringLiteral("_update.mdb");
+        if ((path == u"catalogue" || migration) && data.removeOne(kept))
+            QVERIFY2(Backup::checkDatabaseFile(QDir(w.data).filePath(kept)) == Backup::FileCheck::Ok,
+                     qPrintable(kept + u' ' + context));
         QVERIFY2(data == QStringList{"qn.mdb"}, qPrintable(data.join(u',') + u' ' + context));
         const QStringList backups = QDir(w.backups).entryList(QDir::Files | QDir::Hidden | QDir::System);
         QVERIFY2(backups == QStringList({"a.dbk", "b.dbk"}), qPrintable(backups.join(u',') + u' ' + context));
