@@ -228,7 +228,10 @@ void copyTables(Database& db, const QString& oldFile, const Progress& progress, 
     // Rows are carried as they are, even a schedule whose patient is gone.
     db.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     db.exec(QStringLiteral("ATTACH DATABASE ? AS old"), {oldFile});
-    db.immediateTransaction([&] {
+    // Not an immediate transaction: nobody else writes the private copy, and one would put the
+    // old file in the write transaction too, so SQLite would write a super-journal that a kill
+    // can leave behind for good.
+    db.transaction([&] {
         for (const CarriedTable& t : kCarried) {
             const QString table = QString::fromLatin1(t.table);
             say(progress.message, t.message);
@@ -582,6 +585,9 @@ bool ImportCatalogue(Services& s, const Progress& progress) {
         Database db;
         db.open(databaseFile(s));
         db.exec(QStringLiteral("ATTACH DATABASE ? AS upd"), {update});
+        // The update file is only read; without a journal of its own it takes no part in the
+        // commit, so SQLite writes no super-journal beside qn.mdb that a kill could leave behind.
+        db.exec(QStringLiteral("PRAGMA upd.journal_mode=OFF"));
         say(progress.show, 1);
         // One transaction: an interrupted import leaves the old catalogue whole.
         db.immediateTransaction([&] {
