@@ -139,12 +139,16 @@ void TestInterruptedWrites::initTestCase() {
 
 void TestInterruptedWrites::killedWritesLoseNothingAndLeaveNothing_data() {
     QTest::addColumn<QString>("path");
-    for (const char* path : {"patient", "survey", "schedule", "backup", "restore", "catalogue", "migration"})
-        QTest::newRow(path) << QString::fromLatin1(path);
+    // The latest moment of a kill, in milliseconds: past one whole write, so every step of it is met.
+    QTest::addColumn<int>("latest");
+    for (const char* path : {"patient", "survey", "schedule", "backup", "restore", "catalogue"})
+        QTest::newRow(path) << QString::fromLatin1(path) << 150;
+    QTest::newRow("migration") << QStringLiteral("migration") << 300;
 }
 
 void TestInterruptedWrites::killedWritesLoseNothingAndLeaveNothing() {
     QFETCH(QString, path);
+    QFETCH(int, latest);
     World w;
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
@@ -174,13 +178,14 @@ void TestInterruptedWrites::killedWritesLoseNothingAndLeaveNothing() {
             output += child.readAllStandardOutput();
         QVERIFY2(output.contains("ready"), qPrintable(context));
         // The child never ends by itself: this only picks the moment of the kill.
-        QVERIFY2(!child.waitForFinished(int(random.bounded(5, 150))), qPrintable(context));
+        QVERIFY2(!child.waitForFinished(int(random.bounded(5, latest))), qPrintable(context));
         child.kill();
         QVERIFY(child.waitForFinished());
 
         // The next start: stale copies go, the database opens (rolling back a half write).
         Backup::removeStaleCopies(w.data);
         Files::removeStaleSideFiles(w.backups, QStringLiteral(".*dbk"));
+        QVERIFY2(QFileInfo::exists(w.database), qPrintable(context));
         {
             Database db;
             db.open(w.database);
