@@ -181,13 +181,28 @@ void waitForLock(UpdateLock& lock, const Progress& progress) {
     say(progress.show, 0);
 }
 
+// Into the side file itself, not a new one in its place: its maker's lock stays on it, so another
+// workstation's start-up does not take it for a killed process's leftover and remove it.
 void copyFile(const QString& from, const QString& to) {
-    QFile::remove(to); // QFile::copy does not overwrite
     QFile in(from);
-    if (!in.copy(to))
-        throw AppError(
-            ErrorNumber::FileAccess,
-            QStringLiteral("%1 could not be copied: %2").arg(QDir::toNativeSeparators(from), in.errorString()));
+    QFile out(to);
+    const auto fail = [&](const QString& why) {
+        throw AppError(ErrorNumber::FileAccess,
+                       QStringLiteral("%1 could not be copied: %2").arg(QDir::toNativeSeparators(from), why));
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        fail(in.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(out.errorString());
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size())
+            fail(out.errorString());
+    if (in.error() != QFileDevice::NoError)
+        fail(in.errorString());
+    if (!out.flush())
+        fail(out.errorString());
+    out.close();
     Files::sync(to);
 }
 

@@ -1,3 +1,4 @@
+#include "core/Files.h"
 #include "core/Services.h"
 #include "data/Backup.h"
 #include "data/DataUpdate.h"
@@ -225,6 +226,7 @@ private slots:
     void failedMigrationLeavesTheDataAsItWas();
     void killedMigrationLeavesAWholeDatabase_data();
     void killedMigrationLeavesAWholeDatabase();
+    void migrationInProgressSurvivesAnotherStart();
     void anotherWorkstationWaits();
 };
 
@@ -534,6 +536,28 @@ void TestDataUpdate::killedMigrationLeavesAWholeDatabase() {
     QCOMPARE(w.version(), kNew);
     QList<QStringList> now = dump(w.env.db);
     now[1].removeLast();
+    QCOMPARE(now, before);
+}
+
+// Another workstation's start removes the side files of killed processes; the copy a running
+// migration is making must not look like one.
+void TestDataUpdate::migrationInProgressSurvivesAnotherStart() {
+    World w;
+    fillClinic(w.env);
+    const QList<QStringList> before = dump(w.env.db);
+    makeDeliveredDatabase(w.programFile(QStringLiteral("_qn.mdb")));
+    w.env.db.close();
+    int removed = -1;
+    const bool migrated = MigrateDatabase(*w.env.session, {}, [&](MigrationStep step) {
+        if (step == MigrationStep::Copying && removed < 0)
+            removed = Files::removeStaleSideFiles(w.env.folder());
+    });
+    QCOMPARE(removed, 0);
+    QVERIFY(migrated);
+    QVERIFY(w.shown().isEmpty());
+    w.env.db.open(w.env.dbPath());
+    QList<QStringList> now = dump(w.env.db);
+    now[1].removeLast(); // the delivered product under a key of its own
     QCOMPARE(now, before);
 }
 
