@@ -216,14 +216,13 @@ std::shared_ptr<const Catalogue> Catalogue::loadFor(Database& db, const SurveyAn
     const std::vector<int> wanted = reachable(primaryIndex, secondaryIndex, int(products.size()), survey, groups);
     std::vector<char> complete(products.size(), 0);
     if (!wanted.empty()) {
-        QString ids = QStringLiteral("[");
+        // The ids are numbers this routine read itself, written in as numbers: the one list
+        // form both database engines take.
+        QStringList ids;
         for (int p : wanted)
-            ids += QString::number(products[size_t(p)].VitID) + u',';
-        ids.back() = u']';
-        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Vitamins WHERE VitID IN (SELECT value FROM "
-                                             "json_each(?)) ORDER BY VitID")
-                                  .arg(QLatin1String(kDetailColumns)),
-                              {ids});
+            ids << QString::number(products[size_t(p)].VitID);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Vitamins WHERE VitID IN (%2) ORDER BY VitID")
+                                  .arg(QLatin1String(kDetailColumns), ids.join(u',')));
         // Both reads run in VitID order.
         size_t next = 0;
         while (q.next() && next < wanted.size()) {

@@ -17,6 +17,7 @@
 #include "data/Database.h"
 #include "data/ErrorLogTable.h"
 #include "data/Schema.h"
+#include "data/ServerSetup.h"
 #include "prefs/frmPassword.h"
 #include "survey/SurveyStore.h"
 
@@ -134,6 +135,9 @@ void HandleCommandLine(Session& s) {
     case Startup::Switch::DoBackup:
         Backup::BackupRun(s);
         s.endProgram(0);
+    case Startup::Switch::ToServer:
+        ServerSetup::MoveRun(s);
+        s.endProgram(0);
     case Startup::Switch::Tour:
     case Startup::Switch::None:
         return;
@@ -164,19 +168,30 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         Backup::removeStaleCopies(s.DataFolder);
         if (QDir(s.DataFolder) == QDir(defaultDataFolder))
             Startup::provideDeliveredDatabase(s.ProgramFolder, s.DataFolder);
-        DataUpdate::StartDataUpdate(s, QStringLiteral(PELLORA_VERSION),
-                                    {[&s](int flag) { SharedModule::ShowUpdateProgress(s, flag); },
-                                     [&s](const QString& text) { SharedModule::SetUpdateMessage(s, text); },
-                                     [&s](int value) { SharedModule::SetUpdateProgress(s, value); }});
+        // Several workstations share a server instead of the file; the file's update run is not theirs.
+        const ServerAddress server = ServerSetup::configured(settings);
+        const DataUpdate::Progress updateProgress{
+            [&s](int flag) { SharedModule::ShowUpdateProgress(s, flag); },
+            [&s](const QString& text) { SharedModule::SetUpdateMessage(s, text); },
+            [&s](int value) { SharedModule::SetUpdateProgress(s, value); }};
+        if (!server.isValid())
+            DataUpdate::StartDataUpdate(s, QStringLiteral(PELLORA_VERSION), updateProgress);
         HandleCommandLine(s);
         s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
-        // The file name is matched without regard to case, as the data finder lists it.
-        const QString found = Files::findNoCase(s.DataFolder, QStringLiteral("qn.mdb"));
-        s.db.open(found.isEmpty() ? QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")) : found);
-        // A file an older version or a copy left readable by others is closed to them now.
-        Files::makePrivate(s.DataFolder);
-        Files::makePrivate(s.db.filePath());
-        Schema::upgrade(s.db);
+        if (server.isValid()) {
+            s.db.openServer(server);
+            ServerSetup::prepare(s.db, Files::findNoCase(s.ProgramFolder, QStringLiteral("qn.mdb")));
+            // A release's new catalogue, once per version, as a file gets it before it is opened.
+            DataUpdate::StartServerUpdate(s, s.db, QStringLiteral(PELLORA_VERSION), updateProgress);
+        } else {
+            // The file name is matched without regard to case, as the data finder lists it.
+            const QString found = Files::findNoCase(s.DataFolder, QStringLiteral("qn.mdb"));
+            s.db.open(found.isEmpty() ? QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")) : found);
+            // A file an older version or a copy left readable by others is closed to them now.
+            Files::makePrivate(s.DataFolder);
+            Files::makePrivate(s.db.filePath());
+            Schema::upgrade(s.db);
+        }
         try {
             Schema::refreshFoldedNames(s.db);
         } catch (const AppError&) {

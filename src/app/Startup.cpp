@@ -22,6 +22,8 @@ Switch classify(const QString& commandLine) {
         return Switch::DoBackup;
     if (upper == QLatin1String("/T"))
         return Switch::Tour;
+    if (upper == QLatin1String("/TOSERVER"))
+        return Switch::ToServer;
     return Switch::None;
 }
 

@@ -9,7 +9,7 @@ struct Session;
 // Start-up logic that needs no window: switches, program-folder files, preferences.
 namespace Startup {
 
-enum class Switch { None, FirstInstall, BackupReminder, DoBackup, Tour };
+enum class Switch { None, FirstInstall, BackupReminder, DoBackup, Tour, ToServer };
 
 // The whole command line (without the program name), matched without regard to case;
 // any further text means a normal start.

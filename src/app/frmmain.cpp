@@ -22,6 +22,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "data/Backup.h"
+#include "data/ServerSetup.h"
 #include "maintenance/frmBackRestore.h"
 #include "online/MessageCenter.h"
 #include "online/frmFTP.h"
@@ -79,6 +80,7 @@ const NavGroup kGroups[] = {
       {" System Preferences", "System Preferences"},
       {" Nudgely Settings", "Nudgely Settings"},
       {" Backup/Restore", "BR"},
+      {" Move Data to Server", "MoveToServer"},
       {" Check for Updates", "Updates"},
       {" About Pellora", "About"}}},
     {"Queries and Utilities",
@@ -238,6 +240,7 @@ void frmmain::buildNavigationBar() {
             m_session, [this] { Program::ShutDown(m_session); }, this)
             .exec();
     });
+    wire(QStringLiteral("MoveToServer"), [this] { ServerSetup::MoveDataToServer(m_session); });
     wire(QStringLiteral("Company Setup"), [this] { frmCompany::open(m_session, m_session.db, this); });
     wire(QStringLiteral("New Survey"), [this] { m_surveys->NewSurvey(); });
     wire(QStringLiteral("Modify Survey"), [this] { m_surveys->ModifySurvey(); });

@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/ErrorLogTable.h"
+#include "data/ServerSetup.h"
 #include "reminder/ReminderSettings.h"
 #include "reminder/frmNudgely.h"
 
@@ -56,7 +57,11 @@ int main(int argc, char** argv) {
         const QString found = Files::findNoCase(s.DataFolder, QStringLiteral("qn.mdb"));
         bool opened = false;
         ErrorTrap::guard(s, QStringLiteral("frmNudgely"), QStringLiteral("Form_Load"), [&] {
-            db.open(found.isEmpty() ? QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")) : found);
+            // The same setting as the main program: a clinic's server, or the file.
+            if (const ServerAddress server = ServerSetup::configured(settings); server.isValid())
+                db.openServer(server);
+            else
+                db.open(found.isEmpty() ? QDir(s.DataFolder).filePath(QStringLiteral("qn.mdb")) : found);
             opened = true;
         });
         // Nothing due, or the database could not be read (the trap has said why): nothing to show.

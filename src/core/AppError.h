@@ -30,6 +30,7 @@ constexpr long PathNotFound = 76;
 constexpr long ControlNotRegistered = 339; // an outside component is not installed
 constexpr long ObjectNotCreated = 429;
 constexpr long NoCurrentRecord = 3021;
+constexpr long ConnectionLost = 3151; // the database server's connection broke; the next action reconnects
 constexpr long RecordLocked = 3260;
 constexpr long DocumentFailed = 4198; // a document could not be read, converted or printed
 constexpr long NoMergeFields = 4605;

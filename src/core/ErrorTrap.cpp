@@ -112,6 +112,10 @@ void ReportError(Services& s, long number, const QString& description, const QSt
     case ErrorNumber::RecordLocked:
         m.show(description + QStringLiteral(" Please Try again Later."), ProductTitle, MsgIcon::Information);
         return;
+    case ErrorNumber::ConnectionLost:
+        // Not the end of the program: the next action connects again.
+        m.show(description, ProductTitle, MsgIcon::Information);
+        return;
     case ErrorNumber::NoMergeFields:
         m.show(QStringLiteral("There are no merge Fields in this Document. Please edit the template from template "
                               "maintenance and add mergefields."),

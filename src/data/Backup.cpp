@@ -9,6 +9,8 @@
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/ServerBackup.h"
+#include "data/ServerSetup.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -253,6 +255,32 @@ QString refusal(FileCheck check, const QString& file) {
     return QStringLiteral("The file %1 is not a Pellora backup.").arg(native(file)) + unchanged;
 }
 
+// The restore of a server's data: the same checks and promises as for the file, with the
+// server's own tools doing the copy in one transaction.
+void restoreServer(Services& s, const ServerAddress& server, const QString& file,
+                   const std::function<void()>& shutDown) {
+    Messages& m = s.messages;
+    if (const FileCheck check = ServerBackup::check(file); check != FileCheck::Ok) {
+        m.show(refusal(check, file), ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        return;
+    }
+    shutDown();
+    try {
+        ServerBackup::restore(server, file);
+    } catch (const AppError& e) {
+        m.show(QStringLiteral("Pellora's data could not be restored. ") + e.description() +
+                   QStringLiteral(" Your data has not been changed."),
+               ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        startPellora(s, {});
+        s.endProgram(1);
+    }
+    m.show(QStringLiteral("Pellora's data has been Restored successfully."), ErrorTrap::ProductTitle,
+           MsgIcon::Information);
+    if (!startPellora(s, {}))
+        m.show(QStringLiteral("Please restart Pellora."), ErrorTrap::ProductTitle);
+    s.endProgram(0);
+}
+
 void saveRunsSinceBackup(Services& s, int runs) {
     s.settings.setNumber(kOptions, kBackupKey, runs);
     s.settings.sync();
@@ -409,6 +437,10 @@ void RestoreData(Services& s, const std::function<void()>& shutDown) {
         m.openFileName(QStringLiteral("Restore Program Data"), backupFolder(), QStringLiteral("*.dbk"));
     if (file.isEmpty())
         return;
+    if (const ServerAddress server = ServerSetup::configured(s.settings); server.isValid()) {
+        restoreServer(s, server, file, shutDown);
+        return;
+    }
     if (const FileCheck check = checkBackupFile(file); check != FileCheck::Ok) {
         m.show(refusal(check, file), ErrorTrap::ProductTitle, MsgIcon::Exclamation);
         return;
@@ -458,8 +490,12 @@ void BackupRun(Services& s) {
     const QString target = withBackupExtension(chosen);
     Files::removeStaleSideFiles(QFileInfo(target).absolutePath(),
                                 QRegularExpression::escape(QFileInfo(target).fileName()));
+    const ServerAddress server = ServerSetup::configured(s.settings);
     try {
-        copyLiveDatabase(QDir(dataFolder).filePath(kDatabaseName), target);
+        if (server.isValid())
+            ServerBackup::dump(server, target);
+        else
+            copyLiveDatabase(QDir(dataFolder).filePath(kDatabaseName), target);
     } catch (const AppError& e) {
         if (e.number() == ErrorNumber::FileNotFound)
             throw; // the error trap asks for the data folder

@@ -9,6 +9,7 @@
 #include "data/CatalogueSource.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/SearchText.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -166,7 +167,7 @@ void recordVersion(const QString& file, const QString& version) {
     });
 }
 
-void waitForLock(UpdateLock& lock, const Progress& progress) {
+template <typename Lock> void waitForLock(Lock& lock, const Progress& progress) {
     if (lock.tryAcquire())
         return;
     say(progress.show, 1);
@@ -418,6 +419,126 @@ const QString kOverwriteProtocols =
                    "changes.\n"
                    "Answering NO will leave your changes and add new information.");
 
+// One workstation updates a server's catalogue at a time, as the lock file does for a file. A
+// lock of its own rather than the write lock, so that workstations already at work go on saving
+// while this one asks its questions.
+class ServerUpdateLock {
+public:
+    explicit ServerUpdateLock(Database& db) : m_db(db) {}
+    ~ServerUpdateLock() {
+        if (!m_held)
+            return;
+        try {
+            m_db.exec(QStringLiteral("SELECT pg_advisory_unlock(726844, hashtext(current_schema()))"));
+        } catch (const AppError&) {
+            // The server ends the lock with the connection anyway.
+        }
+    }
+    ServerUpdateLock(const ServerUpdateLock&) = delete;
+    ServerUpdateLock& operator=(const ServerUpdateLock&) = delete;
+    bool tryAcquire() {
+        if (!m_held)
+            m_held =
+                m_db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(726844, hashtext(current_schema()))")).toBool();
+        return m_held;
+    }
+
+private:
+    Database& m_db;
+    bool m_held = false;
+};
+
+QString serverVersion(Database& server) {
+    return server.scalar(QStringLiteral("SELECT progversion FROM ProgInfo ORDER BY rowid LIMIT 1")).toString();
+}
+
+// Copies a catalogue table's rows from the update file in their order, each with the folded copy
+// of its name that searches read.
+void copyToServer(Database& file, Database& server, const QString& table, const QStringList& columns,
+                  const QString& name, const QString& folded) {
+    const int nameAt = int(columns.indexOf(name));
+    QStringList marks;
+    for (qsizetype i = 0; i <= columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
+                               .arg(table, join(columns), folded, marks.join(QStringLiteral(", ")));
+    QSqlQuery rows = file.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(join(columns), table));
+    while (rows.next()) {
+        QVariantList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values << rows.value(i);
+        values << (nameAt < 0 || rows.value(nameAt).isNull()
+                       ? QVariant()
+                       : QVariant(SearchText::folded(rows.value(nameAt).toString())));
+        server.exec(insert, values);
+    }
+}
+
+// The identity goes on past every id now in the table, and never back to one given out before.
+void idsPastHighest(Database& server, const QString& table, const QString& id) {
+    server.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest((SELECT coalesce(max(%2), 0) + 1 "
+                               "FROM %1), nextval(pg_get_serial_sequence(?, ?))), false)")
+                    .arg(table, id),
+                {table.toLower(), id.toLower(), table.toLower(), id.toLower()});
+}
+
+// The server's side of PrgUpdateVits, PrgUpdateProt and carryNutrients, inside the caller's
+// transaction; the update file is read through a connection of its own.
+void importToServer(Database& file, Database& server, bool vitamins, bool protocols, const Progress& progress) {
+    QStringList vitaminColumns = names(std::begin(kVitaminColumns), std::end(kVitaminColumns));
+    if (columnsOf(file, QStringLiteral("Vitamins")).contains(QStringLiteral("AnswerLinkS"), Qt::CaseInsensitive))
+        vitaminColumns << QStringLiteral("AnswerLinkS");
+    if (vitamins) {
+        step(progress, "Deleting Records from table [Vitamins]");
+        server.exec(QStringLiteral("DELETE FROM Vitamins"));
+    } else {
+        step(progress, "Deleting non-changed Records from table [Vitamins]");
+        server.exec(QStringLiteral("DELETE FROM Vitamins WHERE coalesce(HasChanged, 0) = 0"));
+        vitaminColumns.removeAll(QStringLiteral("VitID"));
+        // New ids, past those of the clinic's own products however they were made.
+        idsPastHighest(server, QStringLiteral("Vitamins"), QStringLiteral("VitID"));
+    }
+    step(progress, "Adding new Records to table [Vitamins]");
+    copyToServer(file, server, QStringLiteral("Vitamins"), vitaminColumns, QStringLiteral("Vit"),
+                 QStringLiteral("Vitfold"));
+    idsPastHighest(server, QStringLiteral("Vitamins"), QStringLiteral("VitID"));
+    server.exec(QStringLiteral("UPDATE Vitamins SET HasChanged = 0 WHERE HasChanged IS NULL"));
+
+    QStringList protocolColumns = names(std::begin(kProtocolColumns), std::end(kProtocolColumns));
+    protocolColumns.removeAll(QStringLiteral("ID"));
+    if (protocols) {
+        step(progress, "Deleting Records from table [Protocols]");
+        server.exec(QStringLiteral("DELETE FROM Protocols"));
+    } else {
+        step(progress, "Deleting non-changed Records from table [Protocols]");
+        server.exec(QStringLiteral("DELETE FROM Protocols WHERE coalesce(HasChanged, 0) = 0"));
+    }
+    idsPastHighest(server, QStringLiteral("Protocols"), QStringLiteral("ID"));
+    step(progress, "Adding new Records to table [Protocols]");
+    copyToServer(file, server, QStringLiteral("Protocols"), protocolColumns, QStringLiteral("ProtocolName"),
+                 QStringLiteral("ProtocolNamefold"));
+    server.exec(QStringLiteral("UPDATE Protocols SET HasChanged = 0 WHERE HasChanged IS NULL"));
+
+    if (hasTable(file, QStringLiteral("VitNutrient"))) {
+        QSqlQuery amounts = file.exec(QStringLiteral("SELECT u.Vit, n.Nutrient, n.Amount FROM VitNutrient n "
+                                                     "JOIN Vitamins u ON u.VitID = n.VitID ORDER BY n.rowid"));
+        while (amounts.next())
+            server.exec(QStringLiteral("INSERT INTO VitNutrient (VitID, Nutrient, Amount) SELECT VitID, ?, ? FROM "
+                                       "Vitamins WHERE Vit::text = ? AND coalesce(HasChanged, 0) = 0 "
+                                       "ON CONFLICT DO NOTHING"),
+                        {amounts.value(1), amounts.value(2), amounts.value(0)});
+    }
+    if (hasTable(file, QStringLiteral("NutrientLimit"))) {
+        server.exec(QStringLiteral("DELETE FROM NutrientLimit"));
+        QSqlQuery limits =
+            file.exec(QStringLiteral("SELECT Nutrient, Caption, Unit, UpperLimit FROM NutrientLimit ORDER BY rowid"));
+        while (limits.next())
+            server.exec(QStringLiteral("INSERT INTO NutrientLimit (Nutrient, Caption, Unit, UpperLimit) "
+                                       "VALUES (?, ?, ?, ?)"),
+                        {limits.value(0), limits.value(1), limits.value(2), limits.value(3)});
+    }
+}
+
 } // namespace
 
 UpdateLock::UpdateLock(const QString& dataFolder) : m_path(QDir(dataFolder).filePath(kLockFile)) {}
@@ -621,6 +742,51 @@ bool ImportCatalogue(Services& s, const Progress& progress) {
     say(progress.show, 0);
     QFile::remove(update);
     return true;
+}
+
+void StartServerUpdate(Services& s, Database& server, const QString& programVersion, const Progress& progress) {
+    ErrorTrap::guard(s, kModule, QStringLiteral("Sub StartDataUpdate"), [&] {
+        if (serverVersion(server) == programVersion)
+            return;
+        ServerUpdateLock lock(server);
+        waitForLock(lock, progress);
+        // Another workstation may have done the work while this one waited.
+        if (serverVersion(server) == programVersion)
+            return;
+        // A release's catalogue stays in the program folder: other clinics' servers may still need it.
+        const QString update = programFile(s, kCatalogueUpdate);
+        if (QFileInfo::exists(update)) {
+            if (const QString fault = checkCatalogueFile(update); !fault.isEmpty()) {
+                s.messages.show(QStringLiteral("The new supplement and protocol lists were refused: %1.\n"
+                                               "The supplement and protocol lists have not been changed.")
+                                    .arg(fault),
+                                ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+            } else {
+                const bool vitamins =
+                    s.messages.askYesNo(kOverwriteVitamins, ErrorTrap::ProductTitle, MsgIcon::Question);
+                const bool protocols =
+                    s.messages.askYesNo(kOverwriteProtocols, ErrorTrap::ProductTitle, MsgIcon::Question);
+                say(progress.show, 1);
+                say(progress.message, "Importing New Vitamins");
+                Database file;
+                file.open(update);
+                try {
+                    // One transaction: an interrupted import leaves the old catalogue whole.
+                    server.immediateTransaction([&] {
+                        importToServer(file, server, vitamins, protocols, progress);
+                        server.exec(QStringLiteral("UPDATE ProgInfo SET progversion = ?"), {programVersion});
+                    });
+                } catch (const AppError&) {
+                    say(progress.show, 0);
+                    throw;
+                }
+                say(progress.show, 0);
+                return;
+            }
+        }
+        server.immediateTransaction(
+            [&] { server.exec(QStringLiteral("UPDATE ProgInfo SET progversion = ?"), {programVersion}); });
+    });
 }
 
 void PrgUpdateVits(Database& db, bool overwrite, const Progress& progress) {

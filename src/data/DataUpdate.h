@@ -52,6 +52,12 @@ using MigrationHook = std::function<void(MigrationStep)>;
 void StartDataUpdate(Services& s, const QString& programVersion, const Progress& progress,
                      const MigrationHook& hook = {});
 
+// The same at every start on a clinic's server: when the version recorded there differs from
+// programVersion, imports the program folder's _update.mdb into the server (the two overwrite
+// questions, one transaction) and records the version. One workstation at a time; the others
+// wait and find the work done. A layout change is Schema::upgrade's, not this.
+void StartServerUpdate(Services& s, Database& server, const QString& programVersion, const Progress& progress);
+
 // Copies the clinic's tables into a private copy of the delivered _qn.mdb beside qn.mdb, checks
 // it, keeps the old file as qn.old and renames the copy into place. On failure qn.mdb is as it
 // was, the user is told, and false is returned.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -39,7 +40,7 @@ sqlite3* nativeHandle(const QSqlDatabase& db) {
     return handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
 }
 
-AppError failure(const QSqlError& error, const QString& context, const QSqlDatabase& db) {
+AppError fileFailure(const QSqlError& error, const QString& context, const QSqlDatabase& db) {
     const QString databaseFile = db.databaseName();
     bool numeric = false;
     int code = error.nativeErrorCode().toInt(&numeric);
@@ -64,6 +65,22 @@ AppError failure(const QSqlError& error, const QString& context, const QSqlDatab
 
 const char* kCannotOpen = "Could not find or open the database file '%1'.";
 
+// The write lock every immediate transaction on a server takes: the same one writer at a
+// time that a database file gives, so read-then-write work never interleaves. One lock per
+// schema, the set of tables it guards.
+const char* kWriteLock = "SELECT pg_advisory_xact_lock(726843, hashtext(current_schema()))";
+
+// A failure of the server connection itself rather than of the statement: no server
+// answer at all (the client library's own message carries no SQLSTATE), a connection
+// failure (class 08), or the server going down (57P01..57P03).
+bool connectionFailed(const QString& state, const QString& text) {
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02") ||
+        state == QLatin1String("57P03"))
+        return true;
+    return state.isEmpty() && (text.contains(QLatin1String("connection"), Qt::CaseInsensitive) ||
+                               text.contains(QLatin1String("server"), Qt::CaseInsensitive));
+}
+
 } // namespace
 
 Database::Database() : m_connectionName(QStringLiteral("pellora-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {}
@@ -74,6 +91,8 @@ Database::~Database() {
 
 void Database::open(const QString& filePath) {
     close();
+    m_engine = Engine::SQLite;
+    m_server = {};
     const FileKind kind = kindOf(filePath);
     if (kind == FileKind::Unreadable)
         throw AppError(ErrorNumber::CannotOpenDatabase, QString::fromLatin1(kCannotOpen).arg(filePath));
@@ -107,6 +126,8 @@ void Database::open(const QString& filePath) {
 
 void Database::create(const QString& filePath) {
     close();
+    m_engine = Engine::SQLite;
+    m_server = {};
     if (QFileInfo::exists(filePath))
         QFile::remove(filePath);
     {
@@ -121,7 +142,84 @@ void Database::create(const QString& filePath) {
     useRollbackJournal();
 }
 
+void Database::openServer(const ServerAddress& address) {
+    close();
+    m_engine = Engine::PostgreSQL;
+    m_server = address;
+    connectServer();
+}
+
+void Database::connectServer() {
+    m_lost = false;
+    m_transactions = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        db.setHostName(m_server.host);
+        db.setPort(m_server.port);
+        db.setDatabaseName(m_server.database);
+        db.setUserName(m_server.user);
+        QString options = QStringLiteral("connect_timeout=5;application_name='pellora'");
+        if (!m_server.options.isEmpty())
+            options += u';' + m_server.connectOptions();
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            const QString text = db.lastError().text().trimmed();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            throw AppError(
+                ErrorNumber::CannotOpenDatabase,
+                QStringLiteral("Could not connect to the database server %1. %2").arg(m_server.display(), text));
+        }
+    }
+    try {
+        configure();
+    } catch (const AppError&) {
+        close();
+        throw;
+    }
+}
+
+void Database::reconnectIfLost() {
+    if (!m_lost || !isServer())
+        return;
+    // A transaction that was open when the line broke is gone; its owner must hear so and
+    // roll back before anything runs outside it.
+    if (m_transactions > 0)
+        throw AppError(ErrorNumber::ConnectionLost, connectionLostText());
+    m_kept.clear();
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    connectServer();
+}
+
+QString Database::connectionLostText() {
+    return QStringLiteral("The connection to the database server was lost. What you were doing has not been "
+                          "saved; please try it again in a moment.");
+}
+
+AppError Database::failure(const QSqlError& error, const QString& context) {
+    if (isServer() && connectionFailed(error.nativeErrorCode().trimmed(), error.text())) {
+        m_lost = true;
+        return AppError(ErrorNumber::ConnectionLost, connectionLostText());
+    }
+    if (isServer())
+        return toAppError(error, context);
+    return fileFailure(error, context, connection());
+}
+
 void Database::configure() {
+    if (isServer()) {
+        // A lock held longer than this by another workstation is "currently locked", as
+        // the busy timeout makes it on a database file.
+        exec(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeoutMs));
+        exec(QStringLiteral("SET client_min_messages = warning"));
+        return;
+    }
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     // For bringing the case-folded name columns in step in SQL.
     if (sqlite3* native = nativeHandle(connection()))
@@ -130,6 +228,8 @@ void Database::configure() {
 }
 
 void Database::useRollbackJournal() {
+    if (isServer())
+        return;
     // WAL does not work on network folders.
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     // A journal a killed writer left with nothing to roll back stays beside the file; leaving
@@ -140,6 +240,8 @@ void Database::useRollbackJournal() {
 
 void Database::close() {
     m_kept.clear();
+    m_lost = false;
+    m_transactions = 0;
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -161,14 +263,21 @@ QSqlDatabase Database::connection() const {
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
+    reconnectIfLost();
     QSqlQuery query(connection());
     query.setForwardOnly(true);
+    // A server prepares only queries, not CREATE or SET: a statement without values goes as it is.
+    if (isServer() && values.isEmpty()) {
+        if (!query.exec(sql))
+            throw failure(query.lastError(), sql);
+        return query;
+    }
     if (!query.prepare(sql))
-        throw failure(query.lastError(), sql, connection());
+        throw failure(query.lastError(), sql);
     for (const QVariant& v : values)
         query.addBindValue(v);
     if (!query.exec())
-        throw failure(query.lastError(), sql, connection());
+        throw failure(query.lastError(), sql);
     return query;
 }
 
@@ -192,12 +301,13 @@ QVariant Database::scalar(const QString& sql, const QVariantList& values) {
 }
 
 QVariant Database::keptScalar(const QString& sql) {
+    reconnectIfLost();
     auto kept = m_kept.find(sql);
     if (kept == m_kept.end()) {
         QSqlQuery query(connection());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw failure(query.lastError(), sql, connection());
+            throw failure(query.lastError(), sql);
         kept = m_kept.insert(sql, query);
     }
     QSqlQuery& query = *kept;
@@ -209,42 +319,78 @@ QVariant Database::keptScalar(const QString& sql) {
     // workstation could then commit.
     query.finish();
     if (error.isValid())
-        throw failure(error, sql, connection());
+        throw failure(error, sql);
     return value;
 }
 
 qint64 Database::lastInsertId(const QSqlQuery& query) const {
+    if (m_engine == Engine::PostgreSQL) {
+        // The driver knows no generated keys; the identity's sequence does, per connection.
+        QSqlQuery last(connection());
+        if (last.exec(QStringLiteral("SELECT lastval()")) && last.next())
+            return last.value(0).toLongLong();
+        return 0;
+    }
     return query.lastInsertId().toLongLong();
 }
 
 void Database::begin(bool immediate) {
+    if (isServer()) {
+        reconnectIfLost();
+        if (!connection().transaction())
+            throw failure(connection().lastError(), QStringLiteral("BEGIN"));
+        ++m_transactions;
+        if (immediate) {
+            try {
+                exec(QString::fromLatin1(kWriteLock));
+            } catch (const AppError&) {
+                // Not begun, as on a file: the caller's transaction never started.
+                rollback();
+                throw;
+            }
+        }
+        return;
+    }
     if (immediate) {
         // The driver's commit() and rollback() end a transaction begun this way as well.
         exec(QStringLiteral("BEGIN IMMEDIATE"));
         return;
     }
     if (!connection().transaction())
-        throw failure(connection().lastError(), QStringLiteral("BEGIN"), connection());
+        throw failure(connection().lastError(), QStringLiteral("BEGIN"));
 }
 
 void Database::commit() {
+    m_transactions = std::max(0, m_transactions - 1);
     if (!connection().commit()) {
         const QSqlError error = connection().lastError();
         connection().rollback();
-        throw failure(error, QStringLiteral("COMMIT"), connection());
+        throw failure(error, QStringLiteral("COMMIT"));
     }
 }
 
 void Database::rollback() {
+    m_transactions = std::max(0, m_transactions - 1);
     if (isOpen())
         connection().rollback();
 }
 
 int Database::userVersion() {
+    if (isServer()) {
+        if (scalar(QStringLiteral("SELECT to_regclass('pellora_version') IS NOT NULL")).toBool())
+            return scalar(QStringLiteral("SELECT max(version) FROM pellora_version")).toInt();
+        return 0;
+    }
     return scalar(QStringLiteral("PRAGMA user_version")).toInt();
 }
 
 void Database::setUserVersion(int version) {
+    if (isServer()) {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS pellora_version (version INTEGER NOT NULL)"));
+        exec(QStringLiteral("DELETE FROM pellora_version"));
+        exec(QStringLiteral("INSERT INTO pellora_version (version) VALUES (?)"), {version});
+        return;
+    }
     // PRAGMA takes no bound values; the value is our own integer.
     exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
 }
@@ -266,8 +412,19 @@ AppError Database::notAPelloraDatabase(const QString& filePath) {
 }
 
 AppError Database::toAppError(const QSqlError& error, const QString& context) {
-    const QString native = error.nativeErrorCode();
+    const QString native = error.nativeErrorCode().trimmed();
     const QString text = error.text();
+    // A server's SQLSTATE has five characters; SQLite's codes are shorter numbers. A lock
+    // wait past lock_timeout, a serialization failure and a deadlock all mean another
+    // workstation holds the rows.
+    if (native.size() == 5) {
+        if (native == QLatin1String("55P03") || native == QLatin1String("40001") || native == QLatin1String("40P01"))
+            return AppError(ErrorNumber::RecordLocked, QStringLiteral("Could not update; currently locked."));
+        QString description = text.trimmed();
+        if (!context.isEmpty())
+            description += QStringLiteral(" [") + context.simplified() + u']';
+        return AppError(ErrorNumber::EngineFailure, description);
+    }
     bool numeric = false;
     const int code = native.toInt(&numeric);
     // SQLITE_BUSY (5) and SQLITE_LOCKED (6), with their extended codes.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppError.h"
+#include "data/ServerAddress.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -11,10 +12,13 @@
 #include <QVariant>
 #include <optional>
 
-// One connection to a database file. Every statement is prepared with bound values;
-// failures become AppError with the numbers the error trap knows.
+// One connection to a database file, or to a database server shared by several
+// workstations. Every statement is prepared with bound values; failures become AppError
+// with the numbers the error trap knows.
 class Database {
 public:
+    enum class Engine { SQLite, PostgreSQL };
+
     Database();
     ~Database();
     Database(const Database&) = delete;
@@ -26,9 +30,17 @@ public:
     void open(const QString& filePath);
     // Creates a new empty database file (the build tool and tests only).
     void create(const QString& filePath);
+    // Connects to a database server. The password comes from the user's ~/.pgpass, never
+    // from the program. A server that cannot be reached is error -2147467259.
+    void openServer(const ServerAddress& address);
     void close();
     bool isOpen() const;
     QString filePath() const { return m_filePath; }
+    Engine engine() const { return m_engine; }
+    bool isServer() const { return m_engine == Engine::PostgreSQL; }
+    const ServerAddress& server() const { return m_server; }
+    // The file path, or the server's host:port/database.
+    QString location() const { return isServer() ? m_server.display() : m_filePath; }
     QSqlDatabase connection() const;
 
     // Runs one statement with its values bound in order.
@@ -69,6 +81,8 @@ public:
     static AppError toAppError(const QSqlError& error, const QString& context = {});
 
     static constexpr int BusyTimeoutMs = 4000;
+    // The text shown when the server connection has gone; the next statement connects again.
+    static QString connectionLostText();
 
 private:
     template <typename F> void run(bool immediate, F&& f) {
@@ -82,8 +96,15 @@ private:
         commit();
     }
     void configure();
+    void connectServer();
+    void reconnectIfLost();
+    AppError failure(const QSqlError& error, const QString& context);
 
     QString m_connectionName;
     QString m_filePath;
+    Engine m_engine = Engine::SQLite;
+    ServerAddress m_server;
+    bool m_lost = false;              // the server connection broke; the next statement reconnects
+    int m_transactions = 0;           // begun and not yet ended, so a reconnect never hides a lost transaction
     QHash<QString, QSqlQuery> m_kept; // emptied before the connection closes
 };

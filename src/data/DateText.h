@@ -14,7 +14,30 @@ inline QString toDb(const QDateTime& when) {
 inline QString toDb(const QDate& day) {
     return toDb(day.startOfDay());
 }
+namespace detail {
+// The number in text[at, at + count), or -1 when those are not all digits.
+inline int number(const QString& text, qsizetype at, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+} // namespace detail
+
 inline QDateTime fromDb(const QString& text) {
+    // The stored form is read directly: QDateTime::fromString takes tens of microseconds a call,
+    // which a list of thousands of rows makes the user wait for.
+    if (text.size() >= 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':' &&
+        text[16] == u':') {
+        const QDate day(detail::number(text, 0, 4), detail::number(text, 5, 2), detail::number(text, 8, 2));
+        const QTime time(detail::number(text, 11, 2), detail::number(text, 14, 2), detail::number(text, 17, 2));
+        if (day.isValid() && time.isValid() && day.year() > 0)
+            return QDateTime(day, time);
+    }
     QDateTime t = QDateTime::fromString(text.left(19), QLatin1String(Format));
     if (!t.isValid()) // a bare date
         t = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).startOfDay();

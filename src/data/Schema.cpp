@@ -5,126 +5,271 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <vector>
 
 namespace {
 
-// Integer ids are 32-bit; "auto-number" is an INTEGER PRIMARY KEY AUTOINCREMENT so an id
-// is never reused after a delete. Date-times are fixed-width text (DateText).
-//
-// The patient table's columns. Names compare without regard to letter case, like the
-// other name columns; files before version 2 lack the COLLATE and get the table rebuilt.
-const QString kPatientColumns = QStringLiteral(R"(
-        ptsysid INTEGER PRIMARY KEY AUTOINCREMENT,
-        ptid TEXT,
-        ptname TEXT COLLATE NOCASE,
-        ptphone TEXT,
-        ptSex INTEGER,
-        ptAgeRef INTEGER,
-        ptVegetarian INTEGER)");
-const QString kPatientColumnNames = QStringLiteral("ptsysid, ptid, ptname, ptphone, ptSex, ptAgeRef, ptVegetarian");
+using Engine = Database::Engine;
 
-const char* const kTables[] = {
-    R"(CREATE TABLE IF NOT EXISTS Survey (
-        Sur_ID INTEGER PRIMARY KEY AUTOINCREMENT,
-        PT_ID INTEGER REFERENCES ptdata(ptsysid) ON DELETE CASCADE,
-        Surv_Dat TEXT,
-        Surv_Ans TEXT,
-        qmaj1 TEXT, qmaj2 TEXT, qmaj3 TEXT, qmaj4 TEXT, qmaj5 TEXT,
-        ForReview INTEGER DEFAULT 0,
-        Display INTEGER DEFAULT 0))",
-    "CREATE INDEX IF NOT EXISTS Survey_PT_ID ON Survey(PT_ID)",
-    R"(CREATE TABLE IF NOT EXISTS Vitamins (
-        VitID INTEGER PRIMARY KEY AUTOINCREMENT,
-        Vit TEXT COLLATE NOCASE,
-        VitDesc TEXT,
-        AnswerLink TEXT,
-        AnswerLinkS TEXT,
-        TmpCount INTEGER DEFAULT 0,
-        TmpCountS INTEGER DEFAULT 0,
-        VitsperDay INTEGER,
-        NumberperDay INTEGER,
-        VitSugestions TEXT,
-        TabSheetName TEXT,
-        Alert INTEGER,
-        AlertText TEXT,
-        HasChanged INTEGER,
-        Vegetarian INTEGER,
-        SupType INTEGER,
-        SupBotQuans TEXT,
-        DefBotQuan TEXT,
-        CRGInfo TEXT,
-        UA TEXT, BF TEXT, TenAM TEXT, Lunch TEXT, ThreePM TEXT, Supper TEXT, SevenPM TEXT, BS TEXT))",
-    R"(CREATE TABLE IF NOT EXISTS Protocols (
-        ID INTEGER PRIMARY KEY AUTOINCREMENT,
-        ProtocolName TEXT COLLATE NOCASE,
-        ProtocolVits TEXT,
-        ProtocolHits TEXT,
-        Add_Comments TEXT,
-        Alert INTEGER,
-        AlertText TEXT,
-        HasChanged INTEGER))",
-    R"(CREATE TABLE IF NOT EXISTS SupSch (
-        ID INTEGER PRIMARY KEY AUTOINCREMENT,
-        PatID INTEGER REFERENCES ptdata(ptsysid) ON DELETE CASCADE,
-        SurID INTEGER,
-        Supplement TEXT,
-        VitInfo TEXT,
-        BotCount INTEGER,
-        Numperday INTEGER,
-        Timesperday INTEGER,
-        Instructions TEXT,
-        expdate TEXT,
-        Tabsheet TEXT,
-        UA TEXT, BF TEXT, TenAM TEXT, Lunch TEXT, ThreePM TEXT, Supper TEXT, SevenPM TEXT, BS TEXT))",
-    // A patient's schedule by refill date (the schedule browser); also serves PatID alone.
-    "CREATE INDEX IF NOT EXISTS SupSch_PatID_expdate ON SupSch(PatID, expdate)",
-    "CREATE INDEX IF NOT EXISTS SupSch_SurID ON SupSch(SurID)",
-    "CREATE INDEX IF NOT EXISTS SupSch_expdate ON SupSch(expdate)",
-    R"(CREATE TABLE IF NOT EXISTS CoData (
-        ID INTEGER PRIMARY KEY AUTOINCREMENT,
-        CoName TEXT, CoAddress TEXT, CoCity TEXT, CoState TEXT, CoZip TEXT, CoPhone TEXT, CoFax TEXT,
-        CoPrac1 TEXT, CoPrac2 TEXT, CoPrac3 TEXT, CoPrac4 TEXT, CoPrac5 TEXT))",
-    R"(CREATE TABLE IF NOT EXISTS ProgInfo (
-        ProdSelect INTEGER,
-        progversion TEXT,
-        CatalogueStamp INTEGER NOT NULL DEFAULT 0))", // added to older files as kCatalogueStampColumn
-    R"(CREATE TABLE IF NOT EXISTS Documents (
-        artname TEXT COLLATE NOCASE,
-        artdesc TEXT))",
-    R"(CREATE TABLE IF NOT EXISTS Errorfile (
-        ErrTimeStamp TEXT,
-        ErrNum INTEGER,
-        ErrDesc TEXT,
-        ErrFormName TEXT,
-        ErrCallfrm TEXT,
-        erruser TEXT))",
-    // Work tables: kept for compatibility; analysis runs in memory and leaves them empty.
-    R"(CREATE TABLE IF NOT EXISTS Groups (
-        groupname TEXT,
-        GroupTotal INTEGER))",
-    R"(CREATE TABLE IF NOT EXISTS _grouptmp (
-        groupname TEXT,
-        GroupTotal INTEGER,
-        GRank INTEGER))",
-    R"(CREATE TABLE IF NOT EXISTS _surveytmp (
-        Vit TEXT, VitDesc TEXT, TmpCount INTEGER, TmpCountS INTEGER DEFAULT 0,
-        VitsperDay INTEGER, NumberperDay INTEGER, VitSugestions TEXT, TabSheetName TEXT,
-        Alert INTEGER, AlertText TEXT, Vegetarian INTEGER, SupType INTEGER, SupBotQuans TEXT,
-        DefBotQuan TEXT, CRGInfo TEXT,
-        UA TEXT, BF TEXT, TenAM TEXT, Lunch TEXT, ThreePM TEXT, Supper TEXT, SevenPM TEXT, BS TEXT))",
-    R"(CREATE TABLE IF NOT EXISTS _CompTotals (
-        Surv_date TEXT,
-        GroupOne TEXT,
-        GroupOneScore INTEGER,
-        GroupTwo TEXT,
-        GroupTwoScore INTEGER))",
+// The layout, written once for both engines. Integer ids are 32-bit; an Id is assigned by
+// the store and never reused after a delete. Date-times are fixed-width text (DateText).
+// NoCase text compares and sorts without regard to letter case on both engines.
+// Entry is a server's stand-in for a file's rowid where the table has a key of its own.
+enum class Type { Id, Entry, Int, Stamp, Real, Text, NoCase };
+
+struct Column {
+    const char* name;
+    Type type;
+    const char* extra = nullptr; // DEFAULT, NOT NULL or REFERENCES, the same on both engines
+    bool serverOnly = false;
 };
 
-// Every statement is CREATE ... IF NOT EXISTS, so this also fills the gaps of an older file.
+struct Table {
+    const char* name;
+    std::vector<Column> columns;
+    const char* constraint = nullptr; // a table constraint, the same on both engines
+};
+
+struct Index {
+    const char* name;
+    const char* table;
+    const char* columns;
+    bool serverOnly = false;
+};
+
+const char* const kCascadeToPatient = "REFERENCES ptdata(ptsysid) ON DELETE CASCADE";
+
+std::vector<Column> timesOfDay() {
+    std::vector<Column> out;
+    for (const char* name : {"UA", "BF", "TenAM", "Lunch", "ThreePM", "Supper", "SevenPM", "BS"})
+        out.push_back({name, Type::Text});
+    return out;
+}
+
+std::vector<Column> operator+(std::vector<Column> a, const std::vector<Column>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The patient table first: the others refer to it. Files before version 2 lack the
+// case-insensitive ptname and get the table rebuilt.
+const std::vector<Table>& tables() {
+    static const std::vector<Table> all{
+        {"ptdata",
+         {{"ptsysid", Type::Id},
+          {"ptid", Type::Text},
+          {"ptname", Type::NoCase},
+          {"ptphone", Type::Text},
+          {"ptSex", Type::Int},
+          {"ptAgeRef", Type::Int},
+          {"ptVegetarian", Type::Int},
+          {"ptnamefold", Type::Text}}}, // added to older files by addFoldedNames
+        {"Survey",
+         {{"Sur_ID", Type::Id},
+          {"PT_ID", Type::Int, kCascadeToPatient},
+          {"Surv_Dat", Type::Text},
+          {"Surv_Ans", Type::Text},
+          {"qmaj1", Type::Text},
+          {"qmaj2", Type::Text},
+          {"qmaj3", Type::Text},
+          {"qmaj4", Type::Text},
+          {"qmaj5", Type::Text},
+          {"ForReview", Type::Int, "DEFAULT 0"},
+          {"Display", Type::Int, "DEFAULT 0"}}},
+        {"Vitamins", std::vector<Column>{{"VitID", Type::Id},
+                                         {"Vit", Type::NoCase},
+                                         {"VitDesc", Type::Text},
+                                         {"AnswerLink", Type::Text},
+                                         {"AnswerLinkS", Type::Text},
+                                         {"TmpCount", Type::Int, "DEFAULT 0"},
+                                         {"TmpCountS", Type::Int, "DEFAULT 0"},
+                                         {"VitsperDay", Type::Int},
+                                         {"NumberperDay", Type::Int},
+                                         {"VitSugestions", Type::Text},
+                                         {"TabSheetName", Type::Text},
+                                         {"Alert", Type::Int},
+                                         {"AlertText", Type::Text},
+                                         {"HasChanged", Type::Int},
+                                         {"Vegetarian", Type::Int},
+                                         {"SupType", Type::Int},
+                                         {"SupBotQuans", Type::Text},
+                                         {"DefBotQuan", Type::Text},
+                                         {"CRGInfo", Type::Text}} +
+                         timesOfDay() + std::vector<Column>{{"Vitfold", Type::Text}}},
+        {"Protocols",
+         {{"ID", Type::Id},
+          {"ProtocolName", Type::NoCase},
+          {"ProtocolVits", Type::Text},
+          {"ProtocolHits", Type::Text},
+          {"Add_Comments", Type::Text},
+          {"Alert", Type::Int},
+          {"AlertText", Type::Text},
+          {"HasChanged", Type::Int},
+          {"ProtocolNamefold", Type::Text}}},
+        // The nutrients of each product with an adult upper limit, and the limits: the combined-dose
+        // check of a schedule reads them. Filled from the catalogue sources; empty tables mean no check.
+        {"VitNutrient",
+         {{"VitID", Type::Int, "NOT NULL REFERENCES Vitamins(VitID) ON DELETE CASCADE"},
+          {"Nutrient", Type::Text, "NOT NULL"},
+          {"Amount", Type::Real, "NOT NULL"}},
+         "PRIMARY KEY (VitID, Nutrient)"},
+        {"NutrientLimit",
+         {{"Nutrient", Type::Text, "PRIMARY KEY"},
+          {"Caption", Type::Text, "NOT NULL"},
+          {"Unit", Type::Text, "NOT NULL"},
+          {"UpperLimit", Type::Real, "NOT NULL"},
+          {"rowid", Type::Entry, nullptr, true}}},
+        {"SupSch", std::vector<Column>{{"ID", Type::Id},
+                                       {"PatID", Type::Int, kCascadeToPatient},
+                                       {"SurID", Type::Int},
+                                       {"Supplement", Type::Text},
+                                       {"VitInfo", Type::Text},
+                                       {"BotCount", Type::Int},
+                                       {"Numperday", Type::Int},
+                                       {"Timesperday", Type::Int},
+                                       {"Instructions", Type::Text},
+                                       {"expdate", Type::Text},
+                                       {"Tabsheet", Type::Text}} +
+                       timesOfDay()},
+        {"CoData",
+         {{"ID", Type::Id},
+          {"CoName", Type::Text},
+          {"CoAddress", Type::Text},
+          {"CoCity", Type::Text},
+          {"CoState", Type::Text},
+          {"CoZip", Type::Text},
+          {"CoPhone", Type::Text},
+          {"CoFax", Type::Text},
+          {"CoPrac1", Type::Text},
+          {"CoPrac2", Type::Text},
+          {"CoPrac3", Type::Text},
+          {"CoPrac4", Type::Text},
+          {"CoPrac5", Type::Text}}},
+        // A file's tables have a rowid of their own, which readers of the one ProgInfo row and the
+        // lists kept in entry order (articles, nutrient limits) use; a server's get it as a column.
+        {"ProgInfo",
+         {{"ProdSelect", Type::Int},
+          {"progversion", Type::Text},
+          {"CatalogueStamp", Type::Stamp, "NOT NULL DEFAULT 0"}, // added to older files by addCatalogueStamp
+          {"rowid", Type::Id, nullptr, true}}},
+        {"Documents", {{"artname", Type::NoCase}, {"artdesc", Type::Text}, {"rowid", Type::Id, nullptr, true}}},
+        {"Errorfile",
+         {{"ErrTimeStamp", Type::Text},
+          {"ErrNum", Type::Int},
+          {"ErrDesc", Type::Text},
+          {"ErrFormName", Type::Text},
+          {"ErrCallfrm", Type::Text},
+          {"erruser", Type::Text}}},
+        // Work tables: kept for compatibility; analysis runs in memory and leaves them empty.
+        {"Groups", {{"groupname", Type::Text}, {"GroupTotal", Type::Int}}},
+        {"_grouptmp", {{"groupname", Type::Text}, {"GroupTotal", Type::Int}, {"GRank", Type::Int}}},
+        {"_surveytmp", std::vector<Column>{{"Vit", Type::Text},
+                                           {"VitDesc", Type::Text},
+                                           {"TmpCount", Type::Int},
+                                           {"TmpCountS", Type::Int, "DEFAULT 0"},
+                                           {"VitsperDay", Type::Int},
+                                           {"NumberperDay", Type::Int},
+                                           {"VitSugestions", Type::Text},
+                                           {"TabSheetName", Type::Text},
+                                           {"Alert", Type::Int},
+                                           {"AlertText", Type::Text},
+                                           {"Vegetarian", Type::Int},
+                                           {"SupType", Type::Int},
+                                           {"SupBotQuans", Type::Text},
+                                           {"DefBotQuan", Type::Text},
+                                           {"CRGInfo", Type::Text}} +
+                           timesOfDay()},
+        {"_CompTotals",
+         {{"Surv_date", Type::Text},
+          {"GroupOne", Type::Text},
+          {"GroupOneScore", Type::Int},
+          {"GroupTwo", Type::Text},
+          {"GroupTwoScore", Type::Int}}},
+    };
+    return all;
+}
+
+const Index kIndexes[] = {
+    // A patient's surveys by date: the survey pickers, the comparison, PT_ID alone.
+    {"Survey_PT_ID_Surv_Dat", "Survey", "PT_ID, Surv_Dat"},
+    // The overdue list: the surveys not yet dismissed, oldest first, read from the index alone
+    // (the answers make a survey's row long).
+    {"Survey_Display_Surv_Dat", "Survey", "Display, Surv_Dat, Sur_ID, PT_ID"},
+    // A patient's schedule by refill date (the schedule browser); also serves PatID alone.
+    {"SupSch_PatID_expdate", "SupSch", "PatID, expdate"},
+    {"SupSch_SurID", "SupSch", "SurID"},
+    {"SupSch_expdate", "SupSch", "expdate"},
+    // The server sorts patients by name through it; a file's case-folded name index comes with
+    // its own upgrade step.
+    {"ptdata_ptname", "ptdata", "ptname", true},
+};
+
+QString typeText(Type type, Engine engine) {
+    const bool server = engine == Engine::PostgreSQL;
+    switch (type) {
+    case Type::Id:
+        return server ? QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                      : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case Type::Entry:
+        return server ? QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY") : QStringLiteral("INTEGER");
+    case Type::Int:
+        return QStringLiteral("INTEGER");
+    case Type::Stamp:
+        return server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
+    case Type::Real:
+        return server ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    case Type::Text:
+        return QStringLiteral("TEXT");
+    case Type::NoCase:
+        return server ? QStringLiteral("CITEXT") : QStringLiteral("TEXT COLLATE NOCASE");
+    }
+    return {};
+}
+
+bool present(const Column& c, Engine engine) {
+    return !c.serverOnly || engine == Engine::PostgreSQL;
+}
+
+QString columnText(const Column& c, Engine engine) {
+    QString out = QLatin1String(c.name) + u' ' + typeText(c.type, engine);
+    if (c.extra)
+        out += u' ' + QLatin1String(c.extra);
+    return out;
+}
+
+const Table& table(const char* name) {
+    for (const Table& t : tables())
+        if (qstrcmp(t.name, name) == 0)
+            return t;
+    Q_UNREACHABLE();
+}
+
+QString columnDefinitions(const Table& t, Engine engine) {
+    QStringList out;
+    for (const Column& c : t.columns)
+        if (present(c, engine))
+            out << columnText(c, engine);
+    if (t.constraint)
+        out << QLatin1String(t.constraint);
+    return out.join(QStringLiteral(", "));
+}
+
+QString createTable(const Table& t, Engine engine) {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+        .arg(QLatin1String(t.name), columnDefinitions(t, engine));
+}
+
+const QString kPatientColumnNames = QStringLiteral("ptsysid, ptid, ptname, ptphone, ptSex, ptAgeRef, ptVegetarian");
+
+// Every statement is CREATE ... IF NOT EXISTS, so this also fills the gaps of an older database.
 void createMissing(Database& db) {
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ptdata (%1)").arg(kPatientColumns));
-    for (const char* statement : kTables)
-        db.exec(QString::fromUtf8(statement));
+    const Engine engine = db.engine();
+    for (const Table& t : tables())
+        db.exec(createTable(t, engine));
+    for (const Index& i : kIndexes)
+        if (!i.serverOnly || engine == Engine::PostgreSQL)
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                        .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns)));
 }
 
 // Every write to the catalogue gives ProgInfo.CatalogueStamp a new random value, so a reader
@@ -150,26 +295,6 @@ const char* const kCatalogueTriggers[] = {
     "BEGIN UPDATE ProgInfo SET CatalogueStamp = random(); END",
 };
 
-// The nutrients of each product with an adult upper limit, and the limits: the combined-dose
-// check of a schedule reads them. Filled from the catalogue sources; empty tables mean no check.
-const char* const kNutrientTables[] = {
-    R"(CREATE TABLE IF NOT EXISTS VitNutrient (
-        VitID INTEGER NOT NULL REFERENCES Vitamins(VitID) ON DELETE CASCADE,
-        Nutrient TEXT NOT NULL,
-        Amount REAL NOT NULL,
-        PRIMARY KEY (VitID, Nutrient)))",
-    R"(CREATE TABLE IF NOT EXISTS NutrientLimit (
-        Nutrient TEXT PRIMARY KEY,
-        Caption TEXT NOT NULL,
-        Unit TEXT NOT NULL,
-        UpperLimit REAL NOT NULL))",
-};
-
-void addNutrientTables(Database& db) {
-    for (const char* statement : kNutrientTables)
-        db.exec(QString::fromLatin1(statement));
-}
-
 QStringList column(Database& db, const QString& sql) {
     QStringList out;
     QSqlQuery q = db.exec(sql);
@@ -178,14 +303,39 @@ QStringList column(Database& db, const QString& sql) {
     return out;
 }
 
-// Read before anything is written, so a file that is not ours stays as it was.
+QStringList tableNames(Database& db) {
+    if (db.isServer())
+        return column(db, QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                         "current_schema() AND table_type = 'BASE TABLE'"));
+    return column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+}
+
+// Read before anything is written, so a database that is not ours stays as it was.
 void refuseForeignFile(Database& db) {
-    if (Schema::holdsPermanentTables(column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))))
+    if (Schema::holdsPermanentTables(tableNames(db)))
         return;
-    const QString path = db.filePath();
+    const QString path = db.location();
     // Closed, so that nothing done on the way out (emptying the work tables) can touch it.
     db.close();
     throw Database::notAPelloraDatabase(path);
+}
+
+// The server's catalogue stamp: one function, one statement trigger per catalogue table.
+void addServerCatalogueStamp(Database& db) {
+    db.exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION pellora_catalogue_stamp() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "UPDATE ProgInfo SET CatalogueStamp = floor(random() * 9007199254740991)::bigint; RETURN NULL; END $$"));
+    const QString vitaminColumns = QStringLiteral(
+        "VitID, Vit, VitDesc, AnswerLink, AnswerLinkS, VitsperDay, NumberperDay, VitSugestions, TabSheetName, Alert, "
+        "AlertText, HasChanged, Vegetarian, SupType, SupBotQuans, DefBotQuan, CRGInfo, UA, BF, TenAM, Lunch, ThreePM, "
+        "Supper, SevenPM, BS");
+    db.exec(QStringLiteral("DROP TRIGGER IF EXISTS Vitamins_stamp ON Vitamins"));
+    db.exec(QStringLiteral("CREATE TRIGGER Vitamins_stamp AFTER INSERT OR DELETE OR UPDATE OF %1 ON Vitamins "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION pellora_catalogue_stamp()")
+                .arg(vitaminColumns));
+    db.exec(QStringLiteral("DROP TRIGGER IF EXISTS Protocols_stamp ON Protocols"));
+    db.exec(QStringLiteral("CREATE TRIGGER Protocols_stamp AFTER INSERT OR DELETE OR UPDATE ON Protocols "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION pellora_catalogue_stamp()"));
 }
 
 // A ProgInfo table that createMissing made has the column already; one from before version 3 lacks it.
@@ -199,8 +349,13 @@ void addCatalogueStamp(Database& db) {
 }
 
 // Article names are document file names: one row per name whatever its letter case, stored
-// in lower case. Older files may hold the same name twice; the first row stays.
+// in lower case. Older files may hold the same name twice; the first row stays. A server's
+// names compare without letter case by their type.
 void uniqueArticleNames(Database& db) {
+    if (db.isServer()) {
+        db.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Documents_artname ON Documents(artname)"));
+        return;
+    }
     db.exec(QStringLiteral("UPDATE Documents SET artname = lower(artname)"));
     db.exec(QStringLiteral("DELETE FROM Documents WHERE rowid NOT IN "
                            "(SELECT min(rowid) FROM Documents GROUP BY lower(artname))"));
@@ -238,7 +393,7 @@ void rebuildPatientTable(Database& db) {
     const QVariant sequence =
         db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'ptdata' COLLATE NOCASE"));
 
-    db.exec(QStringLiteral("CREATE TABLE ptdata_v2 (%1)").arg(kPatientColumns));
+    db.exec(QStringLiteral("CREATE TABLE ptdata_v2 (%1)").arg(columnDefinitions(table("ptdata"), Engine::SQLite)));
     db.exec(QStringLiteral("INSERT INTO ptdata_v2 (%1) SELECT %1 FROM ptdata").arg(kPatientColumnNames));
     db.exec(QStringLiteral("DROP TABLE ptdata"));
     db.exec(QStringLiteral("ALTER TABLE ptdata_v2 RENAME TO ptdata"));
@@ -274,9 +429,19 @@ const FoldedName kFoldedNames[] = {
 };
 
 void addFoldedNames(Database& db) {
+    if (db.isServer()) {
+        // The server's stand-in for the folding a file's connection registers; it only fills
+        // names some other writer left unfolded (see refreshFoldedNames).
+        db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION casefold(text) RETURNS text LANGUAGE sql IMMUTABLE "
+                               "STRICT PARALLEL SAFE AS 'SELECT lower($1)'"));
+    }
     for (const FoldedName& f : kFoldedNames) {
         const QString table = QLatin1String(f.table);
         const QString folded = QLatin1String(f.folded);
+        if (db.isServer()) {
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1(%2)").arg(table, folded));
+            continue;
+        }
         const QString present =
             QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name = '%2' COLLATE NOCASE")
                 .arg(table, folded);
@@ -305,6 +470,16 @@ public:
 private:
     Database& m_db;
 };
+
+// The server's layout: created in an empty database, gaps filled in an older one.
+void serverLayout(Database& db) {
+    createMissing(db);
+    addServerCatalogueStamp(db);
+    addFoldedNames(db);
+    uniqueArticleNames(db);
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS Survey_PT_ID"));
+    db.setUserVersion(Schema::CurrentVersion);
+}
 
 } // namespace
 
@@ -335,6 +510,14 @@ bool addedByUpgrade(const QString& table, const QString& column) {
 }
 
 void refreshFoldedNames(Database& db) {
+    if (db.isServer()) {
+        // The server's lower() is not Qt's folding: only names left without a copy get one,
+        // so the copies this program's writers made stay as they are.
+        for (const FoldedName& f : kFoldedNames)
+            db.exec(QStringLiteral("UPDATE %1 SET %3 = casefold(%2) WHERE %3 IS NULL AND %2 IS NOT NULL")
+                        .arg(QLatin1String(f.table), QLatin1String(f.column), QLatin1String(f.folded)));
+        return;
+    }
     // casefold() is Qt's folding, registered on every connection this program opens.
     for (const FoldedName& f : kFoldedNames)
         db.exec(QStringLiteral("UPDATE %1 SET %3 = casefold(%2) WHERE %3 IS NOT casefold(%2)")
@@ -342,17 +525,53 @@ void refreshFoldedNames(Database& db) {
 }
 
 void create(Database& db) {
+    if (db.isServer()) {
+        // Case-insensitive text; a trusted extension the database's owner may add.
+        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        db.immediateTransaction([&] { serverLayout(db); });
+        return;
+    }
     db.transaction([&] {
         createMissing(db);
         addCatalogueStamp(db);
-        addNutrientTables(db);
         addFoldedNames(db);
         uniqueArticleNames(db);
         db.setUserVersion(CurrentVersion);
     });
 }
 
+QList<TableColumns> copyableTables() {
+    QList<TableColumns> out;
+    for (const Table& t : tables()) {
+        TableColumns c{QLatin1String(t.name), {}, {}};
+        for (const Column& col : t.columns) {
+            if (col.serverOnly)
+                continue;
+            c.columns << QLatin1String(col.name);
+            if (col.type == Type::Id)
+                c.idColumn = QLatin1String(col.name);
+        }
+        out << c;
+    }
+    return out;
+}
+
+bool isEmpty(Database& db) {
+    return tableNames(db).isEmpty();
+}
+
 void upgrade(Database& db) {
+    if (db.isServer()) {
+        refuseForeignFile(db);
+        if (db.userVersion() >= CurrentVersion)
+            return;
+        // The server's write lock: two workstations starting on an old layout must not both upgrade it.
+        db.immediateTransaction([&] {
+            if (db.userVersion() < CurrentVersion)
+                serverLayout(db);
+        });
+        return;
+    }
     refuseForeignFile(db);
     db.useRollbackJournal();
     if (db.userVersion() >= CurrentVersion)
@@ -363,19 +582,22 @@ void upgrade(Database& db) {
         if (db.userVersion() >= CurrentVersion)
             return;
         // Version 0 is a file from before versioning; version 1 compares names by letter case;
-        // version 2 has no catalogue stamp; version 3 lacks the schedule's date index.
+        // version 2 has no catalogue stamp; version 3 lacks the schedule's date index; version 5
+        // lacks the surveys' indexes by patient and date and for the
+        // overdue list.
         createMissing(db);
         if (!patientNamesIgnoreCase(db))
             rebuildPatientTable(db);
         addCatalogueStamp(db);
         // Version 3 indexed SupSch by PatID alone; the two-column index replaces it.
         db.exec(QStringLiteral("DROP INDEX IF EXISTS SupSch_PatID"));
-        // Version 4 has no nutrient tables; the next catalogue update fills them.
-        addNutrientTables(db);
-        // Version 4 lacks the case-folded name columns.
+        // Version 4 has no nutrient tables (createMissing made them; the next catalogue
+        // update fills them) and lacks the case-folded name columns.
         addFoldedNames(db);
         // Version 4 allowed an article name twice.
         uniqueArticleNames(db);
+        // Version 5 indexed Survey by PT_ID alone; the index by patient and date replaces it.
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS Survey_PT_ID"));
         db.setUserVersion(CurrentVersion);
     });
 }

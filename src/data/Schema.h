@@ -7,7 +7,7 @@ class Database;
 // The database layout. Version numbers go in PRAGMA user_version; each upgrade
 // step is idempotent and runs inside one transaction.
 namespace Schema {
-constexpr int CurrentVersion = 5;
+constexpr int CurrentVersion = 6;
 
 // The permanent tables every Pellora database holds, in lower case. The work tables
 // may be missing from an older file and are added again when it is upgraded.
@@ -23,7 +23,19 @@ bool addedByUpgrade(const QString& table, const QString& column);
 // other writer (an older version, a tool, an import) left without them.
 void refreshFoldedNames(Database& db);
 
-// Creates every permanent and work table in an empty database.
+// A table's columns as both engines hold them, the store-assigned id first when it has
+// one; the tables come in an order in which rows can be copied (patients first).
+struct TableColumns {
+    QString table;
+    QStringList columns;
+    QString idColumn; // empty when the store assigns no id
+};
+QList<TableColumns> copyableTables();
+
+// Whether a database holds no tables at all: a new server database before its first use.
+bool isEmpty(Database& db);
+
+// Creates every permanent and work table in an empty database (a file or a server).
 void create(Database& db);
 // Brings an older database up to CurrentVersion; does nothing when it is current. A file
 // without the permanent tables is closed unchanged and refused with error -2147467259.

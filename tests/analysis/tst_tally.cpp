@@ -427,7 +427,7 @@ void TestTally::catalogueIsKeptUntilItChanges() {
 
     Database other;
     if (otherConnection)
-        other.open(env.dbPath());
+        env.openSecond(other);
     for (const QString& sql : writes)
         (otherConnection ? other : env.db).exec(sql);
     const auto second = analyse(s);

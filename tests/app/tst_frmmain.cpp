@@ -87,11 +87,13 @@ void TestFrmMain::navigationBarAsTabled() {
                                             " Print/View TabSheets", " Nudgely"}));
     QCOMPARE(bar->keys(0), (QStringList{"New Survey", "Modify Survey", "Find Protocol", "Print Education",
                                         "Print TabSheets", "Nudgely"}));
-    QCOMPARE(bar->captions(1), (QStringList{" Company Setup", " Maintain Supplements", " Maintain Protocols",
-                                            " Maintain Documents", " System Preferences", " Nudgely Settings",
-                                            " Backup/Restore", " Check for Updates", " About Pellora"}));
-    QCOMPARE(bar->keys(1), (QStringList{"Company Setup", "Maintain Supplements", "Maintain Protocols", "MDocs",
-                                        "System Preferences", "Nudgely Settings", "BR", "Updates", "About"}));
+    QCOMPARE(bar->captions(1),
+             (QStringList{" Company Setup", " Maintain Supplements", " Maintain Protocols", " Maintain Documents",
+                          " System Preferences", " Nudgely Settings", " Backup/Restore", " Move Data to Server",
+                          " Check for Updates", " About Pellora"}));
+    QCOMPARE(bar->keys(1),
+             (QStringList{"Company Setup", "Maintain Supplements", "Maintain Protocols", "MDocs", "System Preferences",
+                          "Nudgely Settings", "BR", "MoveToServer", "Updates", "About"}));
     QCOMPARE(bar->captions(2),
              (QStringList{" On The Web", " Over Due Surveys", " Patient Schedule", " Survey Comparison", " What Am I",
                           " Delete Patient", " Edit Patient", " Form Printing"}));

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/DateText.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@ private slots:
     void likeEscapeMatchesTheTextItself();
     void failedTransactionLeavesNothing();
     void keptStatementHoldsNoLock();
+    void storedDateTimesReadBack_data();
+    void storedDateTimesReadBack();
 };
 
 static long errorNumberOf(const std::function<void()>& f) {
@@ -130,6 +133,33 @@ void TestDatabase::keptStatementHoldsNoLock() {
     other.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('B')"));
     env.db.open(env.dbPath());
     QCOMPARE(env.db.keptScalar(count).toInt(), 2);
+}
+
+void TestDatabase::storedDateTimesReadBack_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+    const QDateTime none;
+    QTest::newRow("as stored") << "2026-03-09 14:05:59" << QDateTime(QDate(2026, 3, 9), QTime(14, 5, 59));
+    QTest::newRow("leap day") << "2024-02-29 00:00:00" << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+    QTest::newRow("the zero date") << DateText::ZeroDate << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    QTest::newRow("more after the seconds")
+        << "2026-03-09 14:05:59.250" << QDateTime(QDate(2026, 3, 9), QTime(14, 5, 59));
+    QTest::newRow("a bare date") << "2026-03-09" << QDate(2026, 3, 9).startOfDay();
+    QTest::newRow("no such day: the date alone fails too") << "2026-02-30 10:00:00" << none;
+    QTest::newRow("no such hour: the day") << "2026-03-09 25:00:00" << QDate(2026, 3, 9).startOfDay();
+    QTest::newRow("other separator: the day") << "2026-03-09T14:05:59" << QDate(2026, 3, 9).startOfDay();
+    QTest::newRow("not a number") << "2026-0x-09 14:05:59" << none;
+    QTest::newRow("empty") << "" << none;
+}
+
+// The stored form is read without the general parser; both must agree.
+void TestDatabase::storedDateTimesReadBack() {
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const QDateTime got = DateText::fromDb(text);
+    QCOMPARE(got.isValid(), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

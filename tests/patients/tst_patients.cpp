@@ -83,6 +83,8 @@ void TestPatients::likeSearch() {
 }
 
 void TestPatients::newIdIsOurOwnRow() {
+    if (TestEnv::onServer())
+        QSKIP("a file's temporary trigger plays the other workstation; the two-workstation test covers the server");
     TestEnv env;
     addPatient(env, QStringLiteral("Earlier Patient"));
     // Another workstation adds a patient right after ours, before we could look.

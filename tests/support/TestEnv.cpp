@@ -3,12 +3,68 @@
 #include "data/Schema.h"
 #include "support/RecordingEngine.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+
+namespace {
+
+QString serverState() {
+    return qEnvironmentVariable("PELLORA_TEST_SERVER_STATE");
+}
+
+// The cluster's maintenance connection, on the database the tests share.
+Database& admin() {
+    // Never destroyed: the driver's registry is gone by the time statics are.
+    static Database* db = new Database;
+    if (!db->isOpen())
+        db->openServer(TestEnv::serverAddress());
+    return *db;
+}
+
+ServerAddress withSchema(ServerAddress a, const QString& schema) {
+    a.options.append({QStringLiteral("options"), QStringLiteral("-csearch_path=%1,public").arg(schema)});
+    return a;
+}
+
+QAtomicInt g_schemas;
+
+} // namespace
+
+bool TestEnv::onServer() {
+    return qEnvironmentVariable("PELLORA_TEST_ENGINE") == QLatin1String("postgresql");
+}
+
+ServerAddress TestEnv::serverAddress() {
+    QFile f(QDir(serverState()).filePath(QStringLiteral("server")));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("the test database server is not running (no %s)", qPrintable(f.fileName()));
+    // The password is where a user keeps it, never in the address.
+    qputenv("PGPASSFILE", QDir(serverState()).filePath(QStringLiteral("pgpass")).toLocal8Bit());
+    return ServerAddress::parse(QString::fromUtf8(f.readAll()).trimmed());
+}
+
+void TestEnv::openSecond(Database& other) const {
+    if (m_schema.isEmpty())
+        other.open(dbPath());
+    else
+        other.openServer(withSchema(serverAddress(), m_schema));
+}
 
 TestEnv::TestEnv() {
     if (!m_dir.isValid())
         qFatal("cannot create a temporary folder");
-    db.create(dbPath());
+    if (onServer()) {
+        // A schema of its own per test: as empty as a new database, and far quicker to make.
+        m_schema =
+            QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(g_schemas.fetchAndAddRelaxed(1));
+        admin().exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
+        admin().exec(QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
+        db.openServer(withSchema(serverAddress(), m_schema));
+    } else {
+        db.create(dbPath());
+    }
     Schema::create(db);
     db.exec(QStringLiteral("INSERT INTO ProgInfo (ProdSelect, progversion) VALUES (0, '1.0.0')"));
     settings = std::make_unique<Settings>(QDir(folder()).filePath(QStringLiteral("Pellora.conf")));
@@ -29,6 +85,8 @@ TestEnv::TestEnv() {
 
 TestEnv::~TestEnv() {
     db.close();
+    if (!m_schema.isEmpty())
+        admin().exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
 }
 
 QString TestEnv::dbPath() const {

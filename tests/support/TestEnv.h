@@ -20,10 +20,18 @@ public:
 
     QString folder() const { return m_dir.path(); }
     QString dbPath() const;
+    // Whether this run's tests use the throwaway database server instead of a file
+    // (PELLORA_TEST_ENGINE=postgresql, set by CTest for the _pg runs of a suite).
+    static bool onServer();
+    // The throwaway server's address (its own empty database for tests that need one).
+    static ServerAddress serverAddress();
+    // Opens a second connection to this test's database, as another workstation would.
+    void openSecond(Database& other) const;
     // The small catalogue: Corvane (0) and Phytora (1) products with known links.
     void loadSmallCatalogue();
 
     QTemporaryDir m_dir;
+    QString m_schema; // on the server: this test's own schema in the shared test database
     Database db;
     ErrorLogTable errorLog{db};
     std::unique_ptr<Settings> settings;

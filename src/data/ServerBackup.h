@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/Backup.h"
+#include "data/ServerAddress.h"
+
+#include <QString>
+
+// Backup and restore of a clinic's server database with the server's own tools, in
+// their custom archive format. The programs are looked for on the PATH and in the
+// server package's folder.
+namespace ServerBackup {
+
+// The schema the program's tables live in on that server (public, unless the address
+// chooses another search path).
+QString schemaOf(const ServerAddress& server);
+
+// Writes an archive of the server's tables beside target, checks that it lists them, then
+// renames it over target. Error 75 when the archive cannot be made or fails its check.
+void dump(const ServerAddress& server, const QString& target);
+
+// Reads an archive without changing anything: one that lists this program's tables is Ok.
+Backup::FileCheck check(const QString& archive);
+
+// Replaces the server's tables with the archive's in one transaction: on any failure the
+// server's data stays as it was. Error 75 when the restore fails.
+void restore(const ServerAddress& server, const QString& archive);
+
+} // namespace ServerBackup
