@@ -257,16 +257,12 @@ QString refusal(FileCheck check, const QString& file) {
 
 // The restore of a server's data: the same checks and promises as for the file, with the
 // server's own tools doing the copy in one transaction.
-void restoreServer(Services& s, const ServerAddress& server, const QString& file,
-                   const std::function<void()>& shutDown) {
+// The end of every restore, with every window closed: replace() puts the backup's data in place
+// or throws leaving the old data whole; the user hears which, and the program starts again on it.
+void replaceAndRestart(Services& s, const std::function<void()>& replace) {
     Messages& m = s.messages;
-    if (const FileCheck check = ServerBackup::check(file); check != FileCheck::Ok) {
-        m.show(refusal(check, file), ErrorTrap::ProductTitle, MsgIcon::Exclamation);
-        return;
-    }
-    shutDown();
     try {
-        ServerBackup::restore(server, file);
+        replace();
     } catch (const AppError& e) {
         m.show(QStringLiteral("Pellora's data could not be restored. ") + e.description() +
                    QStringLiteral(" Your data has not been changed."),
@@ -279,6 +275,17 @@ void restoreServer(Services& s, const ServerAddress& server, const QString& file
     if (!startPellora(s, {}))
         m.show(QStringLiteral("Please restart Pellora."), ErrorTrap::ProductTitle);
     s.endProgram(0);
+}
+
+void restoreServer(Services& s, const ServerAddress& server, const QString& file,
+                   const std::function<void()>& shutDown) {
+    Messages& m = s.messages;
+    if (const FileCheck check = ServerBackup::check(file); check != FileCheck::Ok) {
+        m.show(refusal(check, file), ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        return;
+    }
+    shutDown();
+    replaceAndRestart(s, [&] { ServerBackup::restore(server, file); });
 }
 
 void saveRunsSinceBackup(Services& s, int runs) {
@@ -462,22 +469,14 @@ void RestoreData(Services& s, const std::function<void()>& shutDown) {
         QFile::remove(staged); // not left behind in the data folder
         throw;
     }
-    try {
-        commitRestore(staged, databaseFile);
-    } catch (const AppError& e) {
-        QFile::remove(staged);
-        // Every window is closed by now; the old data is whole, so the program starts again on it.
-        m.show(QStringLiteral("Pellora's data could not be restored. ") + e.description() +
-                   QStringLiteral(" Your data has not been changed."),
-               ErrorTrap::ProductTitle, MsgIcon::Exclamation);
-        startPellora(s, {});
-        s.endProgram(1);
-    }
-    m.show(QStringLiteral("Pellora's data has been Restored successfully."), ErrorTrap::ProductTitle,
-           MsgIcon::Information);
-    if (!startPellora(s, {}))
-        m.show(QStringLiteral("Please restart Pellora."), ErrorTrap::ProductTitle);
-    s.endProgram(0);
+    replaceAndRestart(s, [&] {
+        try {
+            commitRestore(staged, databaseFile);
+        } catch (const AppError&) {
+            QFile::remove(staged);
+            throw;
+        }
+    });
 }
 
 void BackupRun(Services& s) {
