@@ -114,6 +114,18 @@ void BM_LastNameSearch(benchmark::State& state) {
         benchmark::DoNotOptimize(Patients::LastNameSearch(*db, QStringLiteral("patient4711")));
 }
 
+// What every start does before the main window shows: bring the folded name copies in step. On a
+// database whose copies are all current it only reads and folds each name.
+void BM_StartupFoldRefresh(benchmark::State& state) {
+    Database* db = engine(int(state.range(0)));
+    if (!db) {
+        state.SkipWithError("no server (set PELLORA_BENCH_SERVER)");
+        return;
+    }
+    for (auto _ : state)
+        Schema::refreshFoldedNames(*db);
+}
+
 // The newest surveys are 0 to 89 days old; one is overdue once it is more than overdueDays old. 88 leaves
 // about 1,100 overdue patients, a list a clinic works through; 60 leaves 33,000, a list nobody
 // has touched for months, which is bound by the rows it hands over rather than by the database.
@@ -132,6 +144,7 @@ void BM_OverdueList(benchmark::State& state) {
 // 0: the file, 1: the server.
 BENCHMARK(BM_PatientSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LastNameSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupFoldRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverdueList)->ArgsProduct({{0, 1}, {88, 60}})->Unit(benchmark::kMillisecond);
 
 } // namespace
