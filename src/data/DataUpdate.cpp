@@ -9,13 +9,14 @@
 #include "data/CatalogueSource.h"
 #include "data/Database.h"
 #include "data/Schema.h"
-#include "data/SearchText.h"
+#include "data/ServerSetup.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <optional>
@@ -408,6 +409,13 @@ QString join(const QStringList& columns, const QString& prefix = {}) {
     return out.join(QStringLiteral(", "));
 }
 
+void tellRefused(Services& s, const QString& fault) {
+    s.messages.show(QStringLiteral("The new supplement and protocol lists were refused: %1.\n"
+                                   "The supplement and protocol lists have not been changed.")
+                        .arg(fault),
+                    ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+}
+
 const QString kOverwriteVitamins =
     QStringLiteral("Would you like to overwrite all Vitamin information?\n"
                    "If you have made any changes or additions to the supplements, answering YES will discard these "
@@ -452,36 +460,6 @@ QString serverVersion(Database& server) {
     return server.scalar(QStringLiteral("SELECT progversion FROM ProgInfo ORDER BY rowid LIMIT 1")).toString();
 }
 
-// Copies a catalogue table's rows from the update file in their order, each with the folded copy
-// of its name that searches read.
-void copyToServer(Database& file, Database& server, const QString& table, const QStringList& columns,
-                  const QString& name, const QString& folded) {
-    const int nameAt = int(columns.indexOf(name));
-    QStringList marks;
-    for (qsizetype i = 0; i <= columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
-                               .arg(table, join(columns), folded, marks.join(QStringLiteral(", ")));
-    QSqlQuery rows = file.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(join(columns), table));
-    while (rows.next()) {
-        QVariantList values;
-        for (int i = 0; i < columns.size(); ++i)
-            values << rows.value(i);
-        values << (nameAt < 0 || rows.value(nameAt).isNull()
-                       ? QVariant()
-                       : QVariant(SearchText::folded(rows.value(nameAt).toString())));
-        server.exec(insert, values);
-    }
-}
-
-// The identity goes on past every id now in the table, and never back to one given out before.
-void idsPastHighest(Database& server, const QString& table, const QString& id) {
-    server.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest((SELECT coalesce(max(%2), 0) + 1 "
-                               "FROM %1), nextval(pg_get_serial_sequence(?, ?))), false)")
-                    .arg(table, id),
-                {table.toLower(), id.toLower(), table.toLower(), id.toLower()});
-}
-
 // The server's side of PrgUpdateVits, PrgUpdateProt and carryNutrients, inside the caller's
 // transaction; the update file is read through a connection of its own.
 void importToServer(Database& file, Database& server, bool vitamins, bool protocols, const Progress& progress) {
@@ -496,12 +474,12 @@ void importToServer(Database& file, Database& server, bool vitamins, bool protoc
         server.exec(QStringLiteral("DELETE FROM Vitamins WHERE coalesce(HasChanged, 0) = 0"));
         vitaminColumns.removeAll(QStringLiteral("VitID"));
         // New ids, past those of the clinic's own products however they were made.
-        idsPastHighest(server, QStringLiteral("Vitamins"), QStringLiteral("VitID"));
+        ServerSetup::idsPast(server, QStringLiteral("Vitamins"), QStringLiteral("VitID"));
     }
     step(progress, "Adding new Records to table [Vitamins]");
-    copyToServer(file, server, QStringLiteral("Vitamins"), vitaminColumns, QStringLiteral("Vit"),
-                 QStringLiteral("Vitfold"));
-    idsPastHighest(server, QStringLiteral("Vitamins"), QStringLiteral("VitID"));
+    ServerSetup::copyRows(file, server, QStringLiteral("Vitamins"), vitaminColumns,
+                          ServerSetup::FoldedCopy{QStringLiteral("Vit"), QStringLiteral("Vitfold")});
+    ServerSetup::idsPast(server, QStringLiteral("Vitamins"), QStringLiteral("VitID"));
     server.exec(QStringLiteral("UPDATE Vitamins SET HasChanged = 0 WHERE HasChanged IS NULL"));
 
     QStringList protocolColumns = names(std::begin(kProtocolColumns), std::end(kProtocolColumns));
@@ -513,10 +491,10 @@ void importToServer(Database& file, Database& server, bool vitamins, bool protoc
         step(progress, "Deleting non-changed Records from table [Protocols]");
         server.exec(QStringLiteral("DELETE FROM Protocols WHERE coalesce(HasChanged, 0) = 0"));
     }
-    idsPastHighest(server, QStringLiteral("Protocols"), QStringLiteral("ID"));
+    ServerSetup::idsPast(server, QStringLiteral("Protocols"), QStringLiteral("ID"));
     step(progress, "Adding new Records to table [Protocols]");
-    copyToServer(file, server, QStringLiteral("Protocols"), protocolColumns, QStringLiteral("ProtocolName"),
-                 QStringLiteral("ProtocolNamefold"));
+    ServerSetup::copyRows(file, server, QStringLiteral("Protocols"), protocolColumns,
+                          ServerSetup::FoldedCopy{QStringLiteral("ProtocolName"), QStringLiteral("ProtocolNamefold")});
     server.exec(QStringLiteral("UPDATE Protocols SET HasChanged = 0 WHERE HasChanged IS NULL"));
 
     if (hasTable(file, QStringLiteral("VitNutrient"))) {
@@ -706,10 +684,7 @@ bool ImportCatalogue(Services& s, const Progress& progress) {
     say(progress.bar, 100);
     say(progress.show, 0);
     if (!fault.isEmpty()) {
-        s.messages.show(QStringLiteral("The new supplement and protocol lists were refused: %1.\n"
-                                       "The supplement and protocol lists have not been changed.")
-                            .arg(fault),
-                        ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        tellRefused(s, fault);
         QFile::remove(update);
         return true;
     }
@@ -755,37 +730,31 @@ void StartServerUpdate(Services& s, Database& server, const QString& programVers
             return;
         // A release's catalogue stays in the program folder: other clinics' servers may still need it.
         const QString update = programFile(s, kCatalogueUpdate);
+        std::optional<Database> release; // open when there is a sound catalogue to import
+        bool vitamins = false;
+        bool protocols = false;
         if (QFileInfo::exists(update)) {
             if (const QString fault = checkCatalogueFile(update); !fault.isEmpty()) {
-                s.messages.show(QStringLiteral("The new supplement and protocol lists were refused: %1.\n"
-                                               "The supplement and protocol lists have not been changed.")
-                                    .arg(fault),
-                                ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+                tellRefused(s, fault);
             } else {
-                const bool vitamins =
-                    s.messages.askYesNo(kOverwriteVitamins, ErrorTrap::ProductTitle, MsgIcon::Question);
-                const bool protocols =
-                    s.messages.askYesNo(kOverwriteProtocols, ErrorTrap::ProductTitle, MsgIcon::Question);
+                vitamins = s.messages.askYesNo(kOverwriteVitamins, ErrorTrap::ProductTitle, MsgIcon::Question);
+                protocols = s.messages.askYesNo(kOverwriteProtocols, ErrorTrap::ProductTitle, MsgIcon::Question);
+                release.emplace();
+                release->open(update);
                 say(progress.show, 1);
                 say(progress.message, "Importing New Vitamins");
-                Database file;
-                file.open(update);
-                try {
-                    // One transaction: an interrupted import leaves the old catalogue whole.
-                    server.immediateTransaction([&] {
-                        importToServer(file, server, vitamins, protocols, progress);
-                        server.exec(QStringLiteral("UPDATE ProgInfo SET progversion = ?"), {programVersion});
-                    });
-                } catch (const AppError&) {
-                    say(progress.show, 0);
-                    throw;
-                }
-                say(progress.show, 0);
-                return;
             }
         }
-        server.immediateTransaction(
-            [&] { server.exec(QStringLiteral("UPDATE ProgInfo SET progversion = ?"), {programVersion}); });
+        const auto closeProgress = qScopeGuard([&] {
+            if (release)
+                say(progress.show, 0);
+        });
+        // One transaction: an interrupted import leaves the old catalogue whole.
+        server.immediateTransaction([&] {
+            if (release)
+                importToServer(*release, server, vitamins, protocols, progress);
+            server.exec(QStringLiteral("UPDATE ProgInfo SET progversion = ?"), {programVersion});
+        });
     });
 }
 

@@ -33,13 +33,13 @@ void caseFold(sqlite3_context* context, int argc, sqlite3_value** argv) {
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
-// A write the folder or file refuses names the data folder; one on a file a restore replaced
-// says so. Everything else as toAppError has it.
 sqlite3* nativeHandle(const QSqlDatabase& db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     return handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
 }
 
+// A write the folder or file refuses names the data folder; one on a file a restore replaced
+// says so. Everything else as toAppError has it.
 AppError fileFailure(const QSqlError& error, const QString& context, const QSqlDatabase& db) {
     const QString databaseFile = db.databaseName();
     bool numeric = false;
@@ -150,8 +150,6 @@ void Database::openServer(const ServerAddress& address) {
 }
 
 void Database::connectServer() {
-    m_lost = false;
-    m_transactions = 0;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
         db.setHostName(m_server.host);
@@ -186,14 +184,7 @@ void Database::reconnectIfLost() {
     // roll back before anything runs outside it.
     if (m_transactions > 0)
         throw AppError(ErrorNumber::ConnectionLost, connectionLostText());
-    m_kept.clear();
-    if (QSqlDatabase::contains(m_connectionName)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
+    close();
     connectServer();
 }
 
@@ -203,13 +194,13 @@ QString Database::connectionLostText() {
 }
 
 AppError Database::failure(const QSqlError& error, const QString& context) {
-    if (isServer() && connectionFailed(error.nativeErrorCode().trimmed(), error.text())) {
+    if (!isServer())
+        return fileFailure(error, context, connection());
+    if (connectionFailed(error.nativeErrorCode().trimmed(), error.text())) {
         m_lost = true;
         return AppError(ErrorNumber::ConnectionLost, connectionLostText());
     }
-    if (isServer())
-        return toAppError(error, context);
-    return fileFailure(error, context, connection());
+    return toAppError(error, context);
 }
 
 void Database::configure() {

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/SearchText.h"
 
 #include <QDir>
 #include <QSet>
@@ -23,39 +24,6 @@ QSet<QString> columnsOf(Database& file, const QString& table) {
     return out;
 }
 
-// A file's integer column may hold text (an empty entry); a server's holds numbers only.
-QVariant forServer(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
-        return {};
-    return v;
-}
-
-// Copies the rows of one table; the statement is prepared once, the rows bound one by one.
-void copyRows(Database& file, Database& server, const Schema::TableColumns& t) {
-    const QSet<QString> present = columnsOf(file, t.table);
-    QStringList columns;
-    for (const QString& c : t.columns)
-        if (present.contains(c.toLower()))
-            columns << c;
-    if (columns.isEmpty())
-        return;
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery insert(server.connection());
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(t.table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (!insert.prepare(sql))
-        throw Database::toAppError(insert.lastError(), sql);
-    QSqlQuery rows = file.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), t.table));
-    while (rows.next()) {
-        for (int i = 0; i < columns.size(); ++i)
-            insert.bindValue(i, forServer(rows.value(i)));
-        if (!insert.exec())
-            throw Database::toAppError(insert.lastError(), sql);
-    }
-}
-
 // The next id is past every id the file ever gave out, deleted ones included.
 void setSequence(Database& file, Database& server, const Schema::TableColumns& t) {
     if (t.idColumn.isEmpty())
@@ -66,26 +34,20 @@ void setSequence(Database& file, Database& server, const Schema::TableColumns& t
                         .arg(t.idColumn, t.table),
                     {t.table})
             .toLongLong();
-    const qint64 serverHigh =
-        server.scalar(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(t.idColumn, t.table)).toLongLong();
-    const qint64 high = std::max(fileHigh, serverHigh);
-    // setval(..., false) makes the value itself the next one.
-    server.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?, false)"),
-                {t.table.toLower(), t.idColumn.toLower(), high + 1});
+    ServerSetup::idsPast(server, t.table, t.idColumn, fileHigh + 1);
 }
 
 void loadDeliveredCatalogue(Database& server, const QString& deliveredFile) {
     Database file;
     file.open(deliveredFile);
+    const QStringList catalogue{QStringLiteral("vitamins"), QStringLiteral("protocols"), QStringLiteral("vitnutrient"),
+                                QStringLiteral("nutrientlimit"), QStringLiteral("proginfo")};
     server.immediateTransaction([&] {
         for (const Schema::TableColumns& t : Schema::copyableTables()) {
-            static const QStringList catalogue{QStringLiteral("vitamins"), QStringLiteral("protocols"),
-                                               QStringLiteral("vitnutrient"), QStringLiteral("nutrientlimit"),
-                                               QStringLiteral("proginfo")};
             if (!catalogue.contains(t.table.toLower()))
                 continue;
             server.exec(QStringLiteral("DELETE FROM %1").arg(t.table));
-            copyRows(file, server, t);
+            ServerSetup::copyRows(file, server, t.table, t.columns);
             setSequence(file, server, t);
         }
     });
@@ -170,6 +132,63 @@ void MoveRun(Services& s) {
     s.endProgram(moveAndTell(s, address) ? 0 : 1);
 }
 
+void copyRows(Database& file, Database& server, const QString& table, const QStringList& columns,
+              const std::optional<FoldedCopy>& fold) {
+    const QSet<QString> present = columnsOf(file, table);
+    // A file's number column may hold text (an empty entry); a server's holds numbers only.
+    QSet<QString> numbers;
+    QSqlQuery serverColumns = server.exec(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                                         "table_schema = current_schema() AND table_name = ? AND "
+                                                         "udt_name IN ('int2', 'int4', 'int8', 'float4', 'float8')"),
+                                          {table.toLower()});
+    while (serverColumns.next())
+        numbers.insert(serverColumns.value(0).toString().toLower());
+
+    QStringList copied;
+    for (const QString& c : columns)
+        if (present.contains(c.toLower()))
+            copied << c;
+    if (copied.isEmpty())
+        return;
+    const qsizetype nameAt = fold ? copied.indexOf(fold->name) : -1;
+    QStringList inserted = copied;
+    if (fold)
+        inserted << fold->folded;
+    QStringList marks;
+    for (qsizetype i = 0; i < inserted.size(); ++i)
+        marks << QStringLiteral("?");
+    // Prepared once, the rows bound one by one.
+    QSqlQuery insert(server.connection());
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, inserted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (!insert.prepare(sql))
+        throw Database::toAppError(insert.lastError(), sql);
+    QSqlQuery rows =
+        file.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(copied.join(QStringLiteral(", ")), table));
+    while (rows.next()) {
+        for (int i = 0; i < copied.size(); ++i) {
+            const QVariant v = rows.value(i);
+            const bool blank = v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty();
+            insert.bindValue(i, blank && numbers.contains(copied[i].toLower()) ? QVariant() : v);
+        }
+        if (fold) {
+            const QVariant name = nameAt < 0 ? QVariant() : rows.value(int(nameAt));
+            insert.bindValue(int(copied.size()),
+                             name.isNull() ? QVariant() : QVariant(SearchText::folded(name.toString())));
+        }
+        if (!insert.exec())
+            throw Database::toAppError(insert.lastError(), sql);
+    }
+}
+
+void idsPast(Database& server, const QString& table, const QString& idColumn, qint64 atLeast) {
+    // setval(..., false) makes the value itself the next one; nextval keeps any id given out before.
+    server.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest(?, (SELECT coalesce(max(%2), 0) + "
+                               "1 FROM %1), nextval(pg_get_serial_sequence(?, ?))), false)")
+                    .arg(table, idColumn),
+                {table.toLower(), idColumn.toLower(), atLeast, table.toLower(), idColumn.toLower()});
+}
+
 ServerAddress configured(const Settings& settings) {
     return ServerAddress::parse(settings.text(QStringLiteral("Path"), QStringLiteral("Server")));
 }
@@ -202,7 +221,7 @@ MoveResult moveFileToServer(const QString& filePath, Database& server) {
         for (auto t = all.crbegin(); t != all.crend(); ++t)
             server.exec(QStringLiteral("DELETE FROM %1").arg(t->table));
         for (const Schema::TableColumns& t : all) {
-            copyRows(file, server, t);
+            copyRows(file, server, t.table, t.columns);
             setSequence(file, server, t);
         }
     });

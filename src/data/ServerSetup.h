@@ -3,7 +3,9 @@
 #include "data/ServerAddress.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class Database;
 class Settings;
@@ -22,6 +24,20 @@ ServerAddress configured(const Settings& settings);
 // catalogue (Vitamins, Protocols and the ProgInfo row of deliveredFile, the qn.mdb of the
 // program folder); an older one is upgraded; one that holds other tables is refused.
 void prepare(Database& server, const QString& deliveredFile);
+
+// A name column's copy kept folded for searches, set from the name as rows are copied.
+struct FoldedCopy {
+    QString name;
+    QString folded;
+};
+// Copies a table's rows from a database file onto the server, in the file's order, inside the
+// caller's transaction. Columns the file lacks are left out; an empty text in a column the
+// server keeps numbers in becomes NULL. With fold, its folded column is filled as well.
+void copyRows(Database& file, Database& server, const QString& table, const QStringList& columns,
+              const std::optional<FoldedCopy>& fold = std::nullopt);
+// Sets a table's id sequence so that the next id is at least atLeast, past every id now in the
+// table, and never back to one given out before.
+void idsPast(Database& server, const QString& table, const QString& idColumn, qint64 atLeast = 0);
 
 enum class MoveResult { Moved, ServerHoldsPatients };
 // Copies every table of the database file onto the server, ids and all, in one
