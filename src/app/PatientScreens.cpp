@@ -1,6 +1,7 @@
 #include "app/PatientScreens.h"
 
 #include "app/Session.h"
+#include "survey/SurveyStore.h"
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "patients/PatientContext.h"
@@ -88,6 +89,7 @@ void PatientScreens::takeReviewSurvey(const PatientRecord& patient, const Survey
     s.SurveyViewOnly = true;
     s.SurveyChanged = true;
     s.SurveyAnswers = survey;
+    s.ComplaintProtocols = LoadComplaintProtocols(s.db, patient.surId);
 }
 
 void PatientScreens::handOff(const PatientRecord&, const PatientHandoff& next) {

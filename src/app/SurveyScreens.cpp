@@ -70,9 +70,12 @@ frmSurvey* SurveyScreens::openSurvey(const QString& headerText) {
     auto* w = new frmSurvey(context, m_owner);
     w->setAttribute(Qt::WA_DeleteOnClose);
     m_window = w;
+    m_patient = {s.CurrentPatientId, s.CurrentPatientName, s.CurrentPatientSex, s.CurrentPatientVegetarian};
     connect(w, &frmSurvey::viewScheduleRequested, this, &SurveyScreens::viewSchedule);
     connect(w, &frmSurvey::printForReviewRequested, this, &SurveyScreens::scoreForReview);
     connect(w, &frmSurvey::protocolLookupRequested, this, &SurveyScreens::lookUpProtocol);
+    // The scheduler lives over the survey window and goes with it: it is asked first.
+    w->setCloseCheck([this] { return !m_scheduler || m_scheduler->mayClose(); });
     // Beside the navigation bar and below the banner, as far as the screen allows.
     if (m_owner) {
         const QWidget* bar = m_owner->findChild<QWidget*>(QStringLiteral("ISListBar"));
@@ -119,6 +122,7 @@ void SurveyScreens::chooseStoredSurvey() {
     connect(list, &FrmSelectSurv::surveyChosen, this, [this](int surveyId, const SurveyAnswers& survey) {
         m_session.CurrentSurveyId = surveyId;
         m_session.SurveyAnswers = survey;
+        m_session.ComplaintProtocols = LoadComplaintProtocols(m_session.db, surveyId);
         if (frmSurvey* w = openSurvey(QString()))
             w->enableViewSchedule();
     });
@@ -127,6 +131,16 @@ void SurveyScreens::chooseStoredSurvey() {
             m_window->close();
         m_patients.OpenBrowser();
     });
+}
+
+void SurveyScreens::restoreSurveyPatient() {
+    if (!m_window)
+        return;
+    Session& s = m_session;
+    s.CurrentPatientId = m_patient.id;
+    s.CurrentPatientName = m_patient.name;
+    s.CurrentPatientSex = m_patient.sex;
+    s.CurrentPatientVegetarian = m_patient.vegetarian;
 }
 
 void SurveyScreens::scoreSurvey(bool findDupes) {
@@ -142,10 +156,14 @@ void SurveyScreens::scoreSurvey(bool findDupes) {
 
 void SurveyScreens::viewSchedule() {
     Session& s = m_session;
+    restoreSurveyPatient();
     if (s.SurveyViewOnly) {
         openScheduler(true);
         return;
     }
+    // An open scheduler shows the previous choice: what is chosen now replaces it, and a
+    // product still chosen keeps the dosage already set for it.
+    const ScheduleSlotArray before = s.ScheduleSlots;
     scoreSurvey(true);
     ResultsContext context(s, s.db, s, s);
     context.patientVegetarian = s.CurrentPatientVegetarian;
@@ -156,8 +174,19 @@ void SurveyScreens::viewSchedule() {
     bool chosen = false;
     connect(&results, &frmSurveySays2::selectionComplete, this, [&chosen] { chosen = true; });
     results.exec();
-    if (chosen)
-        openScheduler(false);
+    if (!chosen)
+        return;
+    if (m_scheduler) {
+        KeepDosages(before, s.ScheduleSlots);
+        m_scheduler->refillFromSlots();
+    }
+    openScheduler(false);
+}
+
+bool SurveyScreens::closeWindows() {
+    if (m_window)
+        return m_window->close();
+    return !m_scheduler || m_scheduler->mayClose();
 }
 
 void SurveyScreens::openScheduler(bool viewOnly) {
@@ -190,23 +219,34 @@ void SurveyScreens::openScheduler(bool viewOnly) {
         if (m_window)
             m_window->close();
     });
-    connect(w, &frmSupScheduler2::reportRequested, this, &SurveyScreens::scheduleReportRequested);
+    connect(w, &frmSupScheduler2::reportRequested, this, [this] {
+        restoreSurveyPatient();
+        emit scheduleReportRequested();
+    });
     w->show();
 }
 
 void SurveyScreens::lookUpProtocol(int complaintIndex, const QString& text) {
     Session& s = m_session;
     ErrorTrap::guard(s, QStringLiteral("frmSurvey"), QStringLiteral("cmdprotocol_Click"), [&] {
+        restoreSurveyPatient();
         s.ComplaintIndex = complaintIndex;
         // The finder attaches to the complaint line whatever the survey was opened for.
         frmProtocolFinder finder(ProtocolFinderContext(s, s.db, s, s, CallerModes::Survey),
                                  m_window ? static_cast<QWidget*>(m_window.data()) : m_owner);
         finder.LookUpComplaint(text);
         finder.exec();
+        // A stored survey keeps it at once; a new one stores it with its answers.
+        if (s.CurrentSurveyId != 0)
+            SaveComplaintProtocol(s.db, s.CurrentSurveyId, complaintIndex,
+                                  s.ComplaintProtocols[size_t(complaintIndex)]);
+        if (m_window)
+            m_window->showComplaintProtocols();
     });
 }
 
 void SurveyScreens::scoreForReview() {
+    restoreSurveyPatient();
     scoreSurvey(false);
     emit reviewReportRequested();
 }

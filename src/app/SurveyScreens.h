@@ -25,6 +25,9 @@ public:
     void ModifySurvey();
 
     frmSurvey* surveyWindow() const { return m_window; }
+    // Closes the survey window and the scheduler, each asking first; false when the user
+    // kept one open.
+    bool closeWindows();
     frmSupScheduler2* schedulerWindow() const { return m_scheduler; }
 
 signals:
@@ -53,8 +56,20 @@ private:
     // Empties the work tables and scores the survey on screen; findDupes for the results screen.
     void scoreSurvey(bool findDupes);
 
+    // The survey window's patient, taken when it opens. Other screens (editing, printing, the
+    // wizard) choose patients of their own while it is open; whatever follows from this survey
+    // (results, schedule, protocols, reports) is for its own patient.
+    struct SurveyPatient {
+        int id = 0;
+        QString name;
+        int sex = 0;
+        int vegetarian = 0;
+    };
+    void restoreSurveyPatient();
+
     Session& m_session;
     PatientScreens& m_patients;
+    SurveyPatient m_patient;
     QWidget* m_owner;
     QPointer<frmSurvey> m_window;
     QPointer<frmSupScheduler2> m_scheduler;

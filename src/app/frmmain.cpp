@@ -372,7 +372,7 @@ void frmmain::dispatch(const QString& key) {
 
 void frmmain::exitProgram() {
     // A survey still being typed is settled first: the user may want to save it after all.
-    if (frmSurvey* survey = m_surveys->surveyWindow(); survey && !survey->close())
+    if (!m_surveys->closeWindows())
         return;
     Sounds::PlayGoodbyeSound(m_session);
     Backup::BackupReminder(m_session);

@@ -39,7 +39,8 @@ void txtquestion::edited(const QString& text) {
         emit leaving(m_index, true);
         return;
     }
-    clear();
+    // A refused key never leaves the box disagreeing with the survey: the screen puts the
+    // stored answer back.
     emit answerRefused(m_index);
 }
 

@@ -24,7 +24,7 @@ public:
 signals:
     // "0" to "3", or empty when the user erased the answer.
     void answerTyped(int answerIndex, const QString& answer);
-    // Anything else was typed; the box is empty again and keeps the focus.
+    // Anything else was typed; the screen shows the stored answer again.
     void answerRefused(int answerIndex);
     void leaving(int answerIndex, bool forward);
     void focusTaken(int answerIndex);

@@ -75,7 +75,14 @@ const std::vector<Table>& tables() {
           {"qmaj4", Type::Text},
           {"qmaj5", Type::Text},
           {"ForReview", Type::Int, "DEFAULT 0"},
-          {"Display", Type::Int, "DEFAULT 0"}}},
+          {"Display", Type::Int, "DEFAULT 0"},
+          // The supplements of the protocol attached to each complaint line, added by
+          // addComplaintProtocols to older databases.
+          {"qprot1", Type::Text},
+          {"qprot2", Type::Text},
+          {"qprot3", Type::Text},
+          {"qprot4", Type::Text},
+          {"qprot5", Type::Text}}},
         {"Vitamins", std::vector<Column>{{"VitID", Type::Id},
                                          {"Vit", Type::NoCase},
                                          {"VitDesc", Type::Text},
@@ -452,6 +459,22 @@ void addFoldedNames(Database& db) {
     Schema::refreshFoldedNames(db);
 }
 
+// Version 6 kept a complaint line's protocol only in memory, so a reprint lost it.
+void addComplaintProtocols(Database& db) {
+    for (int line = 1; line <= 5; ++line) {
+        const QString column = QStringLiteral("qprot%1").arg(line);
+        if (db.isServer()) {
+            db.exec(QStringLiteral("ALTER TABLE Survey ADD COLUMN IF NOT EXISTS %1 TEXT").arg(column));
+            continue;
+        }
+        const QString present =
+            QStringLiteral("SELECT count(*) FROM pragma_table_info('Survey') WHERE name = '%1' COLLATE NOCASE")
+                .arg(column);
+        if (db.scalar(present).toInt() == 0)
+            db.exec(QStringLiteral("ALTER TABLE Survey ADD COLUMN %1 TEXT").arg(column));
+    }
+}
+
 // PRAGMA foreign_keys is ignored inside a transaction, so it is switched around one.
 class ForeignKeysOff {
 public:
@@ -477,6 +500,7 @@ void serverLayout(Database& db) {
     addServerCatalogueStamp(db);
     addFoldedNames(db);
     uniqueArticleNames(db);
+    addComplaintProtocols(db);
     db.exec(QStringLiteral("DROP INDEX IF EXISTS Survey_PT_ID"));
     db.setUserVersion(Schema::CurrentVersion);
 }
@@ -505,7 +529,10 @@ bool holdsPermanentTables(const QStringList& tableNames) {
 
 bool addedByUpgrade(const QString& table, const QString& column) {
     static const QSet<QString> added{QStringLiteral("proginfo.cataloguestamp"), QStringLiteral("ptdata.ptnamefold"),
-                                     QStringLiteral("vitamins.vitfold"), QStringLiteral("protocols.protocolnamefold")};
+                                     QStringLiteral("vitamins.vitfold"), QStringLiteral("protocols.protocolnamefold"),
+                                     QStringLiteral("survey.qprot1"),           QStringLiteral("survey.qprot2"),
+                                     QStringLiteral("survey.qprot3"),           QStringLiteral("survey.qprot4"),
+                                     QStringLiteral("survey.qprot5")};
     return added.contains(table + u'.' + column);
 }
 
@@ -584,7 +611,7 @@ void upgrade(Database& db) {
         // Version 0 is a file from before versioning; version 1 compares names by letter case;
         // version 2 has no catalogue stamp; version 3 lacks the schedule's date index; version 5
         // lacks the surveys' indexes by patient and date and for the
-        // overdue list.
+        // overdue list; version 6 lacks the complaint lines' protocols.
         createMissing(db);
         if (!patientNamesIgnoreCase(db))
             rebuildPatientTable(db);
@@ -598,6 +625,7 @@ void upgrade(Database& db) {
         uniqueArticleNames(db);
         // Version 5 indexed Survey by PT_ID alone; the index by patient and date replaces it.
         db.exec(QStringLiteral("DROP INDEX IF EXISTS Survey_PT_ID"));
+        addComplaintProtocols(db);
         db.setUserVersion(CurrentVersion);
     });
 }

@@ -9,6 +9,7 @@
 #include "data/SearchText.h"
 #include "patients/PatientState.h"
 #include "patients/frmptenroll.h"
+#include "survey/SurveyDraft.h"
 #include "survey/SurveyStore.h"
 
 #include <QHBoxLayout>
@@ -248,6 +249,8 @@ void frmbrowse::deletePatient(const PatientRecord& p) {
         return;
     }
     Patients::DeletePatient(m_context.db, p.ptsysid);
+    // An unsaved survey of the patient (complaints and all) goes with the records.
+    SurveyDrafts::remove(m_context.services.DraftFolder, p.ptsysid);
     // The list stays as searched, less the patient; the row below moves up into place.
     const int row = m_grid->currentIndex().row();
     fill(m_query ? m_query() : PatientList{}, row);

@@ -62,12 +62,14 @@ QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchSc
     QStringList whole{holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("ProtocolHits")};
     if (scope == ProtocolSearchScope::AlsoComments)
         whole << holds("Add_Comments");
-    const QString wholeMatch = QStringLiteral("COALESCE(%1, 0)").arg(whole.join(QStringLiteral(" OR ")));
+    // A number on both engines: a server's OR is boolean and mixes with no integer.
+    const QString wholeMatch =
+        QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(whole.join(QStringLiteral(" OR ")));
     QVariantList wholeValues(whole.size(), Database::likeEscape(text));
     wholeValues[0] = Database::likeEscape(SearchText::folded(text));
     QVariantList values = wholeValues;
 
-    QString where = wholeMatch;
+    QString where = wholeMatch + QStringLiteral(" = 1");
     const QStringList words = SearchWords(text);
     // A text that is one word already is the whole-text match.
     if (!words.isEmpty() && words != QStringList{text}) {

@@ -40,6 +40,11 @@ using ScheduleSlotArray = std::array<ScheduleSlot, ScheduleSlotCount>;
 // note). A missing Alert counts as no note. Selected and expdate stay as they are.
 void CopyCatalogueRow(ScheduleSlot& slot, const CatalogueProduct& product);
 
+// After a new choice of supplements: each chosen slot whose product was chosen before as
+// well takes back the dosage set for it then (pills, doses, bottle, instructions, refill date
+// and the times of day), wherever it stands now.
+void KeepDosages(const ScheduleSlotArray& before, ScheduleSlotArray& now);
+
 // A row of the supplement wizard's report, under the report's list names.
 struct WizardReportRow {
     QString SelSup;                 // supplement name

@@ -92,6 +92,37 @@ void frmSupScheduler2::closeRow(int i) {
     m_chkTab[size_t(i)]->setChecked(false);
 }
 
+void frmSupScheduler2::openRow(int i) {
+    QLineEdit* name = m_txtsupname[size_t(i)];
+    name->clear();
+    name->setEnabled(true);
+    name->setStyleSheet(QString());
+    m_txtvitdesc[size_t(i)].clear();
+    m_chkTab[size_t(i)]->setEnabled(true);
+    m_chkTab[size_t(i)]->setChecked(true);
+}
+
+void frmSupScheduler2::refillFromSlots() {
+    ErrorTrap::guard(m_context.services, kModule, QStringLiteral("PrepForm"), [&] {
+        for (int i = 0; i < RowCount; ++i)
+            openRow(i);
+        fillFromSlots();
+        PrepForm();
+    });
+}
+
+bool frmSupScheduler2::isStored() const {
+    return !m_cmdSendtoVM->isEnabled();
+}
+
+bool frmSupScheduler2::mayClose() {
+    if (isStored())
+        return true;
+    return m_context.services.messages.askYesNo(QStringLiteral("If you cancel without saving you will not be able to ") +
+                                                    QStringLiteral("print reports for this survey.  Are you sure?"),
+                                                ErrorTrap::ProductTitle, MsgIcon::Question);
+}
+
 void frmSupScheduler2::fillFromSlots() {
     const ScheduleSlotArray& slots_ = m_context.supplements.ScheduleSlots;
     for (int i = 0; i < RowCount; ++i) {
@@ -152,7 +183,7 @@ void frmSupScheduler2::PrepForm() {
         if (m_txtsupname[size_t(i)]->text().isEmpty())
             closeRow(i);
         else
-            m_cmdSetDoseSch[size_t(i)]->setEnabled(!m_context.viewOnly);
+            m_cmdSetDoseSch[size_t(i)]->setEnabled(!m_context.viewOnly && !isStored());
     }
 }
 
@@ -173,6 +204,14 @@ void frmSupScheduler2::hideOwners(bool hide) {
 
 void frmSupScheduler2::cmdSetDoseSch_Click(int i) {
     ErrorTrap::guard(m_context.services, kModule, QStringLiteral("cmdSetDoseSch_Click"), [&] {
+        // A stored schedule is what the reminders and reports read: a dosage changed now
+        // would show on screen but never reach them.
+        if (isStored()) {
+            m_context.services.messages.show(
+                QStringLiteral("This schedule is stored; its dosages can no longer be changed here."),
+                ErrorTrap::ProductTitle, MsgIcon::Information);
+            return;
+        }
         m_context.supplements.CurrentSlot = i;
         hideOwners(true);
         {
@@ -233,6 +272,8 @@ void frmSupScheduler2::cmdSendtoVM_Click() {
                                          MsgIcon::Information);
         m_cmdReport->setEnabled(true);
         m_cmdSendtoVM->setEnabled(false);
+        for (QPushButton* dose : m_cmdSetDoseSch)
+            dose->setEnabled(false);
         emit scheduleStored();
     });
 }
@@ -253,15 +294,12 @@ void frmSupScheduler2::cmdReport_Click() {
 
 void frmSupScheduler2::cmdCancel_Click() {
     ErrorTrap::guard(m_context.services, kModule, QStringLiteral("cmdCancel_click"), [&] {
-        if (!m_cmdSendtoVM->isEnabled()) {
+        if (isStored()) {
             QDialog::reject();
             emit closeSurveyRequested();
             return;
         }
-        if (m_context.services.messages.askYesNo(
-                QStringLiteral("If you cancel without saving you will not be able to ") +
-                    QStringLiteral("print reports for this survey.  Are you sure?"),
-                ErrorTrap::ProductTitle, MsgIcon::Question))
+        if (mayClose())
             QDialog::reject();
     });
 }

@@ -37,6 +37,12 @@ public:
 
     // Rows from the chosen slots (a new schedule): done before load.
     void fillFromSlots();
+    // A new choice of supplements while open: every row is filled again from the slots.
+    void refillFromSlots();
+    // The schedule is stored (or a stored one is on view): nothing here can be lost.
+    bool isStored() const;
+    // Whoever closes this screen asks first: an unsaved schedule asks the user, as Cancel does.
+    bool mayClose();
     // Reads a stored schedule when viewing, resets the slots' refill dates and enables the
     // rows. False when a viewed survey has no schedule: the message is shown and the screen
     // is not to be shown.
@@ -65,6 +71,7 @@ protected:
 private:
     void PrepForm();
     void closeRow(int i);
+    void openRow(int i);
     void hideOwners(bool hide);
 
     SchedulerContext m_context;

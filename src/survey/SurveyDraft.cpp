@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace SurveyDrafts {
 
@@ -47,6 +48,9 @@ std::optional<SurveyDraft> load(const QString& folder, int patientId) {
     QFile file(fileOf(folder, patientId));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    // A draft is small; anything larger is not one of ours.
+    if (file.size() > 64 * 1024)
+        return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     if (!doc.isObject())
         return std::nullopt;
@@ -58,7 +62,13 @@ std::optional<SurveyDraft> load(const QString& folder, int patientId) {
     d.patientName = o.value(QStringLiteral("patientName")).toString();
     d.surveyId = o.value(QStringLiteral("surveyId")).toInt();
     d.started = QDateTime::fromString(o.value(QStringLiteral("started")).toString(), Qt::ISODate);
-    d.answers = SurveyAnswers::fromAnswerString(o.value(QStringLiteral("answers")).toString());
+    const QString answers = o.value(QStringLiteral("answers")).toString();
+    // Only what save() writes is offered back: a draft without its patient's name, its start or
+    // its 224 answers would be offered as "Resume ... for  started ?".
+    static const QRegularExpression answerForm(QStringLiteral("^[0-3-]{224}$"));
+    if (d.patientName.trimmed().isEmpty() || !d.started.isValid() || !answerForm.match(answers).hasMatch())
+        return std::nullopt;
+    d.answers = SurveyAnswers::fromAnswerString(answers);
     const QJsonArray complaints = o.value(QStringLiteral("complaints")).toArray();
     for (int line = 0; line < SurveyAnswers::ComplaintCount && line < complaints.size(); ++line)
         d.answers.setComplaint(line, complaints.at(line).toString().left(255));
@@ -72,7 +82,12 @@ void remove(const QString& folder, int patientId) {
 
 std::optional<SurveyAnswers> offer(Services& s, int patientId, int surveyId) {
     const std::optional<SurveyDraft> draft = load(s.DraftFolder, patientId);
-    if (!draft || draft->surveyId != surveyId)
+    if (!draft) {
+        // Unreadable or not a draft at all: nothing to offer, and nothing worth keeping.
+        remove(s.DraftFolder, patientId);
+        return std::nullopt;
+    }
+    if (draft->surveyId != surveyId)
         return std::nullopt;
     const QString question = QStringLiteral("Resume the unsaved survey for %1 started %2?")
                                  .arg(draft->patientName, QLocale().toString(draft->started, QLocale::ShortFormat));

@@ -20,11 +20,14 @@ QVariant nullIfEmpty(const QString& text) {
 
 void insertSurvey(Database& db, const QDateTime& now, int patientId, SurveyState& s, bool forReview) {
     const SurveyAnswers& survey = s.SurveyAnswers;
-    QString columns = QStringLiteral("PT_ID, Surv_Dat, Surv_Ans, qmaj1, qmaj2, qmaj3, qmaj4, qmaj5");
-    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?");
+    QString columns = QStringLiteral(
+        "PT_ID, Surv_Dat, Surv_Ans, qmaj1, qmaj2, qmaj3, qmaj4, qmaj5, qprot1, qprot2, qprot3, qprot4, qprot5");
+    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
     QVariantList values{patientId, DateText::toDb(now), AnswerString(survey)};
     for (int line = 0; line < SurveyAnswers::ComplaintCount; ++line)
         values << nullIfEmpty(survey.complaint(line));
+    for (int line = 0; line < SurveyAnswers::ComplaintCount; ++line)
+        values << nullIfEmpty(s.ComplaintProtocols[size_t(line)]);
     // A completed survey leaves ForReview to the column's default, 0.
     if (forReview) {
         columns += QStringLiteral(", ForReview");
@@ -50,6 +53,12 @@ void rewriteSurvey(Database& db, const SurveyState& s, int patientId) {
             continue;
         assignments += QStringLiteral(", qmaj%1 = ?").arg(line + 1);
         values << survey.complaint(line);
+    }
+    for (int line = 0; line < SurveyAnswers::ComplaintCount; ++line) {
+        if (s.ComplaintProtocols[size_t(line)].isEmpty())
+            continue;
+        assignments += QStringLiteral(", qprot%1 = ?").arg(line + 1);
+        values << s.ComplaintProtocols[size_t(line)];
     }
     values << s.CurrentSurveyId;
     // Reads, then writes: the write lock is taken first, so another workstation's lock
@@ -84,6 +93,24 @@ SurveyAnswers LoadSurvey(Database& db, int surveyId) {
     for (int line = 0; line < SurveyAnswers::ComplaintCount; ++line)
         survey.setComplaint(line, row.value(QStringLiteral("qmaj%1").arg(line + 1)).toString());
     return survey;
+}
+
+void SaveComplaintProtocol(Database& db, int surveyId, int line, const QString& supplements) {
+    if (line < 0 || line >= SurveyAnswers::ComplaintCount)
+        return;
+    db.exec(QStringLiteral("UPDATE Survey SET qprot%1 = ? WHERE Sur_ID = ?").arg(line + 1),
+            {nullIfEmpty(supplements), surveyId});
+}
+
+ComplaintProtocolTexts LoadComplaintProtocols(Database& db, int surveyId) {
+    ComplaintProtocolTexts out{};
+    const std::optional<QSqlRecord> row = db.firstRow(
+        QStringLiteral("SELECT qprot1, qprot2, qprot3, qprot4, qprot5 FROM Survey WHERE Sur_ID = ?"), {surveyId});
+    if (!row)
+        return out;
+    for (int line = 0; line < SurveyAnswers::ComplaintCount; ++line)
+        out[size_t(line)] = row->value(line).toString();
+    return out;
 }
 
 void Clean_Tables(Services& s, Database& db, bool groups, bool grouptmp, bool surveytmp, bool comptotals) {

@@ -4,6 +4,7 @@
 #include "survey/SurveyAnswers.h"
 
 #include <QDateTime>
+#include <array>
 
 class Database;
 struct Services;
@@ -30,6 +31,13 @@ public:
 // A stored survey. Missing answers (a short or null Surv_Ans) load blank, and so does a
 // null complaint. A survey that does not exist, or whose patient is gone, is error 3021.
 SurveyAnswers LoadSurvey(Database& db, int surveyId);
+
+// The supplements of the protocol attached to each complaint line, as SurveyState holds them.
+using ComplaintProtocolTexts = std::array<QString, 6>;
+// A protocol attached to complaint line 0..4 of a stored survey; empty text detaches it.
+void SaveComplaintProtocol(Database& db, int surveyId, int line, const QString& supplements);
+// A stored survey's protocols; all empty when there is no such survey.
+ComplaintProtocolTexts LoadComplaintProtocols(Database& db, int surveyId);
 
 // Empties the work tables by flag: Groups, _grouptmp, _surveytmp and _CompTotals.
 // Reports its own failures.

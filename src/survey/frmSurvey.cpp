@@ -258,6 +258,7 @@ void frmSurvey::buildQuestionPages(const QStringList& captions) {
         connect(b, &txtquestion::answerTyped, this,
                 [this](int index, const QString& answer) { m_context.survey.SurveyAnswers.setAnswer(index, answer); });
         connect(b, &txtquestion::answerRefused, this, [this](int index) {
+            m_boxes[index]->showAnswer(m_context.survey.SurveyAnswers.answer(index));
             ErrorTrap::guard(m_context.services, QStringLiteral("Txtquestion.ctl"),
                              QStringLiteral("txtquestion_Validate"), [&] {
                                  m_context.services.messages.show(
@@ -293,9 +294,16 @@ QWidget* frmSurvey::buildTotalPage() {
         auto* lookUp = ScreenKit::button(QStringLiteral("cmdprotocol%1").arg(k), QStringLiteral("Look up protocol"));
         lookUp->setEnabled(false);
         m_cmdprotocol[k] = lookUp;
-        grid->addWidget(new QLabel(QStringLiteral("%1.").arg(k + 1)), k, 0);
-        grid->addWidget(line, k, 1);
-        grid->addWidget(lookUp, k, 2);
+        auto* attached = new QLabel;
+        attached->setObjectName(QStringLiteral("lblprotocol%1").arg(k));
+        attached->setWordWrap(true);
+        attached->setTextFormat(Qt::PlainText);
+        attached->hide();
+        m_lblprotocol[k] = attached;
+        grid->addWidget(new QLabel(QStringLiteral("%1.").arg(k + 1)), 2 * k, 0);
+        grid->addWidget(line, 2 * k, 1);
+        grid->addWidget(lookUp, 2 * k, 2);
+        grid->addWidget(attached, 2 * k + 1, 1, 1, 2);
         // Return moves down the complaints as it moves through the answers; after the last
         // one it stops on "Save and Continue", so a Return too many saves nothing.
         ScreenKit::returnRuns(line, [this, k] {
@@ -342,6 +350,14 @@ void frmSurvey::loadAnswers() {
         m_complaints[k]->setText(survey.complaint(k));
         m_cmdprotocol[k]->setEnabled(!survey.complaint(k).isEmpty());
     }
+    showComplaintProtocols();
+}
+
+void frmSurvey::lockAnswers() {
+    for (QLineEdit* line : m_complaints)
+        line->setEnabled(false);
+    for (int page = Page1; page <= PageM; ++page)
+        m_tbsurvey->widget(page)->setEnabled(false);
 }
 
 void frmSurvey::lockForViewing() {
@@ -350,10 +366,7 @@ void frmSurvey::lockForViewing() {
     // A survey saved for review is completed from here; a completed one is only looked at.
     m_cmdSave->setEnabled(review);
     m_cmdSaveReview->setEnabled(false);
-    for (QLineEdit* line : m_complaints)
-        line->setEnabled(false);
-    for (int page = Page1; page <= PageM; ++page)
-        m_tbsurvey->widget(page)->setEnabled(false);
+    lockAnswers();
     m_context.headerText = QStringLiteral("Survey Locked View Only");
     m_tbsurvey->setCurrentIndex(PageTotal);
     setCaption(tabCaption(PageTotal));
@@ -498,6 +511,8 @@ void frmSurvey::cmdSave_Click() {
         if (m_context.callerMode == CallerModes::ReviewSurv)
             m_context.survey.SurveyViewOnly = false; // counts as new for the next step
         m_cmdSaveReview->setEnabled(false);
+        // Stored and scored: an answer changed now would be on screen but in no store.
+        lockAnswers();
         cmdSch_Click();
     });
 }
@@ -661,6 +676,15 @@ void frmSurvey::cmdNext_Click() {
     ++m_quickStep;
 }
 
+void frmSurvey::showComplaintProtocols() {
+    for (int k = 0; k < SurveyAnswers::ComplaintCount; ++k) {
+        QString vits = m_context.survey.ComplaintProtocols[size_t(k)].trimmed();
+        vits.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QStringLiteral(", "));
+        m_lblprotocol[k]->setText(QStringLiteral("Protocol added for print: ") + vits);
+        m_lblprotocol[k]->setVisible(!vits.isEmpty());
+    }
+}
+
 void frmSurvey::reject() {
     close();
 }
@@ -668,6 +692,10 @@ void frmSurvey::reject() {
 void frmSurvey::closeEvent(QCloseEvent* event) {
     bool closing = true;
     ErrorTrap::guard(m_context.services, kModule, QStringLiteral("Form_Unload"), [&] {
+        if (m_closeCheck && !m_closeCheck()) {
+            closing = false;
+            return;
+        }
         if (m_surveySaved)
             return;
         if (m_context.services.messages.askYesNo(QStringLiteral("Do you want to save this survey?"),

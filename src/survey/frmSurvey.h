@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,11 +56,17 @@ public:
     txtquestion* box(int answerIndex) const { return m_boxes[answerIndex]; }
     QLineEdit* complaintBox(int line) const { return m_complaints[line]; }
     bool surveySaved() const { return m_surveySaved; }
+    int patientId() const { return m_context.patientId; }
     QStringList quickList() const { return m_quickList; }
     // The survey selection screen opened a completed survey: the schedule can be shown.
     void enableViewSchedule();
     // The schedule is stored: a survey's schedule is stored once.
     void disableViewSchedule();
+    // Windows opened over this one that hold unsaved work of their own (the scheduler) are
+    // asked before this one closes; false keeps both open.
+    void setCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
+    // Shows the protocol attached to each complaint line.
+    void showComplaintProtocols();
     // With the voice preference on, the engine is given the command list at once.
     void setVoiceEngine(VoiceEngine* engine);
     VoiceEngine* voiceEngine() const { return m_voice; }
@@ -105,6 +112,7 @@ private:
     QWidget* buildTotalPage();
     void loadAnswers();
     void lockForViewing();
+    void lockAnswers();
     void leaveBox(int index, bool forward);
     void showQuestion(int index, const QString& caption, bool changeCaption);
     void setCaption(const QString& caption);
@@ -114,6 +122,7 @@ private:
     void userChoseTab(int page);
 
     SurveyContext m_context;
+    std::function<bool()> m_closeCheck;
     bool m_surveySaved = false;
     std::optional<QDateTime> m_draftStarted;
     QString m_caption;
@@ -132,6 +141,7 @@ private:
     std::vector<txtquestion*> m_boxes;
     std::array<QLineEdit*, 5> m_complaints{};
     std::array<QPushButton*, 5> m_cmdprotocol{};
+    std::array<QLabel*, 5> m_lblprotocol{};
     QPushButton* m_cmdQS;
     QPushButton* m_cmdNext;
     QPushButton* m_cmdSave;

@@ -6,6 +6,9 @@
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
 #include "protocols/frmProtocolFinder.h"
+#include "data/DateText.h"
+#include "supplements/DosePanel.h"
+#include "supplements/frmDoseSch.h"
 #include "supplements/frmSupScheduler2.h"
 #include "supplements/frmSurveySays2.h"
 #include "supplements/frmWarning.h"
@@ -16,9 +19,12 @@
 #include "survey/frmReviewSelect.h"
 #include "survey/frmSurvey.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -33,6 +39,12 @@ private slots:
     void completedSurveyOpensViewOnlyFromTheList();
     void saveAndContinueShowsTheResults();
     void lookUpProtocolAttachesToTheComplaintLine();
+    void refusedKeyLeavesTheStoredAnswer();
+    void answersLockOnceSaved();
+    void viewScheduleAgainShowsTheLastChoice();
+    void closingTheSurveyAsksTheScheduler();
+    void dosageOfAStoredScheduleIsRefused();
+    void attachedProtocolIsStoredAndReprinted();
 
 private:
     static std::unique_ptr<frmmain> makeMain(TestEnv& env) {
@@ -42,6 +54,55 @@ private:
         auto w = std::make_unique<frmmain>(*env.session);
         w->show();
         return w;
+    }
+
+    // A new survey for the patient listed first, through " Add New Survey".
+    static frmSurvey* newSurvey(TestEnv& env, frmmain& main) {
+        env.messages.answers << Messages::Answer::No; // not a new patient
+        main.dispatch(QStringLiteral("New Survey"));
+        auto* browse = main.findChild<frmbrowse*>();
+        if (!browse || !QTest::qWaitFor([&] { return browse->rowCount() > 0; }))
+            return nullptr;
+        QTest::mouseClick(browse->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        env.messages.clear();
+        return main.surveyScreens()->surveyWindow();
+    }
+
+    // The results screen as the user leaves it: the rows chosen (others unchosen), then
+    // "Selection Complete"; a clinical note on the way is confirmed.
+    static void chooseOnResults(const QList<int>& rows) {
+        whenModal<frmSurveySays2>([rows](frmSurveySays2* results) {
+            for (int i = 0; i < ResultRowCount; ++i)
+                if (results->row(i).Selected != rows.contains(i))
+                    results->cmdselect_Click(i);
+            whenModal<frmWarning>([](frmWarning* w) { w->cmdOK_Click(); });
+            results->cmdOK_Click();
+        });
+    }
+
+    // The dosage screen of a scheduler row: bottles set, then OK; the refill date it showed.
+    static QString setBottles(frmSupScheduler2* scheduler, int row, int bottles) {
+        QString shown;
+        whenModal<frmDoseSch>([&shown, bottles](frmDoseSch* dose) {
+            auto* count = dose->panel()->findChild<QSpinBox*>(QStringLiteral("txtNumofBots"));
+            count->setValue(bottles);
+            shown = DateText::toDb(*dose->panel()->refillDate());
+            dose->cmdSave_Click();
+        });
+        scheduler->cmdSetDoseSch_Click(row);
+        return shown;
+    }
+
+    static QStringList storedSchedule(TestEnv& env, int surveyId) {
+        QStringList rows;
+        QSqlQuery q = env.db.exec(QStringLiteral("SELECT Supplement, VitInfo, BotCount, Numperday, Timesperday, "
+                                                 "expdate FROM SupSch WHERE SurID = ? ORDER BY ID"),
+                                  {surveyId});
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4x%5|%6")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+        return rows;
     }
 };
 
@@ -283,6 +344,237 @@ void TestSurveyScreens::lookUpProtocolAttachesToTheComplaintLine() {
     QVERIFY(env.session->ComplaintProtocols[0].isEmpty());
     QCOMPARE(env.session->ComplaintProtocols[1], QStringLiteral("Joint Ease*"));
     env.messages.answers << Messages::Answer::No;
+    survey->close();
+}
+
+// A key the rules refuse, typed over an answer, leaves that answer in the box and the survey.
+void TestSurveyScreens::refusedKeyLeavesTheStoredAnswer() {
+    TestEnv env;
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    auto main = makeMain(env);
+    frmSurvey* survey = newSurvey(env, *main);
+    QVERIFY(survey);
+    QTest::keyClicks(survey->box(2), QStringLiteral("2"));
+    for (const QString& key : {QStringLiteral("5"), QStringLiteral("a"), QStringLiteral(" ")}) {
+        survey->box(2)->setFocus();
+        survey->box(2)->selectAll();
+        QTest::keyClicks(survey->box(2), key);
+        QCOMPARE(survey->box(2)->text(), QStringLiteral("2"));
+        QCOMPARE(env.session->SurveyAnswers.answer(2), QStringLiteral("2"));
+    }
+    QCOMPARE(env.messages.texts().size(), 3);
+    QVERIFY(env.messages.texts().constFirst().startsWith(QStringLiteral("Please only enter answer")));
+    // A blank box stays blank.
+    QTest::keyClicks(survey->box(5), QStringLiteral("x"));
+    QVERIFY(survey->box(5)->text().isEmpty());
+    QVERIFY(env.session->SurveyAnswers.isBlank(5));
+    // The draft written on the next page holds the same.
+    survey->chooseTab(frmSurvey::Page2);
+    const auto draft = SurveyDrafts::load(env.session->DraftFolder, env.session->CurrentPatientId);
+    QVERIFY(draft);
+    QCOMPARE(draft->answers.answer(2), QStringLiteral("2"));
+    env.messages.answers << Messages::Answer::No;
+    survey->close();
+}
+
+// After "Save and Continue" the answers are stored and scored: they can no longer change on
+// screen without reaching the store.
+void TestSurveyScreens::answersLockOnceSaved() {
+    TestEnv env;
+    env.loadSmallCatalogue();
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    auto main = makeMain(env);
+    frmSurvey* survey = newSurvey(env, *main);
+    QVERIFY(survey);
+    QTest::keyClicks(survey->box(0), QStringLiteral("3"));
+    survey->chooseTab(frmSurvey::PageTotal);
+    QTest::keyClicks(survey->complaintBox(0), QStringLiteral("tired"));
+    chooseOnResults({0});
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    QVERIFY(main->surveyScreens()->schedulerWindow());
+    QVERIFY(!survey->box(0)->isEnabled());
+    QVERIFY(!survey->complaintBox(0)->isEnabled());
+    QVERIFY(survey->findChild<QPushButton*>(QStringLiteral("cmdprotocol0"))->isEnabled());
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT substr(Surv_Ans, 1, 1) || qmaj1 FROM Survey")).toString(),
+             QStringLiteral("3tired"));
+    main->surveyScreens()->schedulerWindow()->cmdSendtoVM_Click();
+}
+
+// "View Schedule" again while the scheduler is open: it shows and stores the new choice, and a
+// product chosen both times keeps the dosage set for it.
+void TestSurveyScreens::viewScheduleAgainShowsTheLastChoice() {
+    TestEnv env;
+    env.loadSmallCatalogue();
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    auto main = makeMain(env);
+    frmSurvey* survey = newSurvey(env, *main);
+    QVERIFY(survey);
+    for (int i : {0, 1, 2, 10})
+        QTest::keyClicks(survey->box(i), QStringLiteral("3"));
+    survey->chooseTab(frmSurvey::PageTotal);
+    chooseOnResults({0});
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    frmSupScheduler2* scheduler = main->surveyScreens()->schedulerWindow();
+    QVERIFY(scheduler);
+    QCOMPARE(scheduler->nameBox(0)->text(), QStringLiteral("Alpha Complex"));
+
+    // Only Beta now: Alpha goes, with everything of it.
+    chooseOnResults({1});
+    survey->findChild<QPushButton*>(QStringLiteral("cmdSch"))->click();
+    QCOMPARE(main->surveyScreens()->schedulerWindow(), scheduler);
+    QVERIFY(scheduler->nameBox(0)->text().isEmpty());
+    QVERIFY(!scheduler->doseButton(0)->isEnabled());
+    QCOMPARE(scheduler->nameBox(1)->text(), QStringLiteral("Beta Enzyme"));
+    QVERIFY(scheduler->doseButton(1)->isEnabled());
+
+    // Beta's dosage set, then Beta and Gamma chosen: Beta keeps it.
+    const QString betaRefill = setBottles(scheduler, 1, 2);
+    chooseOnResults({1, 2});
+    survey->findChild<QPushButton*>(QStringLiteral("cmdSch"))->click();
+    QCOMPARE(scheduler->nameBox(2)->text(), QStringLiteral("Gamma Herb"));
+    QVERIFY(scheduler->tabBox(2)->isChecked());
+    scheduler->cmdSendtoVM_Click();
+    const QDate today = env.clock.today();
+    QCOMPARE(storedSchedule(env, env.session->CurrentSurveyId),
+             (QStringList{QStringLiteral("Beta Enzyme|Beta Enzyme description|60|2x2|%1").arg(betaRefill),
+                          QStringLiteral("Gamma Herb|Gamma Herb description|100|1x2|%1")
+                              .arg(DateText::toDb(today.addDays(50).startOfDay()))}));
+}
+
+// No window with unsaved work closes without its own question: the survey window asks the
+// scheduler above it, and so does leaving the program.
+void TestSurveyScreens::closingTheSurveyAsksTheScheduler() {
+    TestEnv env;
+    env.loadSmallCatalogue();
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    auto main = makeMain(env);
+    frmSurvey* survey = newSurvey(env, *main);
+    QVERIFY(survey);
+    QTest::keyClicks(survey->box(0), QStringLiteral("3"));
+    survey->chooseTab(frmSurvey::PageTotal);
+    chooseOnResults({0});
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    QPointer<frmSupScheduler2> scheduler = main->surveyScreens()->schedulerWindow();
+    QVERIFY(scheduler);
+    const QString question = QStringLiteral("If you cancel without saving you will not be able to print reports "
+                                            "for this survey.  Are you sure?");
+
+    env.messages.clear();
+    env.messages.answers << Messages::Answer::No;
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    QCOMPARE(env.messages.texts(), QStringList{question});
+    QVERIFY(survey->isVisible() && scheduler && scheduler->isVisible());
+
+    env.messages.clear();
+    env.messages.answers << Messages::Answer::No;
+    main->dispatch(QStringLiteral("Exit"));
+    QCOMPARE(env.messages.texts(), QStringList{question});
+    QVERIFY(env.db.isOpen() && scheduler && scheduler->isVisible());
+
+    env.messages.clear();
+    env.messages.answers << Messages::Answer::Yes;
+    survey->close();
+    QCOMPARE(env.messages.texts(), QStringList{question});
+    QTRY_VERIFY(!scheduler && !main->surveyScreens()->surveyWindow());
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM SupSch")), 0);
+}
+
+// Once stored, a schedule's dosages are not changed behind the stored rows' back.
+void TestSurveyScreens::dosageOfAStoredScheduleIsRefused() {
+    TestEnv env;
+    env.loadSmallCatalogue();
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    auto main = makeMain(env);
+    frmSurvey* survey = newSurvey(env, *main);
+    QVERIFY(survey);
+    QTest::keyClicks(survey->box(0), QStringLiteral("3"));
+    survey->chooseTab(frmSurvey::PageTotal);
+    chooseOnResults({0});
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    frmSupScheduler2* scheduler = main->surveyScreens()->schedulerWindow();
+    QVERIFY(scheduler);
+    setBottles(scheduler, 0, 2);
+    scheduler->cmdSendtoVM_Click();
+    const QStringList stored = storedSchedule(env, env.session->CurrentSurveyId);
+    QCOMPARE(stored.size(), 1);
+    QVERIFY(!scheduler->doseButton(0)->isEnabled());
+
+    env.messages.clear();
+    bool opened = false;
+    whenModal<frmDoseSch>([&opened](frmDoseSch* dose) {
+        opened = true;
+        dose->reject();
+    }, 300);
+    scheduler->cmdSetDoseSch_Click(0);
+    QTest::qWait(350);
+    QVERIFY(!opened);
+    QCOMPARE(env.messages.texts(),
+             QStringList{"This schedule is stored; its dosages can no longer be changed here."});
+    QCOMPARE(storedSchedule(env, env.session->CurrentSurveyId), stored);
+    scheduler->cmdCancel_Click();
+}
+
+// A protocol attached to a complaint line is stored with the survey, shown on its line, and
+// there again when the stored survey is reviewed and reprinted.
+void TestSurveyScreens::attachedProtocolIsStoredAndReprinted() {
+    TestEnv env;
+    env.loadSmallCatalogue();
+    ProtocolFixture::addProtocol(env, QStringLiteral("Joint pain"), QStringLiteral("Joint Ease*\nAlpha Complex"),
+                                 QStringLiteral("knee"));
+    ProtocolFixture::addProtocol(env, QStringLiteral("Restful Sleep"), QStringLiteral("Calm Night*"),
+                                 QStringLiteral("insomnia"));
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    auto main = makeMain(env);
+    frmSurvey* survey = newSurvey(env, *main);
+    QVERIFY(survey);
+    QTest::keyClicks(survey->box(0), QStringLiteral("3"));
+    survey->chooseTab(frmSurvey::PageTotal);
+    QTest::keyClicks(survey->complaintBox(1), QStringLiteral("knee"));
+    auto addFirst = [] {
+        whenModal<frmProtocolFinder>([](frmProtocolFinder* finder) {
+            finder->grid()->setCurrentIndex(finder->grid()->model()->index(0, 1));
+            finder->cmdAdd_Click();
+        });
+    };
+    addFirst();
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdprotocol1")), Qt::LeftButton);
+    auto* label = survey->findChild<QLabel*>(QStringLiteral("lblprotocol1"));
+    QVERIFY(label->isVisibleTo(survey));
+    QCOMPARE(label->text(), QStringLiteral("Protocol added for print: Joint Ease*, Alpha Complex"));
+
+    chooseOnResults({0});
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    const int surveyId = env.session->CurrentSurveyId;
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT qprot2 FROM Survey WHERE Sur_ID = ?"), {surveyId}).toString(),
+             QStringLiteral("Joint Ease*\nAlpha Complex"));
+    main->surveyScreens()->schedulerWindow()->cmdSendtoVM_Click();
+    main->surveyScreens()->schedulerWindow()->cmdCancel_Click();
+    QTRY_VERIFY(!main->surveyScreens()->surveyWindow());
+
+    // Reviewed later, from the list of completed surveys: the protocol is back for the reprint.
+    env.session->ComplaintProtocols = {};
+    whenModal<frmReviewSelect>([](frmReviewSelect* choice) { choice->cmdCompleted_Click(); });
+    main->dispatch(QStringLiteral("Modify Survey"));
+    frmbrowse* browse = nullptr;
+    QTRY_VERIFY((browse = main->findChild<frmbrowse*>()) && browse->isVisible() && browse->rowCount() == 1);
+    QTest::mouseClick(browse->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    FrmSelectSurv* list = nullptr;
+    QTRY_VERIFY((list = main->findChild<FrmSelectSurv*>()) && list->isVisible() && list->rowCount() == 1);
+    list->grid()->setCurrentIndex(list->grid()->model()->index(0, 0));
+    list->cmdOK_Click();
+    QTRY_VERIFY(main->surveyScreens()->surveyWindow());
+    survey = main->surveyScreens()->surveyWindow();
+    QCOMPARE(env.session->CurrentSurveyId, surveyId);
+    QCOMPARE(env.session->ComplaintProtocols[1], QStringLiteral("Joint Ease*\nAlpha Complex"));
+    QCOMPARE(survey->findChild<QLabel*>(QStringLiteral("lblprotocol1"))->text(),
+             QStringLiteral("Protocol added for print: Joint Ease*, Alpha Complex"));
+
+    // Attached to a stored survey: stored at once.
+    env.db.exec(QStringLiteral("UPDATE Survey SET qprot2 = NULL"));
+    addFirst();
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdprotocol1")), Qt::LeftButton);
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT qprot2 FROM Survey WHERE Sur_ID = ?"), {surveyId}).toString(),
+             QStringLiteral("Joint Ease*\nAlpha Complex"));
     survey->close();
 }
 

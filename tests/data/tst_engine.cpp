@@ -16,6 +16,7 @@ private slots:
     void failedTransactionLeavesNothing();
     void missingRowIsError3021();
     void upgradeOfACurrentDatabaseChangesNothing();
+    void olderSurveysGainComplaintProtocols();
 };
 
 static QStringList column(Database& db, const QString& sql, const QVariantList& values = {}) {
@@ -145,6 +146,24 @@ void TestEngine::upgradeOfACurrentDatabaseChangesNothing() {
     const QVariant before = env.db.scalar(QStringLiteral("SELECT CatalogueStamp FROM ProgInfo"));
     env.db.exec(QStringLiteral("INSERT INTO Vitamins (Vit) VALUES ('New')"));
     QVERIFY(env.db.scalar(QStringLiteral("SELECT CatalogueStamp FROM ProgInfo")) != before);
+}
+
+// A version 6 database kept no protocol per complaint line: the upgrade adds the columns and
+// keeps every survey.
+void TestEngine::olderSurveysGainComplaintProtocols() {
+    TestEnv env;
+    const int patient = addPatient(env.db, QStringLiteral("A"));
+    env.db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Ans, qmaj1) VALUES (?, 'x', 'knee')"), {patient});
+    for (int line = 1; line <= 5; ++line)
+        env.db.exec(QStringLiteral("ALTER TABLE Survey DROP COLUMN qprot%1").arg(line));
+    env.db.setUserVersion(6);
+    Schema::upgrade(env.db);
+    QCOMPARE(env.db.userVersion(), Schema::CurrentVersion);
+    env.db.exec(QStringLiteral("UPDATE Survey SET qprot1 = 'Joint Ease', qprot5 = 'Calm Night'"));
+    QCOMPARE(column(env.db, QStringLiteral("SELECT qmaj1 || ':' || qprot1 || ':' || qprot5 FROM Survey")),
+             QStringList{"knee:Joint Ease:Calm Night"});
+    Schema::upgrade(env.db);
+    QCOMPARE(column(env.db, QStringLiteral("SELECT qprot1 FROM Survey")), QStringList{"Joint Ease"});
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
