@@ -1,5 +1,7 @@
 #include "supplements/DoseCalc.h"
 
+#include "data/DateText.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -38,7 +40,10 @@ std::optional<QDateTime> FigureDate(const QDate& today, int bottles, int bottleS
     // The stored date text has four year digits.
     if (!day.isValid() || day.year() > 9999)
         return std::nullopt;
-    return QDateTime(day, QTime(0, 0).addSecs(int(seconds)));
+    const QDateTime when = DateText::localTime(day, QTime(0, 0).addSecs(int(seconds)));
+    if (!when.isValid())
+        return std::nullopt;
+    return when;
 }
 
 QString DisplayDate(const QDateTime& when) {

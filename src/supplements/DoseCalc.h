@@ -34,8 +34,9 @@ QString TotalsMessage(int limit);
 
 // The refill date: today + bottles x size / (pills x doses) days. Whole days are added as
 // calendar days and the fraction as clock time, so a course crossing a daylight-saving change
-// ends at the same clock time. Nothing when pills or doses is 0 (no dose, no date) or the
-// date would pass the year 9999.
+// ends at the same clock time; a clock time the change skips becomes the first moment after
+// the skip. Nothing when pills or doses is 0 (no dose, no date) or the date would pass the
+// year 9999.
 std::optional<QDateTime> FigureDate(const QDate& today, int bottles, int bottleSize, int pills, int doses);
 // How the refill date is shown: the locale's short date, with the time only when it has one.
 QString DisplayDate(const QDateTime& when);

@@ -229,18 +229,22 @@ bool DosePanel::store(ScheduleSlot& slot) {
         m_cboBotcount->setFocus();
         return false;
     }
-    FigureDate();
-    if (!m_refill) {
+    // Worked out afresh: the date on show may be one kept from before an input that gives none.
+    const std::optional<QDateTime> refill =
+        DoseCalc::FigureDate(m_services.clock.today(), bottles(), *size, pills(), doses());
+    if (!refill) {
         m_services.messages.show(QStringLiteral("The refill date could not be worked out. Please check the bottle "
                                                 "size and the dosage."),
                                  ErrorTrap::ProductTitle);
         return false;
     }
+    m_refill = refill;
+    showRefill();
     slot.Instructions = instructions();
     slot.Numperday = pills();
     slot.Timesperday = doses();
     slot.BotCount = *size;
-    slot.expdate = *m_refill;
+    slot.expdate = *refill;
     const auto fields = timeFields();
     for (int i = 0; i < 8; ++i)
         slot.*fields[size_t(i)] = m_times[size_t(i)]->text();
