@@ -42,7 +42,7 @@ inline QDateTime localTime(const QDate& day, const QTime& time) {
         return local.date() > day || (local.date() == day && local.time() >= time);
     };
     const qint64 asUtc = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
-    qint64 low = asUtc - 26 * 3600; // not reached
+    qint64 low = asUtc - 26 * 3600;  // not reached
     qint64 high = asUtc + 26 * 3600; // reached
     while (high - low > 1) {
         const qint64 mid = low + (high - low) / 2;

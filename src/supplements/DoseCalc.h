@@ -49,8 +49,8 @@ QString ReplaceDoses(const QString& instructions, int value);
 // Keeps " sending <n> bottles" at the end of the instructions in step with the number of
 // bottles after the user changed it from before to now; one bottle is never mentioned.
 QString ReplaceBottles(const QString& instructions, int before, int now);
-// The same three for a change straight from one number to another (the bottle wizard's
-// choice), which the steps of one above do not reach.
+// "Take <n>" and "supplement(s) <n>" for a change straight from one number to another (the
+// bottle wizard's choice), which the steps of one above do not reach.
 QString ReplacePills(const QString& instructions, int from, int to);
 QString ReplaceDoses(const QString& instructions, int from, int to);
 // Makes the instructions say how many bottles are sent, whatever they said before: the

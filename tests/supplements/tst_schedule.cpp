@@ -335,17 +335,17 @@ void TestSchedule::bottleWizardChoiceRewritesTheInstructions_data() {
     QTest::addColumn<int>("bottles");
     QTest::addColumn<QString>("instructions");
     // Sizes 90 and 360, starting from 1 pill 3 times a day.
-    QTest::newRow("3 bottles where 2 were said") << 1 << 90 << 1 << 3 << 0 << 3
-                                                 << "Take 1 supplement(s) 3 times per day. sending 3 bottles";
-    QTest::newRow("3 bottles where 3 were said") << 2 << 90 << 1 << 3 << 0 << 3
-                                                 << "Take 1 supplement(s) 3 times per day. sending 3 bottles";
-    QTest::newRow("3 bottles where none were said") << 0 << 90 << 1 << 3 << 0 << 3
-                                                    << "Take 1 supplement(s) 3 times per day. sending 3 bottles";
-    QTest::newRow("1 bottle where 2 were said") << 1 << 90 << 1 << 3 << 1 << 1
-                                                << "Take 1 supplement(s) 3 times per day.";
+    QTest::newRow("3 bottles where 2 were said")
+        << 1 << 90 << 1 << 3 << 0 << 3 << "Take 1 supplement(s) 3 times per day. sending 3 bottles";
+    QTest::newRow("3 bottles where 3 were said")
+        << 2 << 90 << 1 << 3 << 0 << 3 << "Take 1 supplement(s) 3 times per day. sending 3 bottles";
+    QTest::newRow("3 bottles where none were said")
+        << 0 << 90 << 1 << 3 << 0 << 3 << "Take 1 supplement(s) 3 times per day. sending 3 bottles";
+    QTest::newRow("1 bottle where 2 were said")
+        << 1 << 90 << 1 << 3 << 1 << 1 << "Take 1 supplement(s) 3 times per day.";
     QTest::newRow("the dosage jumps") << 0 << 30 << 4 << 1 << 1 << 1 << "Take 4 supplement(s) 1 times per day.";
-    QTest::newRow("the dosage jumps, 4 bottles") << 1 << 90 << 2 << 2 << 0 << 4
-                                                 << "Take 2 supplement(s) 2 times per day. sending 4 bottles";
+    QTest::newRow("the dosage jumps, 4 bottles")
+        << 1 << 90 << 2 << 2 << 0 << 4 << "Take 2 supplement(s) 2 times per day. sending 4 bottles";
 }
 
 // The instructions print with the schedule: after the wizard they name the bottles and the

@@ -223,7 +223,7 @@ void TestSurveyPickers::quickEntryChecksEachNumber() {
 
 void TestSurveyPickers::quickEntryOkByItsKeyChecksTheOpenBox_data() {
     QTest::addColumn<int>("sex");
-    QTest::addColumn<QString>("typed"); // into box 1, after 15 in box 0, and not left
+    QTest::addColumn<QString>("typed");   // into box 1, after 15 in box 0, and not left
     QTest::addColumn<QString>("refusal"); // empty: accepted
     QTest::newRow("male, female question") << 1 << "205" << kFemaleOnlyForMale;
     QTest::newRow("female, male question") << 2 << "213" << kMaleOnlyForFemale;
