@@ -35,7 +35,7 @@ const Default kDefaults[] = {
     {"Prefs", "Password", "", 0, 0},
     {"Options", "Backup", "0", 0, kInt16Max},
     {"Options", "ShowTipsAtStartup", "1", 0, 1},
-    {"Nudgely", "DayNotify", "10", 0, 365},
+    {"Nudgely", "DayNotify", "10", 1, 100},
     {"Nudgely", "Snooze", "5 Minutes", 0, 0},
     {"Nudgely", "ReminderSoundPath", nullptr, 0, 0},
     {"Nudgely", "BackPath", nullptr, 0, 0},
@@ -122,6 +122,13 @@ QString Settings::text(const QString& group, const QString& key) const {
     if (!v.isValid())
         return defaultText(group, key);
     return v.toString();
+}
+
+std::optional<Settings::Range> Settings::range(const QString& group, const QString& key) const {
+    const Default* d = findDefault(group, currentKey(group, key));
+    if (!d || d->min >= d->max)
+        return std::nullopt;
+    return Range{d->min, d->max};
 }
 
 int Settings::number(const QString& group, const QString& key) const {

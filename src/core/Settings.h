@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // The per-user settings store: organisation and application "Pellora", groups Path,
 // Prefs, Options and Nudgely. Every value is kept as text; the defaults live in
@@ -27,6 +28,13 @@ public:
     void remove(const QString& group, const QString& key);
 
     QString defaultText(const QString& group, const QString& key) const;
+    struct Range {
+        int min;
+        int max;
+    };
+    // What a numeric key may hold, so a screen offers no value that would read as the default;
+    // nothing for a text key.
+    std::optional<Range> range(const QString& group, const QString& key) const;
     void sync();
 
     QSettings& store() { return *m_store; }

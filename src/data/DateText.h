@@ -28,6 +28,29 @@ inline int number(const QString& text, qsizetype at, qsizetype count) {
 }
 } // namespace detail
 
+// The local date-time of that wall-clock reading. A reading the clocks skip (the hour a
+// change to summer time jumps over) never happens; the first moment after the jump stands
+// for it, so what is due then is not lost.
+inline QDateTime localTime(const QDate& day, const QTime& time) {
+    const QDateTime direct(day, time);
+    if (direct.isValid() || !day.isValid() || !time.isValid())
+        return direct;
+    // Zone offsets lie within -12 h and +14 h, so 26 hours either side of the reading as UTC
+    // bracket it; between them, the first second whose local reading is at or past it.
+    const auto reached = [&](qint64 secs) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(secs);
+        return local.date() > day || (local.date() == day && local.time() >= time);
+    };
+    const qint64 asUtc = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
+    qint64 low = asUtc - 26 * 3600;  // not reached
+    qint64 high = asUtc + 26 * 3600; // reached
+    while (high - low > 1) {
+        const qint64 mid = low + (high - low) / 2;
+        (reached(mid) ? high : low) = mid;
+    }
+    return QDateTime::fromSecsSinceEpoch(high);
+}
+
 inline QDateTime fromDb(const QString& text) {
     // The stored form is read directly: QDateTime::fromString takes tens of microseconds a call,
     // which a list of thousands of rows makes the user wait for.
@@ -36,7 +59,7 @@ inline QDateTime fromDb(const QString& text) {
         const QDate day(detail::number(text, 0, 4), detail::number(text, 5, 2), detail::number(text, 8, 2));
         const QTime time(detail::number(text, 11, 2), detail::number(text, 14, 2), detail::number(text, 17, 2));
         if (day.isValid() && time.isValid() && day.year() > 0)
-            return QDateTime(day, time);
+            return localTime(day, time);
     }
     QDateTime t = QDateTime::fromString(text.left(19), QLatin1String(Format));
     if (!t.isValid()) // a bare date

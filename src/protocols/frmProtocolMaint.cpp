@@ -134,16 +134,16 @@ void frmProtocolMaint::loadProtocol(const ProtocolRow& protocol) {
 
 void frmProtocolMaint::cmdBrowse_Click() {
     ErrorTrap::guard(m_services, kModule, QStringLiteral("cmdBrowse_Click"), [&] {
-        frmProtbrowse browse(m_services, m_db, this);
-        bool chosen = false;
-        connect(&browse, &frmProtbrowse::protocolChosen, this, [&](const ProtocolRow& protocol) {
-            chosen = true;
-            loadProtocol(protocol);
-        });
-        browse.exec();
-        // Whatever was loaded before is let go once the clinician went looking for another.
-        if (!chosen)
+        // Whatever was loaded before is let go, from the screen too, once the clinician goes
+        // looking for another: after a cancelled browse the screen is a new entry, and shows
+        // only what Save would add. A new protocol being typed stays.
+        if (m_editingId != 0) {
+            Clearscreen();
             stopEditing();
+        }
+        frmProtbrowse browse(m_services, m_db, this);
+        connect(&browse, &frmProtbrowse::protocolChosen, this, &frmProtocolMaint::loadProtocol);
+        browse.exec();
     });
 }
 

@@ -40,6 +40,10 @@ ReminderSettings LoadReminderSettings(Settings& settings) {
     return r;
 }
 
+Settings::Range DayNotifyRange(const Settings& settings) {
+    return settings.range(kGroup, QStringLiteral("DayNotify")).value();
+}
+
 void SaveReminderSettings(Settings& settings, const ReminderSettings& values) {
     settings.setNumber(kGroup, QStringLiteral("DayNotify"), values.DayNotify);
     settings.setText(kGroup, QStringLiteral("Snooze"), values.Snooze);

@@ -51,7 +51,8 @@ frmReminderPrefs::frmReminderPrefs(Services& s, std::function<bool(const QString
     setStyleSheet(QStringLiteral("#frmReminderPrefs { background: #4a2a6a; } #frmReminderPrefs QLabel { color: "
                                  "#ffe14d; } #frmReminderPrefs QCheckBox { color: #ffe14d; }"));
     m_txtdaynotice->setObjectName(QStringLiteral("txtdaynotice"));
-    m_txtdaynotice->setRange(1, 100);
+    const Settings::Range days = Reminder::DayNotifyRange(s.settings);
+    m_txtdaynotice->setRange(days.min, days.max);
     m_txtdaynotice->setMaximumWidth(90);
     m_cboSnooze->setObjectName(QStringLiteral("cboSnooze"));
     m_cboSnooze->setEditable(true);

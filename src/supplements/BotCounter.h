@@ -18,5 +18,6 @@ inline constexpr int MaxBottlesPerOption = 17;
 using BottleOptions = std::array<BottleOption, BottleOptionRows>;
 
 // Rows follow the sizes in list order; rows past the list are size 0. Wide arithmetic: any
-// course the screens allow is counted, none overflows.
+// course the screens allow is counted; a course no row could cover, however large, or a
+// negative count gives no option at all.
 BottleOptions FindBestBotCount(const QList<int>& sizes, int days, int pills, int doses);

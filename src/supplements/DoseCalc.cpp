@@ -1,5 +1,7 @@
 #include "supplements/DoseCalc.h"
 
+#include "data/DateText.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -38,7 +40,10 @@ std::optional<QDateTime> FigureDate(const QDate& today, int bottles, int bottleS
     // The stored date text has four year digits.
     if (!day.isValid() || day.year() > 9999)
         return std::nullopt;
-    return QDateTime(day, QTime(0, 0).addSecs(int(seconds)));
+    const QDateTime when = DateText::localTime(day, QTime(0, 0).addSecs(int(seconds)));
+    if (!when.isValid())
+        return std::nullopt;
+    return when;
 }
 
 QString DisplayDate(const QDateTime& when) {
@@ -78,12 +83,45 @@ QString ReplacePills(const QString& instructions, int value) {
     return stepNumber(instructions, QStringLiteral("Take "), value);
 }
 
+// Powders and liquids are taken by the scoop, dropperful or teaspoon, not counted out.
+constexpr const char* kDoseUnits[] = {"supplement(s) ", "scoop(s) ", "dropperful(s) ", "teaspoon(s) "};
+
 QString ReplaceDoses(const QString& instructions, int value) {
-    // Powders and liquids are taken by the scoop, dropperful or teaspoon, not counted out.
     QString text = instructions;
-    for (const char* unit : {"supplement(s) ", "scoop(s) ", "dropperful(s) ", "teaspoon(s) "})
+    for (const char* unit : kDoseUnits)
         text = stepNumber(text, QString::fromLatin1(unit), value);
     return text;
+}
+
+QString ReplacePills(const QString& instructions, int from, int to) {
+    return replaceNumberAfter(instructions, QStringLiteral("Take "), from, to);
+}
+
+QString ReplaceDoses(const QString& instructions, int from, int to) {
+    QString text = instructions;
+    for (const char* unit : kDoseUnits)
+        text = replaceNumberAfter(text, QString::fromLatin1(unit), from, to);
+    return text;
+}
+
+QString SetBottles(const QString& instructions, int bottles) {
+    static const QRegularExpression phrase(QStringLiteral(R"( sending \d+ bottles(?!\w))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString text = instructions;
+    if (bottles < 2)
+        return text.remove(phrase);
+    if (text.contains(phrase))
+        return text.replace(phrase, bottlesPhrase(bottles));
+    return text + bottlesPhrase(bottles);
+}
+
+QString ShortTimesQuestion(int sum, int pills, int doses) {
+    return QStringLiteral("The times of day add up to %1 a day, but %2 per dose %3 times a day makes %4. Keep the "
+                          "times of day as they are?")
+        .arg(sum)
+        .arg(pills)
+        .arg(doses)
+        .arg(pills * doses);
 }
 
 QString ReplaceBottles(const QString& instructions, int before, int now) {

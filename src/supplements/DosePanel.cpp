@@ -229,18 +229,32 @@ bool DosePanel::store(ScheduleSlot& slot) {
         m_cboBotcount->setFocus();
         return false;
     }
-    FigureDate();
-    if (!m_refill) {
+    // Worked out afresh: the date on show may be one kept from before an input that gives none.
+    const std::optional<QDateTime> refill =
+        DoseCalc::FigureDate(m_services.clock.today(), bottles(), *size, pills(), doses());
+    if (!refill) {
         m_services.messages.show(QStringLiteral("The refill date could not be worked out. Please check the bottle "
                                                 "size and the dosage."),
                                  ErrorTrap::ProductTitle);
+        return false;
+    }
+    m_refill = refill;
+    showRefill();
+    // Times short of the dosage would print beside instructions that say otherwise; they
+    // stay only when the clinician keeps them so.
+    const DoseCalc::TotalsCheck totals = timeTotals();
+    if (totals.sum < totals.limit &&
+        !m_services.messages.askYesNo(DoseCalc::ShortTimesQuestion(totals.sum, pills(), doses()),
+                                      ErrorTrap::ProductTitle, MsgIcon::Question)) {
+        m_times[0]->setFocus();
+        m_times[0]->selectAll();
         return false;
     }
     slot.Instructions = instructions();
     slot.Numperday = pills();
     slot.Timesperday = doses();
     slot.BotCount = *size;
-    slot.expdate = *m_refill;
+    slot.expdate = *refill;
     const auto fields = timeFields();
     for (int i = 0; i < 8; ++i)
         slot.*fields[size_t(i)] = m_times[size_t(i)]->text();
@@ -279,6 +293,13 @@ bool CheckTimeTotals(Services& s, QLineEdit* changed, int pills, int doses, cons
     changed->setFocus();
     changed->selectAll();
     return false;
+}
+
+DoseCalc::TotalsCheck DosePanel::timeTotals() const {
+    QStringList texts;
+    for (const TimeOfDayBox* box : m_times)
+        texts << box->text();
+    return DoseCalc::CheckScheduleTotals(QString::number(pills()), QString::number(doses()), texts);
 }
 
 bool DosePanel::CheckScheduleTotals(QLineEdit* changed) {
@@ -333,15 +354,23 @@ void DosePanel::showRefill() {
 }
 
 void DosePanel::applyBottleChoice(int bottleCount, int size, int pillCount, int doseCount) {
+    const int pillsBefore = pills();
+    const int dosesBefore = doses();
     m_loading = true;
-    if (m_txtNumofBots)
+    if (m_txtNumofBots) {
         m_txtNumofBots->setByProgram(bottleCount);
+        // The instructions print with the schedule: they name the bottles actually sent.
+        m_txtSupInstructions->setPlainText(DoseCalc::SetBottles(instructions(), bottleCount));
+    }
     m_cboBotcount->clear();
     m_cboBotcount->addItem(QString::number(size));
     m_cboBotcount->setCurrentIndex(0);
     m_loading = false;
     m_txtsupnum->setByProgram(pillCount);
     m_txttimesperday->setByProgram(doseCount);
+    // The spin boxes' own handling only follows a step of one.
+    m_txtSupInstructions->setPlainText(
+        DoseCalc::ReplaceDoses(DoseCalc::ReplacePills(instructions(), pillsBefore, pillCount), dosesBefore, doseCount));
     FigureDate();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "supplements/DoseCalc.h"
 #include "supplements/ScheduleSlots.h"
 
 #include <QComboBox>
@@ -71,7 +72,8 @@ public:
     // times and instructions. The times are checked once, after all are in.
     void load(const ScheduleSlot& slot);
     // Writes the dosage into the slot; refused with a message (and false) when the times
-    // exceed the limit or no bottle size or refill date is there.
+    // exceed the limit or no bottle size or refill date is there, or when the times fall
+    // short of the dosage and the clinician does not keep them so.
     bool store(ScheduleSlot& slot);
     // Back to empty: no supplement, one pill once a day, every time 0.
     void clear();
@@ -105,6 +107,7 @@ signals:
 
 private:
     void fillSizes();
+    DoseCalc::TotalsCheck timeTotals() const;
     void onPillsChanged(int value);
     void onDosesChanged(int value);
     void onTimeChanged(TimeOfDayBox* box);

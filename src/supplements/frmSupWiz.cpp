@@ -13,6 +13,7 @@
 #include "supplements/frmWarning.h"
 #include "supplements/frmsupbrowse.h"
 #include "survey/DialogLook.h"
+#include "survey/SurveyStore.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -320,7 +321,14 @@ void frmSupWiz::SupWiz_WizardComplete() {
         if (!DoseCheck::ConfirmSchedule(m_context.services, m_context.db, m_patient->id, records, std::nullopt))
             return;
         // All or nothing: a failure leaves no half list behind, and the wizard keeps its list.
-        ScheduleStore::Store(m_context.db, records);
+        try {
+            ScheduleStore::Store(m_context.db, records);
+        } catch (const PatientGone&) {
+            m_context.services.messages.show(
+                QStringLiteral("This patient's record no longer exists; the supplements were not saved."),
+                ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+            return;
+        }
         SupplementState& state = m_context.supplements;
         for (int i = 0; i < m_entries.size(); ++i)
             state.WizardReportRows[size_t(i)] = WizardReportRowOf(m_entries[i]);

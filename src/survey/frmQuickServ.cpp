@@ -105,25 +105,7 @@ void frmQuickServ::leaveBox(int i) {
     QScopedValueRollback busy(m_busy, true);
     ErrorTrap::guard(m_services, kModule, QStringLiteral("txtq_LostFocus"), [&] {
         QLineEdit* box = m_txtq[i];
-        const QString b = box->text();
-        if (b.isEmpty())
-            return;
-        const int n = b.toInt();
-        if (m_patientSex == 1 && inRange(n, kFemaleFirst, kFemaleLast))
-            return refuse(i, QStringLiteral("The question number is for the Female group and this patient is Male.  "
-                                            "Please enter another number."));
-        if (m_patientSex == 2 && inRange(n, kMaleFirst, kMaleLast))
-            return refuse(i, QStringLiteral("The question number is for the Male group and this patient is Female.  "
-                                            "Please enter another number."));
-        for (int j = 0; j < BoxCount; ++j) {
-            // Compared as numbers, so "015" is question 15 again.
-            if (j != i && !m_txtq[j]->text().isEmpty() && m_txtq[j]->text().toInt() == n)
-                return refuse(i, QStringLiteral("Question number ") + b +
-                                     QStringLiteral(" has already been entered, please enter another number."));
-        }
-        if (!inRange(n, 1, SurveyAnswers::QuestionCount))
-            return refuse(i, QStringLiteral("Please Enter a Number Between 1 and 224."));
-        if (i == BoxCount - 1)
+        if (box->text().isEmpty() || !checkBox(i) || i == BoxCount - 1)
             return;
         // The next box takes the focus before this one is locked, so locking moves it nowhere else.
         m_txtq[i + 1]->setEnabled(true);
@@ -132,10 +114,33 @@ void frmQuickServ::leaveBox(int i) {
     });
 }
 
-void frmQuickServ::refuse(int i, const QString& text) {
+bool frmQuickServ::checkBox(int i) {
+    const QString b = m_txtq[i]->text();
+    if (b.isEmpty())
+        return true;
+    const int n = b.toInt();
+    if (m_patientSex == 1 && inRange(n, kFemaleFirst, kFemaleLast))
+        return refuse(i, QStringLiteral("The question number is for the Female group and this patient is Male.  "
+                                        "Please enter another number."));
+    if (m_patientSex == 2 && inRange(n, kMaleFirst, kMaleLast))
+        return refuse(i, QStringLiteral("The question number is for the Male group and this patient is Female.  "
+                                        "Please enter another number."));
+    for (int j = 0; j < BoxCount; ++j) {
+        // Compared as numbers, so "015" is question 15 again.
+        if (j != i && !m_txtq[j]->text().isEmpty() && m_txtq[j]->text().toInt() == n)
+            return refuse(i, QStringLiteral("Question number ") + b +
+                                 QStringLiteral(" has already been entered, please enter another number."));
+    }
+    if (!inRange(n, 1, SurveyAnswers::QuestionCount))
+        return refuse(i, QStringLiteral("Please Enter a Number Between 1 and 224."));
+    return true;
+}
+
+bool frmQuickServ::refuse(int i, const QString& text) {
     m_services.messages.show(text, ErrorTrap::ProductTitle, MsgIcon::None);
     m_txtq[i]->clear();
     m_txtq[i]->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void frmQuickServ::cmdReset_Click() {
@@ -153,7 +158,14 @@ void frmQuickServ::cmdReset_Click() {
 }
 
 void frmQuickServ::cmdSave_Click() {
+    QScopedValueRollback busy(m_busy, true);
     ErrorTrap::guard(m_services, kModule, QStringLiteral("cmdSave_Click"), [&] {
+        // OK by its key leaves no box, so the open box has not been checked yet; a refused
+        // number keeps the window open, the box emptied for another.
+        for (int i = 0; i < BoxCount; ++i) {
+            if (m_txtq[i]->isEnabled() && !checkBox(i))
+                return;
+        }
         for (int i = 0; i < BoxCount; ++i)
             m_quickList[i] = m_txtq[i]->text();
         m_accepted = true;

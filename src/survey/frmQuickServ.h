@@ -35,7 +35,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refuse(int i, const QString& text);
+    // The other-sex, duplicate and range checks of box i; false, with the message shown and
+    // the box emptied and focused, when its number is refused.
+    bool checkBox(int i);
+    bool refuse(int i, const QString& text);
 
     Services& m_services;
     int m_patientSex;

@@ -95,6 +95,8 @@ private slots:
     void editKeepsTheIdAndMarksTheChange();
     void afterDeleteOrBrowseCancelSaveAdds_data();
     void afterDeleteOrBrowseCancelSaveAdds();
+    void browseCancelLeavesOneState_data();
+    void browseCancelLeavesOneState();
     void deleteAskedNoKeepsTheProtocol();
     void browseOkWithoutAChosenRowLoadsNothing();
     void browseSearchWithNoMatchDisablesOkUntilReset();
@@ -240,6 +242,55 @@ void TestFrmProtocolMaint::afterDeleteOrBrowseCancelSaveAdds() {
     QCOMPARE(after.size(), others.size() + 1);
     QVERIFY(after.last().contains(QStringLiteral("'Headache'|'Magnesium'")));
     QVERIFY(after.last().startsWith(QString::number(stored.third + 1) + u'|'));
+}
+
+void TestFrmProtocolMaint::browseCancelLeavesOneState_data() {
+    QTest::addColumn<QString>("before"); // what the screen held when Browse was chosen
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a loaded protocol") << "loaded" << kEmpty;
+    QTest::newRow("a loaded protocol, changed") << "loaded, changed" << kEmpty;
+    QTest::newRow("a new protocol being typed")
+        << "typed" << QStringList{"Headache", "Magnesium", "", "", "unchecked", ""};
+}
+
+// After Browse and Cancel the screen is a new entry showing only what Save would add: a
+// protocol loaded before is gone from it, so Save can neither duplicate it nor leave it
+// undeletable.
+void TestFrmProtocolMaint::browseCancelLeavesOneState() {
+    QFETCH(QString, before);
+    QFETCH(QStringList, shown);
+    TestEnv env;
+    Stored stored(env);
+    const QStringList rows = storedRows(env);
+    Maint maint(env);
+    if (before.startsWith(QLatin1String("loaded"))) {
+        maint.load(QStringLiteral("Blood sugar"));
+        if (before.endsWith(QLatin1String("changed")))
+            maint.type("txtAddComments", QStringLiteral(" and at night"));
+    } else {
+        maint.type("txtProt", QStringLiteral("Headache"));
+        maint.type("txtProtVits", QStringLiteral("Magnesium"));
+    }
+    maint.browse([](frmProtbrowse* b) {
+        b->grid()->setCurrentIndex(b->grid()->model()->index(2, 1));
+        QTest::mouseClick(b->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    });
+    QCOMPARE(maint.fields(), shown);
+    QCOMPARE(maint.window->editingId(), 0);
+    QVERIFY(!maint.button("cmdDelete")->isEnabled());
+    QCOMPARE(storedRows(env), rows);
+
+    maint.click("cmdOK");
+    const QStringList after = storedRows(env);
+    QCOMPARE(after.mid(0, rows.size()), rows);
+    if (shown == kEmpty) {
+        QCOMPARE(env.messages.texts(), QStringList{"Field 'Protocol Name' must be filled."});
+        QCOMPARE(after.size(), rows.size());
+    } else {
+        QVERIFY(env.messages.entries.isEmpty());
+        QCOMPARE(after.size(), rows.size() + 1);
+        QVERIFY(after.last().contains(QStringLiteral("'Headache'|'Magnesium'")));
+    }
 }
 
 void TestFrmProtocolMaint::deleteAskedNoKeepsTheProtocol() {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -51,6 +52,8 @@ private slots:
     void badDaysReadAsDefault_data();
     void badDaysReadAsDefault();
     void prefsCancelWritesNothing();
+    void prefsSaveKeepsWhatTheReminderUses_data();
+    void prefsSaveKeepsWhatTheReminderUses();
     void scheduleNotSaved();
     void systemdUnits();
     void installTimer();
@@ -212,9 +215,11 @@ void TestReminder::settingsDefaultsAndRoundTrip() {
 void TestReminder::badDaysReadAsDefault_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("read");
-    QTest::newRow("zero") << "0" << 0;
-    QTest::newRow("a year") << "365" << 365;
-    QTest::newRow("past a year") << "366" << 10;
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("a hundred") << "100" << 100;
+    QTest::newRow("zero") << "0" << 10;
+    QTest::newRow("past a hundred") << "101" << 10;
+    QTest::newRow("a year") << "365" << 10;
     QTest::newRow("negative") << "-1" << 10;
     QTest::newRow("sql") << "10 OR 1=1" << 10;
     QTest::newRow("fraction") << "2.5" << 10;
@@ -241,6 +246,41 @@ void TestReminder::prefsCancelWritesNothing() {
     again.findChild<QComboBox*>(QStringLiteral("cboSnooze"))->setCurrentText(QStringLiteral("7 Minutes"));
     again.cmdOK_Click();
     QCOMPARE(Reminder::LoadReminderSettings(*m_env->settings).Snooze, QStringLiteral("7 Minutes"));
+}
+
+void TestReminder::prefsSaveKeepsWhatTheReminderUses_data() {
+    QTest::addColumn<QString>("stored"); // null: nothing stored
+    QTest::addColumn<int>("days");       // what the reminder uses and the screen shows
+    QTest::newRow("nothing stored") << QString() << 10;
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("100") << "100" << 100;
+    QTest::newRow("0") << "0" << 10;
+    QTest::newRow("150") << "150" << 10;
+}
+
+// The screen shows the days the reminder works with, Save without a change keeps them, and
+// every number the screen offers is one the setting holds.
+void TestReminder::prefsSaveKeepsWhatTheReminderUses() {
+    QFETCH(QString, stored);
+    QFETCH(int, days);
+    Settings& st = *m_env->settings;
+    if (!stored.isNull())
+        st.setText(QStringLiteral("Nudgely"), QStringLiteral("DayNotify"), stored);
+    QCOMPARE(Reminder::LoadReminderSettings(st).DayNotify, days);
+    {
+        frmReminderPrefs prefs(*m_env->session, {});
+        QCOMPARE(prefs.findChild<QSpinBox*>(QStringLiteral("txtdaynotice"))->value(), days);
+        QTest::mouseClick(prefs.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    }
+    QCOMPARE(st.text(QStringLiteral("Nudgely"), QStringLiteral("DayNotify")), QString::number(days));
+    QCOMPARE(Reminder::LoadReminderSettings(st).DayNotify, days);
+    frmReminderPrefs prefs(*m_env->session, {});
+    auto* box = prefs.findChild<QSpinBox*>(QStringLiteral("txtdaynotice"));
+    for (const int end : {box->minimum(), box->maximum()}) {
+        box->setValue(end);
+        prefs.cmdOK_Click();
+        QCOMPARE(Reminder::LoadReminderSettings(st).DayNotify, end);
+    }
 }
 
 void TestReminder::scheduleNotSaved() {

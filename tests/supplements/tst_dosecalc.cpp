@@ -4,14 +4,42 @@
 
 #include <QTest>
 #include <QTimeZone>
+#include <ctime>
+#include <limits>
 
 using namespace DoseCalc;
+
+namespace {
+
+// The local zone set for one case and put back afterwards.
+class LocalZone {
+public:
+    explicit LocalZone(const QByteArray& zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
 
 class TestDoseCalc : public QObject {
     Q_OBJECT
 private slots:
     void refillDate_data();
     void refillDate();
+    void refillInAClockGap_data();
+    void refillInAClockGap();
     void noDoseNoDate();
     void pipeLists_data();
     void pipeLists();
@@ -56,6 +84,65 @@ void TestDoseCalc::refillDate() {
     QVERIFY(when.has_value());
     QCOMPARE(DateText::toDb(*when), stored);
     QCOMPARE(DateText::fromDb(stored), *when);
+}
+
+void TestDoseCalc::refillInAClockGap_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("bottles");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pills");
+    QTest::addColumn<int>("doses");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("skipped"); // a reading the clocks skip that must read as stored
+    // New York skips 02:00-03:00 on 9 March 2025.
+    const QByteArray newYork("America/New_York");
+    QTest::newRow("New York, 1 x 13 at 1 x 12 ends at 02:00")
+        << newYork << QDate(2025, 3, 8) << 1 << 13 << 1 << 12 << "2025-03-09 03:00:00"
+        << "2025-03-09 02:00:00";
+    QTest::newRow("New York, 2 x 361 at 4 x 6 ends at 02:00")
+        << newYork << QDate(2025, 2, 7) << 2 << 361 << 4 << 6 << "2025-03-09 03:00:00"
+        << "2025-03-09 02:30:00";
+    QTest::newRow("New York, ends at 02:30")
+        << newYork << QDate(2025, 3, 8) << 1 << 53 << 4 << 12 << "2025-03-09 03:00:00"
+        << "2025-03-09 02:59:59";
+    QTest::newRow("New York, ends at 03:00, just after the gap")
+        << newYork << QDate(2025, 3, 8) << 1 << 27 << 2 << 12 << "2025-03-09 03:00:00"
+        << "";
+    QTest::newRow("New York, ends at 01:30 of the hour that comes twice")
+        << newYork << QDate(2025, 11, 1) << 1 << 17 << 1 << 16 << "2025-11-02 01:30:00"
+        << "";
+    // Santiago skips midnight to 01:00 on 7 September 2025: every whole-day course ending that day.
+    const QByteArray santiago("America/Santiago");
+    QTest::newRow("Santiago, 30 whole days end at midnight")
+        << santiago << QDate(2025, 8, 8) << 1 << 90 << 1 << 3 << "2025-09-07 01:00:00"
+        << "2025-09-07 00:00:00";
+    QTest::newRow("Santiago, 1 whole day ends at midnight")
+        << santiago << QDate(2025, 9, 6) << 1 << 60 << 2 << 30 << "2025-09-07 01:00:00"
+        << "2025-09-07 00:30:00";
+}
+
+// A refill whose clock time the change to summer time skips is kept, at the end of the skip.
+void TestDoseCalc::refillInAClockGap() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, today);
+    QFETCH(int, bottles);
+    QFETCH(int, size);
+    QFETCH(int, pills);
+    QFETCH(int, doses);
+    QFETCH(QString, stored);
+    QFETCH(QString, skipped);
+    LocalZone local(zone);
+    QCOMPARE(QTimeZone::systemTimeZoneId(), zone);
+    const std::optional<QDateTime> when = FigureDate(today, bottles, size, pills, doses);
+    QVERIFY(when.has_value());
+    QVERIFY(when->isValid());
+    QCOMPARE(DateText::toDb(*when), stored);
+    QVERIFY(!DisplayDate(*when).isEmpty());
+    QCOMPARE(DateText::fromDb(stored), *when);
+    // Such a reading already in the table is not taken for that day's midnight.
+    if (!skipped.isEmpty())
+        QCOMPARE(DateText::toDb(DateText::fromDb(skipped)), stored);
 }
 
 void TestDoseCalc::noDoseNoDate() {
@@ -209,6 +296,15 @@ void TestDoseCalc::bottleCounts_data() {
     QTest::newRow("largest course") << QList<int>{32767} << 90 << 100 << 100 << QList<BottleOption>{{}};
     QTest::newRow("largest coverable") << QList<int>{32767} << 90 << 100 << 60
                                        << QList<BottleOption>{{17, 17039, 32767}};
+    // 2^22 days x 2^21 x 2^21 pills is 2^64: a 64-bit product comes back round to 0.
+    QTest::newRow("a course past 64 bits")
+        << QList<int>{90} << 4194304 << 2097152 << 2097152 << QList<BottleOption>{{}, {}};
+    // 17 bottles of the largest size a count can hold: exactly covered, and one course more is not.
+    constexpr int most = std::numeric_limits<int>::max();
+    QTest::newRow("17 of the largest size")
+        << QList<int>{most} << 1 << 17 << most << QList<BottleOption>{{17, 0, most}};
+    QTest::newRow("past 17 of the largest size") << QList<int>{most} << 2 << 17 << most << QList<BottleOption>{{}};
+    QTest::newRow("a negative count") << QList<int>{90} << 30 << -1 << 3 << QList<BottleOption>{{}, {}};
 }
 
 void TestDoseCalc::bottleCounts() {

@@ -237,7 +237,9 @@ void TestFrmSupWiz::failedFinishStoresNothingAndKeepsTheList() {
     env.messages.clear();
     w.click("cmdFinish");
     QCOMPARE(w.stored(), 0);
-    QCOMPARE(env.messages.texts(), QStringList{"You must Select a record First."});
+    QCOMPARE(env.messages.texts(),
+             QStringList{"This patient's record no longer exists; the supplements were not saved."});
+    QCOMPARE(env.messages.entries.first().icon, MsgIcon::Exclamation);
     QCOMPARE(w.window->entries().size(), 2);
     QVERIFY(w.window->isVisible());
     QVERIFY(env.exitCodes.isEmpty());

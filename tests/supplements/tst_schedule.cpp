@@ -1,5 +1,6 @@
 #include "controls/frmFileListing.h"
 #include "data/DateText.h"
+#include "supplements/DoseCalc.h"
 #include "supplements/DosePanel.h"
 #include "supplements/ScheduleStore.h"
 #include "supplements/TabSheets.h"
@@ -96,10 +97,15 @@ private slots:
     void bottleClicksKeepTheSendingPhrase();
     void cancelLeavesTheSlot();
     void okWithoutABottleSizeIsRefused();
+    void okNeverStoresADateShownFromBefore();
     void unreadableSizesAreNamedNotFatal();
     void bottleWizardOptions_data();
     void bottleWizardOptions();
     void bottleWizardChoiceComesBack();
+    void bottleWizardChoiceRewritesTheInstructions_data();
+    void bottleWizardChoiceRewritesTheInstructions();
+    void timesShortOfTheDosageAskBeforeOk_data();
+    void timesShortOfTheDosageAskBeforeOk();
     void schedulerStoresEveryChosenRow();
     void schedulerCancelAsksUntilStored();
     void viewingAStoredSchedule();
@@ -227,8 +233,27 @@ void TestSchedule::okWithoutABottleSizeIsRefused() {
     QCOMPARE(slot, before);
 }
 
+// 100 bottles of 32767 at 1 a day run past the year 9999: the box keeps the date it showed
+// for one bottle, and OK must not store that.
+void TestSchedule::okNeverStoresADateShownFromBefore() {
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 1, 1, QStringLiteral("|32767|"), 32767);
+    slot.UA = QStringLiteral("1");
+    frmDoseSch screen(*m_env->session, slot);
+    const std::optional<QDateTime> oneBottle = screen.panel()->refillDate();
+    QVERIFY(oneBottle && oneBottle->isValid());
+    spin(&screen, "txtNumofBots")->setValue(100);
+    QCOMPARE(screen.panel()->refillDate(), oneBottle);
+    const ScheduleSlot before = slot;
+    screen.cmdSave_Click();
+    QCOMPARE(m_env->messages.texts(), QStringList{"The refill date could not be worked out. Please check the bottle "
+                                                  "size and the dosage."});
+    QCOMPARE(slot, before);
+    QCOMPARE(screen.result(), int(QDialog::Rejected));
+}
+
 void TestSchedule::unreadableSizesAreNamedNotFatal() {
     ScheduleSlot slot = product(QStringLiteral("Beta Root"), 1, 1, QStringLiteral("|90|big|"), 90);
+    slot.UA = QStringLiteral("1");
     frmDoseSch screen(*m_env->session, slot);
     QVERIFY(m_env->messages.lastText().contains(QStringLiteral("\"Beta Root\"")));
     QVERIFY(m_env->exitCodes.isEmpty());
@@ -301,12 +326,126 @@ void TestSchedule::bottleWizardChoiceComesBack() {
     QCOMPARE(screen.panel()->refillDate(), QDateTime(QDate(2027, 4, 12), QTime(0, 0))); // 360 / 3 = 120 days
 }
 
+void TestSchedule::bottleWizardChoiceRewritesTheInstructions_data() {
+    QTest::addColumn<int>("clicksUp"); // on the bottles spin box before the wizard
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("pills"); // chosen in the wizard
+    QTest::addColumn<int>("doses");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("bottles");
+    QTest::addColumn<QString>("instructions");
+    // Sizes 90 and 360, starting from 1 pill 3 times a day.
+    QTest::newRow("3 bottles where 2 were said")
+        << 1 << 90 << 1 << 3 << 0 << 3 << "Take 1 supplement(s) 3 times per day. sending 3 bottles";
+    QTest::newRow("3 bottles where 3 were said")
+        << 2 << 90 << 1 << 3 << 0 << 3 << "Take 1 supplement(s) 3 times per day. sending 3 bottles";
+    QTest::newRow("3 bottles where none were said")
+        << 0 << 90 << 1 << 3 << 0 << 3 << "Take 1 supplement(s) 3 times per day. sending 3 bottles";
+    QTest::newRow("1 bottle where 2 were said")
+        << 1 << 90 << 1 << 3 << 1 << 1 << "Take 1 supplement(s) 3 times per day.";
+    QTest::newRow("the dosage jumps") << 0 << 30 << 4 << 1 << 1 << 1 << "Take 4 supplement(s) 1 times per day.";
+    QTest::newRow("the dosage jumps, 4 bottles")
+        << 1 << 90 << 2 << 2 << 0 << 4 << "Take 2 supplement(s) 2 times per day. sending 4 bottles";
+}
+
+// The instructions print with the schedule: after the wizard they name the bottles and the
+// dosage it set, whatever they said before.
+void TestSchedule::bottleWizardChoiceRewritesTheInstructions() {
+    QFETCH(int, clicksUp);
+    QFETCH(int, days);
+    QFETCH(int, pills);
+    QFETCH(int, doses);
+    QFETCH(int, option);
+    QFETCH(int, bottles);
+    QFETCH(QString, instructions);
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 1, 3);
+    frmDoseSch screen(*m_env->session, slot);
+    screen.show();
+    QSpinBox* bottleSpin = spin(&screen, "txtNumofBots");
+    for (int i = 0; i < clicksUp; ++i)
+        bottleSpin->stepBy(1);
+    whenModal<frmBotWizard>([=](frmBotWizard* wizard) {
+        wizard->findChild<QSpinBox*>(QStringLiteral("txtNumofDays"))->setValue(days);
+        wizard->goNext();
+        wizard->findChild<QSpinBox*>(QStringLiteral("txtsupnum"))->setValue(pills);
+        wizard->findChild<QSpinBox*>(QStringLiteral("txttimesperday"))->setValue(doses);
+        wizard->goNext();
+        wizard->option(option)->click();
+        wizard->finish();
+    });
+    screen.openBottleWizard();
+    QCOMPARE(bottleSpin->value(), bottles);
+    QCOMPARE(screen.panel()->instructions(), instructions);
+    // The bottles spin box goes on from there as before.
+    bottleSpin->stepBy(1);
+    QCOMPARE(screen.panel()->instructions(), DoseCalc::ReplaceBottles(instructions, bottles, bottles + 1));
+    QVERIFY(screen.panel()->instructions().endsWith(QStringLiteral(" sending %1 bottles").arg(bottles + 1)));
+}
+
+void TestSchedule::timesShortOfTheDosageAskBeforeOk_data() {
+    QTest::addColumn<QStringList>("times"); // Upon Arising ... Before Sleep
+    QTest::addColumn<QString>("answer");    // to the question, if asked
+    QTest::addColumn<QString>("question");  // empty: none
+    QTest::addColumn<bool>("stored");
+    const QString shortOf16 = QStringLiteral("The times of day add up to 2 a day, but 4 per dose 4 times a day makes "
+                                             "16. Keep the times of day as they are?");
+    const QStringList two{"0", "1", "0", "0", "0", "1", "0", "0"};
+    QTest::newRow("adding up") << QStringList{"4", "0", "0", "4", "0", "4", "0", "4"} << ""
+                               << "" << true;
+    QTest::newRow("short, kept") << two << "Yes" << shortOf16 << true;
+    QTest::newRow("short, not kept") << two << "No" << shortOf16 << false;
+    QTest::newRow("empty, not kept") << QStringList{"0", "0", "0", "0", "0", "0", "0", "0"} << "No"
+                                     << QStringLiteral("The times of day add up to 0 a day, but 4 per dose 4 times a "
+                                                       "day makes 16. Keep the times of day as they are?")
+                                     << false;
+}
+
+// The instructions and the times of day print side by side: times that fall short of the
+// dosage are stored only when the clinician keeps them so.
+void TestSchedule::timesShortOfTheDosageAskBeforeOk() {
+    QFETCH(QStringList, times);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, stored);
+    ScheduleSlot slot = product(QStringLiteral("Alpha"), 4, 4);
+    frmDoseSch screen(*m_env->session, slot);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    for (int i = 0; i < 8; ++i) {
+        QLineEdit* box = screen.panel()->timeBox(i);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, times[i]);
+    }
+    QVERIFY(m_env->messages.entries.isEmpty());
+    if (!answer.isEmpty())
+        m_env->messages.answers << (answer == QLatin1String("Yes") ? Messages::Answer::Yes : Messages::Answer::No);
+    const ScheduleSlot before = slot;
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    QCOMPARE(m_env->messages.texts(), question.isEmpty() ? QStringList() : QStringList{question});
+    if (!question.isEmpty()) {
+        QCOMPARE(m_env->messages.entries.first().kind, QStringLiteral("ask"));
+        QCOMPARE(m_env->messages.entries.first().icon, MsgIcon::Question);
+    }
+    QCOMPARE(screen.result(), stored ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(screen.isVisible(), !stored);
+    if (!stored) {
+        QCOMPARE(slot, before);
+        QCOMPARE(screen.focusWidget(), screen.panel()->timeBox(0));
+        return;
+    }
+    QCOMPARE(QStringList({slot.UA, slot.BF, slot.TenAM, slot.Lunch, slot.ThreePM, slot.Supper, slot.SevenPM, slot.BS}),
+             times);
+    QCOMPARE(slot.Instructions, QStringLiteral("Take 4 supplement(s) 4 times per day."));
+}
+
 void TestSchedule::schedulerStoresEveryChosenRow() {
     Session& s = *m_env->session;
     const int patient = addPatient(*m_env, QStringLiteral("Ada Quill"));
     const int survey = addSurvey(*m_env, patient);
     s.ScheduleSlots[0] =
         product(QStringLiteral("Alpha"), 1, 3, QStringLiteral("|90|"), 90, {}, QStringLiteral("a.pdf"));
+    s.ScheduleSlots[0].BF = s.ScheduleSlots[0].Lunch = s.ScheduleSlots[0].Supper = QStringLiteral("1");
     s.ScheduleSlots[2] = product(QStringLiteral("Gamma"), 1, 3, QStringLiteral("|90|"), 90);
     s.ScheduleSlots[4] = product(QStringLiteral("Delta"), 0, 3, QStringLiteral("|0|"), 0);
     s.ScheduleSlots[2].TenAM = QStringLiteral("1");

@@ -98,6 +98,8 @@ private slots:
     void quickEntryFillsBoxByBox();
     void quickEntryChecksEachNumber_data();
     void quickEntryChecksEachNumber();
+    void quickEntryOkByItsKeyChecksTheOpenBox_data();
+    void quickEntryOkByItsKeyChecksTheOpenBox();
     void quickEntryTakesOnlyDigits();
     void quickEntryFillsAllSixtyBoxes();
     void quickEntryResetAndCancel();
@@ -217,6 +219,53 @@ void TestSurveyPickers::quickEntryChecksEachNumber() {
     QTest::keyClick(box, Qt::Key_Tab);
     QCOMPARE(env.messages.entries.size(), 1);
     QCOMPARE(screen.enabledBoxes(), QList<int>{i});
+}
+
+void TestSurveyPickers::quickEntryOkByItsKeyChecksTheOpenBox_data() {
+    QTest::addColumn<int>("sex");
+    QTest::addColumn<QString>("typed");   // into box 1, after 15 in box 0, and not left
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+    QTest::newRow("male, female question") << 1 << "205" << kFemaleOnlyForMale;
+    QTest::newRow("female, male question") << 2 << "213" << kMaleOnlyForFemale;
+    QTest::newRow("duplicate") << 2 << "015"
+                               << "Question number 015 has already been entered, please enter another number.";
+    QTest::newRow("out of range") << 1 << "225" << kOutOfRange;
+    QTest::newRow("zero") << 1 << "0" << kOutOfRange;
+    QTest::newRow("a good number") << 1 << "88"
+                                   << "";
+}
+
+// Alt+O leaves no box, so the number still being typed is checked by OK itself: a refused one
+// keeps the window open with the box emptied; it never reaches the list.
+void TestSurveyPickers::quickEntryOkByItsKeyChecksTheOpenBox() {
+    QFETCH(int, sex);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    TestEnv env;
+    QuickScreen screen(env, sex);
+    screen.enter(0, QStringLiteral("15"));
+    QTRY_VERIFY(screen.box(1)->hasFocus());
+    QTest::keyClicks(screen.box(1), typed);
+    // A button's key clicks it a moment later, as it shows itself pressed.
+    QTest::keyClick(screen.box(1), Qt::Key_O, Qt::AltModifier);
+    if (refusal.isEmpty()) {
+        QTRY_VERIFY(screen.window.quickListAccepted());
+        QVERIFY(env.messages.entries.isEmpty());
+        QVERIFY(!screen.window.isVisible());
+        QCOMPARE(screen.window.quickList(), listOf({"15", typed}));
+        return;
+    }
+    QTRY_COMPARE(env.messages.texts(), QStringList{refusal});
+    QVERIFY(!screen.window.quickListAccepted());
+    QVERIFY(screen.window.isVisible());
+    QCOMPARE(screen.box(1)->text(), QString());
+    QTRY_VERIFY(screen.box(1)->hasFocus());
+    // Another number, and OK again: the list has what passed the checks.
+    QTest::keyClicks(screen.box(1), QStringLiteral("88"));
+    QTest::keyClick(screen.box(1), Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(screen.window.quickListAccepted());
+    QCOMPARE(env.messages.entries.size(), 1);
+    QCOMPARE(screen.window.quickList(), listOf({"15", "88"}));
 }
 
 void TestSurveyPickers::quickEntryTakesOnlyDigits() {
