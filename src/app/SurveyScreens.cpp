@@ -120,16 +120,19 @@ void SurveyScreens::chooseStoredSurvey() {
     auto* list = new FrmSelectSurv(s, s.db, s.CurrentPatientId, s.CurrentPatientName, s.CallerMode, m_owner);
     list->setAttribute(Qt::WA_DeleteOnClose);
     connect(list, &FrmSelectSurv::surveyChosen, this, [this](int surveyId, const SurveyAnswers& survey) {
+        // One survey window at a time: a survey opened meanwhile is not replaced under its user.
+        if (raiseOpenSurvey())
+            return;
         m_session.CurrentSurveyId = surveyId;
         m_session.SurveyAnswers = survey;
         m_session.ComplaintProtocols = LoadComplaintProtocols(m_session.db, surveyId);
         if (frmSurvey* w = openSurvey(QString()))
             w->enableViewSchedule();
     });
+    // Back to the patients; a survey window opened meanwhile belongs to someone else's work.
     connect(list, &FrmSelectSurv::noPriorSurvey, this, [this] {
-        if (m_window)
-            m_window->close();
-        m_patients.OpenBrowser();
+        if (!m_window)
+            m_patients.OpenBrowser();
     });
 }
 

@@ -690,6 +690,12 @@ void frmSurvey::reject() {
 }
 
 void frmSurvey::closeEvent(QCloseEvent* event) {
+    // A screen open over this one (results, protocol finder) lives in its opener's frame:
+    // this window goes only once that screen has closed.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this && isAncestorOf(modal)) {
+        event->ignore();
+        return;
+    }
     bool closing = true;
     ErrorTrap::guard(m_context.services, kModule, QStringLiteral("Form_Unload"), [&] {
         if (m_closeCheck && !m_closeCheck()) {

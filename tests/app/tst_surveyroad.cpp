@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -135,19 +136,19 @@ private:
              [&] { m_main->dispatch(QStringLiteral("Modify Survey")); }},
             // Another screen chooses a patient of its own while the survey is open.
             {"edit a patient", 1, [&] { return true; }, [&] { m_main->dispatch(QStringLiteral("Edit Patient")); }},
-            {"type an answer", 10, [&] { return surveyOpen && !schedulerOpen; }, [&] { typeAnswer(s); }},
+            {"type an answer", 6, [&] { return surveyOpen && !schedulerOpen; }, [&] { typeAnswer(s); }},
             {"choose a page", 3, [&] { return surveyOpen && !schedulerOpen; }, [&] { choosePage(s); }},
             {"move with a key", 2, [&] { return surveyOpen && !schedulerOpen; }, [&] { moveByKey(s); }},
             {"type a complaint", 2, [&] { return surveyOpen && !schedulerOpen; }, [&] { typeComplaint(s); }},
             {"look up a protocol", 2,
              [&] { return surveyOpen && !schedulerOpen && anyProtocolButton(s) >= 0; },
              [&] { QTest::mouseClick(s->findChild<QPushButton*>(protocolButton(s)), Qt::LeftButton); }},
-            {"save and continue", 2, [&] { return surveyOpen && !schedulerOpen && enabledButton(s, QStringLiteral("cmdSave")); },
+            {"save and continue", 4, [&] { return surveyOpen && !schedulerOpen && enabledButton(s, QStringLiteral("cmdSave")); },
              [&] { QTest::mouseClick(enabledButton(s, QStringLiteral("cmdSave")), Qt::LeftButton); }},
-            {"view schedule", 2, [&] { return surveyOpen && enabledButton(s, QStringLiteral("cmdSch")); },
+            {"view schedule", 3, [&] { return surveyOpen && enabledButton(s, QStringLiteral("cmdSch")); },
              [&] { enabledButton(s, QStringLiteral("cmdSch"))->click(); }},
-            {"set a dosage", 4, [&] { return schedulerOpen; }, [&] { setDosage(sch); }},
-            {"save the schedule", 2, [&] { return schedulerOpen && enabledButton(sch, QStringLiteral("cmdSendtoVM")); },
+            {"set a dosage", 5, [&] { return schedulerOpen; }, [&] { setDosage(sch); }},
+            {"save the schedule", 3, [&] { return schedulerOpen && enabledButton(sch, QStringLiteral("cmdSendtoVM")); },
              [&] { QTest::mouseClick(enabledButton(sch, QStringLiteral("cmdSendtoVM")), Qt::LeftButton); }},
             {"cancel the scheduler", 1, [&] { return schedulerOpen; }, [&] { sch->cmdCancel_Click(); }},
             {"cancel the survey", 1, [&] { return surveyOpen; },
@@ -180,11 +181,18 @@ private:
             qInfo("seed %u step %d: %s", m_seed, m_step, chosen->name);
 
         m_pageMove = false;
+        m_browsed = 0;
         const Before before = observe();
         scriptAnswers();
+        QElapsedTimer timing;
+        timing.start();
         chosen->act();
+        const qint64 acted = timing.elapsed();
         settle();
+        const qint64 settled = timing.elapsed();
         check(before);
+        if (qEnvironmentVariableIsSet("PELLORA_ROAD_TRACE"))
+            qInfo("  act %lld settle %lld check %lld", acted, settled - acted, timing.elapsed() - settled);
     }
 
     void typeAnswer(frmSurvey* s) {
@@ -292,6 +300,11 @@ private:
     }
 
     void handleWindows() {
+        // A list fills a moment after it opens; a user waits for it, the run need not.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            for (QTimer* fill : w->findChildren<QTimer*>(QStringLiteral("Datafire")))
+                if (fill->isActive() && fill->interval() > 0)
+                    fill->start(0);
         // The patient and survey lists may open modally; they are chosen from as below.
         if (QWidget* modal = QApplication::activeModalWidget();
             modal && !m_handled.contains(modal) && !isList(modal)) {
@@ -364,7 +377,8 @@ private:
                 later([this, guard] {
                     if (!guard)
                         return;
-                    if (guard->rowCount() == 0) {
+                    // The list comes back after "no prior survey": a user gives up at some point.
+                    if (guard->rowCount() == 0 || ++m_browsed > 2 || chance(20)) {
                         guard->cmdCancel_Click();
                         return;
                     }
@@ -531,8 +545,10 @@ private:
             // A list's rows come a moment after it opens.
             for (QTimer* timer : m_main->findChildren<QTimer*>(QStringLiteral("Datafire"))) {
                 const auto* list = qobject_cast<QWidget*>(timer->parent());
-                busy = busy || (timer->isActive() && list && list->isVisible() &&
-                                (qobject_cast<const frmbrowse*>(list) || qobject_cast<const FrmSelectSurv*>(list)));
+                // The survey list shows itself only once filled.
+                busy = busy || (timer->isActive() && list &&
+                                (qobject_cast<const FrmSelectSurv*>(list) ||
+                                 (list->isVisible() && qobject_cast<const frmbrowse*>(list))));
             }
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && (qobject_cast<frmbrowse*>(w) || qobject_cast<FrmSelectSurv*>(w) ||
@@ -722,6 +738,7 @@ private:
     int m_pending = 0;
     int m_step = 0;
     int m_enrolled = 0;
+    int m_browsed = 0; // patient lists chosen from in this step
     int m_firstEntry = 0;
     bool m_schedulerAtResults = false;
     bool m_pageMove = false; // the step only moved between pages: the draft is written
@@ -753,20 +770,29 @@ void TestSurveyRoad::randomRoads() {
         for (int k = 1; k <= runs; ++k)
             seeds << quint32(k);
     }
+    const int steps = qEnvironmentVariableIsSet("PELLORA_ROAD_STEPS") ? qEnvironmentVariableIntValue("PELLORA_ROAD_STEPS")
+                                                                      : 40;
     QElapsedTimer clock;
     clock.start();
+    QMap<QString, int> taken;
     for (const quint32 seed : seeds) {
         QString failure;
         QStringList trail;
         {
             Road road(seed);
-            failure = road.run(40);
+            failure = road.run(steps);
             trail = road.trail();
         }
+        for (const QString& step : trail)
+            ++taken[step.section(QLatin1Char(' '), 0, 2)];
         if (!failure.isEmpty())
             QFAIL(qPrintable(failure + QStringLiteral("\nsteps: ") + trail.join(QStringLiteral(" | "))));
     }
     qInfo("%d roads in %lld ms", int(seeds.size()), clock.elapsed());
+    QStringList counts;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        counts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    qInfo("%s", qPrintable(counts.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestSurveyRoad)
