@@ -179,7 +179,24 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         HandleCommandLine(s);
         s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
         if (server.isValid()) {
-            s.db.openServer(server);
+            try {
+                s.db.openServer(server);
+            } catch (const AppError& e) {
+                // A server still starting, or a login being put right, is waited for in sight.
+                const bool connected =
+                    s.messages.waitFor(e.description() + QStringLiteral("\r\rWaiting for the database server..."),
+                                       ErrorTrap::ProductTitle, [&] {
+                                           try {
+                                               s.db.openServer(server);
+                                               return true;
+                                           } catch (const AppError&) {
+                                               return false;
+                                           }
+                                       });
+                if (!connected)
+                    throw;
+            }
+            s.reconnectDatabase = [&s] { return s.db.tryReconnect(); };
             ServerSetup::prepare(s.db, Files::findNoCase(s.ProgramFolder, QStringLiteral("qn.mdb")));
             // A release's new catalogue, once per version, as a file gets it before it is opened.
             DataUpdate::StartServerUpdate(s, s.db, QStringLiteral(PELLORA_VERSION), updateProgress);

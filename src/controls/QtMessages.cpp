@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -110,4 +112,25 @@ QString QtMessages::inputText(const QString& title, const QString& prompt, const
 
 void QtMessages::beep() {
     QApplication::beep();
+}
+
+bool QtMessages::waitFor(const QString& text, const QString& title, const std::function<bool()>& attempt) {
+    if (attempt())
+        return true;
+    QMessageBox box(QMessageBox::Warning, title, displayText(text), QMessageBox::Cancel, owner());
+    bool succeeded = false;
+    QTimer retry;
+    retry.setInterval(2000);
+    QObject::connect(&retry, &QTimer::timeout, &box, [&] {
+        retry.stop(); // an attempt may take the connection's own time-out
+        if (attempt()) {
+            succeeded = true;
+            box.done(QMessageBox::Ok);
+            return;
+        }
+        retry.start();
+    });
+    retry.start();
+    box.exec();
+    return succeeded;
 }

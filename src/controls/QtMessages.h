@@ -19,6 +19,7 @@ public:
     QString pickFolder(const QString& caption, const QString& startFolder) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    bool waitFor(const QString& text, const QString& title, const std::function<bool()>& attempt) override;
     QString inputText(const QString& title, const QString& prompt, const QString& defaultText, bool* ok) override;
     void beep() override;
 

@@ -113,7 +113,16 @@ void ReportError(Services& s, long number, const QString& description, const QSt
         m.show(description + QStringLiteral(" Please Try again Later."), ProductTitle, MsgIcon::Information);
         return;
     case ErrorNumber::ConnectionLost:
-        // Not the end of the program: the next action connects again.
+        // Not the end of the program: what is on screen stays, and the connection comes back
+        // while the user watches (or, cancelled, with the next action).
+        if (s.reconnectDatabase) {
+            if (m.waitFor(description + QStringLiteral("\r\rWaiting for the database server..."), ProductTitle,
+                          s.reconnectDatabase))
+                m.show(QStringLiteral("The database server can be reached again. Please try again what you were "
+                                      "doing."),
+                       ProductTitle, MsgIcon::Information);
+            return;
+        }
         m.show(description, ProductTitle, MsgIcon::Information);
         return;
     case ErrorNumber::NoMergeFields:
@@ -150,6 +159,11 @@ void ReportError(Services& s, long number, const QString& description, const QSt
         m.show(QStringLiteral("Data.mdb Could not be located."), ProductTitle, MsgIcon::Information);
         s.endProgram(1);
     case ErrorNumber::CannotOpenDatabase: {
+        // Several workstations: the server's address is the setting, not a folder to choose.
+        if (!s.settings.text(QStringLiteral("Path"), QStringLiteral("Server")).trimmed().isEmpty()) {
+            m.show(description, ProductTitle, MsgIcon::Exclamation);
+            s.endProgram(1);
+        }
         m.show(QStringLiteral("The Data path is invalid, Please locate a new path."), ProductTitle);
         const QString folder = pickDataFolder(s, QStringLiteral("Select the data folder"));
         if (folder.isEmpty()) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 
 // Every message box, question and file/folder chooser goes through this interface,
@@ -25,4 +27,10 @@ public:
     // ok is false when the user cancelled.
     virtual QString inputText(const QString& title, const QString& prompt, const QString& defaultText, bool* ok) = 0;
     virtual void beep() {}
+    // A wait the user can see and end: text is shown while attempt is tried now and every
+    // couple of seconds after. True once an attempt succeeds; false when the user cancelled.
+    virtual bool waitFor(const QString& text, const QString& title, const std::function<bool()>& attempt) {
+        show(text, title, MsgIcon::Exclamation);
+        return attempt();
+    }
 };

@@ -52,6 +52,10 @@ struct Services {
     QString PendingDocumentName;
     std::function<void(const QString&)> createNewEd;
 
+    // Several workstations: one attempt to reach the database server again after it went
+    // away (true when it is back); empty on a file.
+    std::function<bool()> reconnectDatabase;
+
     // Starts another program without waiting; tests replace it to observe restarts.
     std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
 

@@ -73,6 +73,20 @@ const char* kWriteLock = "SELECT pg_advisory_xact_lock(726843, hashtext(current_
 // A failure of the server connection itself rather than of the statement: no server
 // answer at all (the client library's own message carries no SQLSTATE), a connection
 // failure (class 08), or the server going down (57P01..57P03).
+// What a failed connection means for the user, from the client library's text: the login,
+// the database, or (anything else) the server itself.
+QString serverFailureText(const ServerAddress& a, const QString& text) {
+    const QString host = a.host.isEmpty() ? QStringLiteral("localhost") : a.host;
+    auto has = [&text](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    if (has("database \"") && has("does not exist"))
+        return QStringLiteral("The database %1 does not exist on %2.").arg(a.database, host);
+    if (has("password") || has("authentication") || has("role \"") || has("pg_hba.conf") || has("permission denied")) {
+        const QString user = a.user.isEmpty() ? qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME")) : a.user;
+        return QStringLiteral("The server refused the login for %1.").arg(user);
+    }
+    return QStringLiteral("The database server %1 cannot be reached.").arg(host);
+}
+
 bool connectionFailed(const QString& state, const QString& text) {
     if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02") ||
         state == QLatin1String("57P03"))
@@ -164,9 +178,7 @@ void Database::connectServer() {
             const QString text = db.lastError().text().trimmed();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            throw AppError(
-                ErrorNumber::CannotOpenDatabase,
-                QStringLiteral("Could not connect to the database server %1. %2").arg(m_server.display(), text));
+            throw AppError(ErrorNumber::CannotOpenDatabase, serverFailureText(m_server, text));
         }
     }
     try {
@@ -185,7 +197,36 @@ void Database::reconnectIfLost() {
     if (m_transactions > 0)
         throw AppError(ErrorNumber::ConnectionLost, connectionLostText());
     close();
-    connectServer();
+    try {
+        connectServer();
+    } catch (const AppError& e) {
+        // Still away: the program goes on with what is on screen, and the next statement tries again.
+        m_lost = true;
+        throw AppError(ErrorNumber::ConnectionLost,
+                       e.description() + QStringLiteral(" What you were doing has not been saved; it is still on "
+                                                        "the screen. Please try it again when the server is back."));
+    }
+}
+
+bool Database::tryReconnect() {
+    if (!isServer() || m_transactions > 0)
+        return false;
+    if (!m_lost && isOpen()) {
+        // Asked after a failure the connection itself did not notice: test it.
+        try {
+            exec(QStringLiteral("SELECT 1"));
+            return true;
+        } catch (const AppError&) {
+            if (!m_lost)
+                return false;
+        }
+    }
+    try {
+        reconnectIfLost();
+        return isOpen();
+    } catch (const AppError&) {
+        return false;
+    }
 }
 
 QString Database::connectionLostText() {

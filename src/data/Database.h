@@ -35,6 +35,9 @@ public:
     void openServer(const ServerAddress& address);
     void close();
     bool isOpen() const;
+    // A server connection that broke: one attempt to connect again, true when it is back.
+    // Never inside a transaction, whose work the break has lost.
+    bool tryReconnect();
     QString filePath() const { return m_filePath; }
     Engine engine() const { return m_engine; }
     bool isServer() const { return m_engine == Engine::PostgreSQL; }

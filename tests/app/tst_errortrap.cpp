@@ -17,6 +17,7 @@ private slots:
     void dataPathRecovery_data();
     void dataPathRecovery();
     void documentRecoveryRetriesOnce();
+    void serverThatCannotBeOpenedIsNoFolder();
     void guardUsesTheHandlersNames();
 };
 
@@ -171,6 +172,20 @@ void TestErrorTrap::dataPathRecovery() {
         QCOMPARE(QDir(env.settings->text(QStringLiteral("Path"), QStringLiteral("DataPath"))), QDir(good.path()));
     QCOMPARE(started.size(), restarted ? 1 : 0);
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Errorfile")).toInt(), 0);
+}
+
+// Several workstations: a server that cannot be opened is said as it is, and no data folder is
+// asked for, since the server's address is the setting.
+void TestErrorTrap::serverThatCannotBeOpenedIsNoFolder() {
+    TestEnv env;
+    env.settings->setText(QStringLiteral("Path"), QStringLiteral("Server"), QStringLiteral("postgresql://clinic/pellora"));
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded,
+                             ErrorTrap::ReportError(*env.session, -2147467259L,
+                                                    QStringLiteral("The database server clinic cannot be reached."),
+                                                    QString(), QStringLiteral("Sub Main")));
+    QCOMPARE(env.messages.texts(), QStringList{"The database server clinic cannot be reached."});
+    QCOMPARE(env.exitCodes, QList<int>{1});
+    QVERIFY(!env.settings->contains(QStringLiteral("Path"), QStringLiteral("DataPath")));
 }
 
 void TestErrorTrap::documentRecoveryRetriesOnce() {

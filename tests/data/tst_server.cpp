@@ -27,6 +27,9 @@ private slots:
     void lockHeldPastFourSecondsIsError3260();
     void deadlockIsError3260();
     void lostConnectionIsToldAndTheNextActionReconnects();
+    void failedConnectionSaysWhatHappened_data();
+    void failedConnectionSaysWhatHappened();
+    void lostConnectionIsWaitedForInSight();
     void emptyDatabaseGetsLayoutAndCatalogue();
     void foreignDatabaseIsRefused();
     void fileMovesOntoTheServerWithItsIds();
@@ -534,6 +537,55 @@ void TestServer::releaseCatalogueReachesTheServerOnce() {
     QVERIFY(QFile::exists(release));
     DataUpdate::StartServerUpdate(*env.session, env.db, QStringLiteral("2.0.0"), {});
     QCOMPARE(env.messages.entries.size(), 2);
+}
+
+void TestServer::failedConnectionSaysWhatHappened_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no such database") << "database" << "The database pellora_nowhere does not exist on %1.";
+    QTest::newRow("unknown login") << "user" << "The server refused the login for nobody_here.";
+    QTest::newRow("nothing listening") << "port" << "The database server %1 cannot be reached.";
+}
+
+// Each way a connection fails is told in its own words, never as a data folder to locate.
+void TestServer::failedConnectionSaysWhatHappened() {
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    ServerAddress address = TestEnv::serverAddress();
+    if (change == QLatin1String("database"))
+        address.database = QStringLiteral("pellora_nowhere");
+    else if (change == QLatin1String("user"))
+        address.user = QStringLiteral("nobody_here");
+    else
+        address.port = 1;
+    Database db;
+    try {
+        db.openServer(address);
+        QFAIL("connected");
+    } catch (const AppError& e) {
+        QCOMPARE(e.number(), ErrorNumber::CannotOpenDatabase);
+        QCOMPARE(e.description(), expected.arg(address.host.isEmpty() ? QStringLiteral("localhost") : address.host));
+    }
+}
+
+// With the program's reconnect hook, a lost server is waited for where the user sees it, and
+// the program goes on once it is back.
+void TestServer::lostConnectionIsWaitedForInSight() {
+    TestEnv env;
+    env.session->reconnectDatabase = [&env] { return env.db.tryReconnect(); };
+    Database admin;
+    admin.openServer(TestEnv::serverAddress());
+    admin.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {env.db.scalar(QStringLiteral("SELECT pg_backend_pid()"))});
+    ErrorTrap::guard(*env.session, QStringLiteral("frmptenroll"), QStringLiteral("cmdSave_Click"),
+                     [&] { env.db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('A')")); });
+    QCOMPARE(env.messages.texts(),
+             (QStringList{Database::connectionLostText() + QStringLiteral("\r\rWaiting for the database server..."),
+                          QStringLiteral("The database server can be reached again. Please try again what you were "
+                                         "doing.")}));
+    QCOMPARE(env.messages.entries.first().kind, QStringLiteral("wait"));
+    QVERIFY(env.exitCodes.isEmpty());
+    env.db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('B')"));
+    QCOMPARE(column(env.db, QStringLiteral("SELECT ptname FROM ptdata")), QStringList{"B"});
 }
 
 QTEST_GUILESS_MAIN(TestServer)

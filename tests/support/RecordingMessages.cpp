@@ -52,6 +52,14 @@ QString RecordingMessages::inputText(const QString& title, const QString& prompt
     return value;
 }
 
+bool RecordingMessages::waitFor(const QString& text, const QString& title, const std::function<bool()>& attempt) {
+    entries.append({QStringLiteral("wait"), text, title, MsgIcon::Exclamation});
+    for (int k = 0; k < waitAttempts; ++k)
+        if (attempt())
+            return true;
+    return false;
+}
+
 void RecordingMessages::beep() {
     entries.append({QStringLiteral("beep"), {}, {}, MsgIcon::None});
 }

@@ -11,7 +11,7 @@
 class RecordingMessages : public Messages {
 public:
     struct Entry {
-        QString kind; // "show", "ask", "askNo" (No is the default), "askYNC", "folder", "open", "save", "input", "beep"
+        QString kind; // "show", "ask", "askNo" (No is the default), "askYNC", "folder", "open", "save", "input", "beep", "wait"
         QString text;
         QString title;
         MsgIcon icon = MsgIcon::None;
@@ -32,6 +32,9 @@ public:
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString inputText(const QString& title, const QString& prompt, const QString& defaultText, bool* ok) override;
     void beep() override;
+    // Recorded as "wait"; attempt is tried waitAttempts times at most (cancelled after).
+    bool waitFor(const QString& text, const QString& title, const std::function<bool()>& attempt) override;
+    int waitAttempts = 1;
 
     // The texts of every entry, in order.
     QStringList texts() const;
