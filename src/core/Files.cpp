@@ -111,7 +111,12 @@ bool makePrivate(const QString& path) {
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
         return false;
-    const mode_t wanted = S_ISDIR(st.st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR);
+    mode_t wanted = S_ISDIR(st.st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR);
+    // A folder or file a clinic shares on purpose with a group (group may write) keeps what it
+    // grants the group; only the world is shut out. 0644, the default an older version left,
+    // is no such sharing.
+    if ((st.st_mode & S_IWGRP) != 0)
+        wanted = st.st_mode & 07777 & ~mode_t(S_IRWXO);
     if ((st.st_mode & 07777) == wanted)
         return true;
     return ::chmod(name.constData(), wanted) == 0;

@@ -56,8 +56,10 @@ void replace(const QString& from, const QString& target);
 // Flushes a file (or a folder's entries) to the disk; errors are ignored.
 void sync(const QString& path);
 
-// Patient data is for the user who runs the program alone: files 0600, folders 0700.
-// Whether the path's mode is now so; a path of another owner is left as it is.
+// Patient data is for the user who runs the program alone: files 0600, folders 0700, unless
+// the path is already shared with a group that may write to it (a clinic's shared folder,
+// 2775 with files 0664): then only the world's access goes. Whether the path's mode is now so;
+// a path of another owner is left as it is.
 bool makePrivate(const QString& path);
 // Creates the folder (and its parents) when missing and makes the folder itself private.
 bool makePrivateFolder(const QString& folder);

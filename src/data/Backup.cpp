@@ -301,10 +301,13 @@ QString backupFolder() {
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-void removeStaleCopies(const QString& dataFolder) {
+void removeStaleCopies(const QString& dataFolder, const QString& lastBackupFolder) {
     Files::removeStaleSideFiles(dataFolder);
     // Only backups here: the folder is the user's own.
     Files::removeStaleSideFiles(backupFolder(), QStringLiteral(R"(.*dbk)"));
+    // A backup killed in a folder of the user's choosing left its hidden copy of the patients there.
+    if (!lastBackupFolder.isEmpty() && QFileInfo(lastBackupFolder).isDir())
+        Files::removeStaleSideFiles(lastBackupFolder, QStringLiteral(R"(.*dbk)"));
 }
 
 QString defaultBackupName(const QDate& today) {
@@ -487,6 +490,9 @@ void BackupRun(Services& s) {
     if (chosen.isEmpty())
         s.endProgram(0);
     const QString target = withBackupExtension(chosen);
+    // Remembered first, so that the next start cleans up after a run killed in that folder.
+    s.settings.setText(QStringLiteral("Path"), QStringLiteral("LastBackupFolder"), QFileInfo(target).absolutePath());
+    s.settings.sync();
     Files::removeStaleSideFiles(QFileInfo(target).absolutePath(),
                                 QRegularExpression::escape(QFileInfo(target).fileName()));
     const ServerAddress server = ServerSetup::configured(s.settings);

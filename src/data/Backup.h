@@ -45,8 +45,8 @@ QString stageRestore(const QString& backupFile, const QString& databaseFile, con
 void commitRestore(const QString& staged, const QString& databaseFile, const StepHook& hook = {});
 
 // Removes the hidden copies a backup, restore, migration or import killed half-way left in
-// the data folder and in the backup folder.
-void removeStaleCopies(const QString& dataFolder);
+// the data folder, the backup folder and the folder the last backup was written to.
+void removeStaleCopies(const QString& dataFolder, const QString& lastBackupFolder = {});
 
 // "Backup": confirms, starts the backup run and ends this program.
 void BackupData(Services& s);

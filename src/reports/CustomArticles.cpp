@@ -4,6 +4,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
 #include "data/Database.h"
+#include "data/SearchText.h"
 #include "reports/DocumentEngine.h"
 
 #include <QDir>
@@ -57,12 +58,22 @@ QList<Article> all(Database& db) {
     return rows(db.exec(QStringLiteral("SELECT artname, artdesc FROM Documents ORDER BY rowid")));
 }
 
-QList<Article> search(Database& db, const QString& text) {
+QList<Article> search(Database& db, const QString& typed) {
+    // Through the same bounds as every search box: a pasted page of text is cut, not a pattern
+    // the engine refuses.
+    const QString text = SearchText::clean(typed);
     if (text.isEmpty())
         return rows(db.exec(QStringLiteral("SELECT artname, artdesc FROM Documents ORDER BY artname")));
-    return rows(db.exec(QStringLiteral("SELECT artname, artdesc FROM Documents WHERE artname LIKE ? ESCAPE '\\' "
-                                       "ORDER BY artname"),
-                        {QLatin1Char('%') + Database::likeEscape(text) + QLatin1Char('%')}));
+    try {
+        // Names are stored in lower case.
+        return rows(db.exec(QStringLiteral("SELECT artname, artdesc FROM Documents WHERE artname LIKE ? ESCAPE '\\' "
+                                           "ORDER BY artname"),
+                            {QLatin1Char('%') + Database::likeEscape(text.toLower()) + QLatin1Char('%')}));
+    } catch (const AppError& e) {
+        if (SearchText::tooComplex(e))
+            return {};
+        throw;
+    }
 }
 
 bool exists(Database& db, const QString& name) {

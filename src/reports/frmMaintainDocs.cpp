@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Services.h"
 #include "data/Database.h"
+#include "data/SearchText.h"
 #include "reports/DocumentEngine.h"
 
 #include <QGridLayout>
@@ -182,6 +183,7 @@ frmdocbrowse::frmdocbrowse(Services& s, Database& db, QWidget* parent)
     setWindowTitle(QStringLiteral("Document Browse"));
     setModal(true);
     m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    m_txtSearch->setMaxLength(SearchText::MaxLength);
     ScreenKit::setupGrid(m_grid, QStringLiteral("DataGrid1"));
     m_grid->setModel(m_model);
     m_grid->horizontalHeader()->setStretchLastSection(true);

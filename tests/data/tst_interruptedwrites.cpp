@@ -183,8 +183,8 @@ void TestInterruptedWrites::killedWritesLoseNothingAndLeaveNothing() {
         QVERIFY(child.waitForFinished());
 
         // The next start: stale copies go, the database opens (rolling back a half write).
-        Backup::removeStaleCopies(w.data);
-        Files::removeStaleSideFiles(w.backups, QStringLiteral(".*dbk"));
+        // The backups go to a folder of the user's choosing, remembered as the last one.
+        Backup::removeStaleCopies(w.data, w.backups);
         QVERIFY2(QFileInfo::exists(w.database), qPrintable(context));
         {
             Database db;

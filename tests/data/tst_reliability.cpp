@@ -121,6 +121,18 @@ void TestReliability::patientDataIsPrivateWhateverTheUmask() {
         settings.setText(QStringLiteral("Prefs"), QStringLiteral("Password"), QStringLiteral("hash"));
     }
     QCOMPARE(modeOf(settingsFile), 0600);
+
+    // A folder the clinic shares with a group keeps the group's access; the world loses its own.
+    const QString shared = root.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    const QString sharedFile = QDir(shared).filePath(QStringLiteral("qn.mdb"));
+    QFile::copy(database, sharedFile);
+    ::chmod(QFile::encodeName(shared).constData(), 02775);
+    ::chmod(QFile::encodeName(sharedFile).constData(), 0664);
+    QVERIFY(Files::makePrivate(shared));
+    QVERIFY(Files::makePrivate(sharedFile));
+    QCOMPARE(modeOf(shared), 0770);
+    QCOMPARE(modeOf(sharedFile), 0660);
 }
 
 void TestReliability::restoreRefusesForeignShapes_data() {

@@ -55,6 +55,8 @@ private slots:
     void deletingTakesOnlyThatArticle();
     void searchTakesTheTextAsTyped_data();
     void searchTakesTheTextAsTyped();
+    void overlongSearchFindsNothingAndGoesOn_data();
+    void overlongSearchFindsNothingAndGoesOn();
 };
 
 void TestArticles::addingMakesTheFolderTheDocumentAndTheRow() {
@@ -192,6 +194,26 @@ void TestArticles::searchTakesTheTextAsTyped() {
     QCOMPARE(shown, found);
     QCOMPARE(browse.findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled(), !found.isEmpty());
     QCOMPARE(env.messages.texts(), QStringList());
+}
+
+void TestArticles::overlongSearchFindsNothingAndGoesOn_data() {
+    QTest::addColumn<QString>("search");
+    QTest::newRow("32,767 percent signs") << QString(32767, u'%');
+    QTest::newRow("25,001 accented letters") << QString(25001, QChar(0xe9));
+}
+
+// Text pasted past any name's length: the pattern is bounded, so the engine never refuses it.
+void TestArticles::overlongSearchFindsNothingAndGoesOn() {
+    QFETCH(QString, search);
+    TestEnv env;
+    CustomArticles::addRow(env.db, QStringLiteral("sleep"), {});
+    QCOMPARE(CustomArticles::search(env.db, search).size(), 0);
+    frmdocbrowse browse(*env.session, env.db);
+    browse.searchBox()->setText(search);
+    QCOMPARE(browse.searchBox()->text().size(), 100);
+    browse.cmdSearch_Click();
+    QCOMPARE(browse.grid()->model()->rowCount(), 0);
+    QVERIFY(env.exitCodes.isEmpty());
 }
 
 QTEST_MAIN(TestArticles)
