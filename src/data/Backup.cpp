@@ -111,6 +111,8 @@ using Rows = std::function<QStringList(const QString& sql)>;
 // trigger and view by name.
 struct Shape {
     QHash<QString, QHash<QString, QString>> columns;
+    // Per table, what limits its rows beyond the columns: unique keys, foreign keys, CHECKs.
+    QHash<QString, QStringList> constraints;
     QHash<QString, QString> triggersAndViews;
 };
 
@@ -118,13 +120,29 @@ Shape shapeOf(const Rows& rows) {
     Shape shape;
     for (const QString& table : Schema::permanentTables()) {
         auto& columns = shape.columns[table];
-        // The table name is one of ours, never the file's.
-        for (const QString& row : rows(QStringLiteral("SELECT lower(name) || ' ' || upper(type) FROM "
-                                                      "pragma_table_info('%1')")
-                                           .arg(table))) {
+        // The table name is one of ours, never the file's. A column is its type, whether it is
+        // (part of) the primary key, NOT NULL, and its default: a key that is gone gives new
+        // patients no id, a NOT NULL nobody fills refuses every save.
+        for (const QString& row :
+             rows(QStringLiteral("SELECT lower(name) || ' ' || upper(type) || ' ' || pk || ' ' || \"notnull\" || ' ' || "
+                                 "coalesce(dflt_value, '') FROM pragma_table_info('%1')")
+                      .arg(table))) {
             const qsizetype space = row.indexOf(u' ');
             columns.insert(row.left(space), row.mid(space + 1));
         }
+        QStringList limits =
+            rows(QStringLiteral("SELECT 'unique ' || il.origin || ' ' || (SELECT group_concat(lower(ii.name)) FROM "
+                                "pragma_index_info(il.name) ii) FROM pragma_index_list('%1') il WHERE il.\"unique\" = 1")
+                     .arg(table));
+        limits << rows(QStringLiteral("SELECT 'references ' || lower(\"table\") || ' ' || lower(\"from\") || ' ' || "
+                                      "lower(coalesce(\"to\", '')) || ' ' || on_delete FROM pragma_foreign_key_list('%1')")
+                           .arg(table));
+        // No table of ours has a CHECK; one in a file would refuse rows the program writes.
+        limits << rows(QStringLiteral("SELECT 'check' FROM sqlite_master WHERE type = 'table' AND lower(name) = '%1' "
+                                      "AND upper(sql) LIKE '%CHECK%'")
+                           .arg(table));
+        limits.sort();
+        shape.constraints.insert(table, limits);
     }
     for (const QString& row : rows(QStringLiteral("SELECT lower(name) || char(1) || coalesce(sql, '') FROM "
                                                   "sqlite_master WHERE type IN ('trigger', 'view')")))
@@ -170,6 +188,8 @@ bool shapedAsPellora(const Connection& candidate) {
         }
         if (!actual.isEmpty())
             return false; // a column the program does not know, perhaps NOT NULL
+        if (theirs.constraints.value(table) != ours.constraints.value(table))
+            return false;
     }
     // A trigger runs with the program's rights on every write, a view is read as if ours.
     for (auto it = theirs.triggersAndViews.begin(); it != theirs.triggersAndViews.end(); ++it)
