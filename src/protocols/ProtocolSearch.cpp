@@ -59,13 +59,15 @@ namespace {
 
 // The name is searched through its folded copy, with the text folded alike.
 QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchScope scope) {
-    QStringList whole{holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("ProtocolHits")};
+    // The search words and comments compare in lower case on both engines: a server's LIKE
+    // minds letter case.
+    QStringList whole{holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("lower(ProtocolHits)")};
     if (scope == ProtocolSearchScope::AlsoComments)
-        whole << holds("Add_Comments");
+        whole << holds("lower(Add_Comments)");
     // A number on both engines: a server's OR is boolean and mixes with no integer.
     const QString wholeMatch =
         QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(whole.join(QStringLiteral(" OR ")));
-    QVariantList wholeValues(whole.size(), Database::likeEscape(text));
+    QVariantList wholeValues(whole.size(), Database::likeEscape(text.toLower()));
     wholeValues[0] = Database::likeEscape(SearchText::folded(text));
     QVariantList values = wholeValues;
 
@@ -76,8 +78,8 @@ QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchSc
         QStringList each;
         for (const QString& word : words) {
             each << QStringLiteral("(%1 OR %2)")
-                        .arg(holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("ProtocolHits"));
-            values << Database::likeEscape(SearchText::folded(word)) << Database::likeEscape(word);
+                        .arg(holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("lower(ProtocolHits)"));
+            values << Database::likeEscape(SearchText::folded(word)) << Database::likeEscape(word.toLower());
         }
         where += QStringLiteral(" OR (%1)").arg(each.join(QStringLiteral(" AND ")));
     }
