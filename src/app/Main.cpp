@@ -165,7 +165,8 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         s.DraftFolder = Folders::drafts();
         s.NotInTour = true;
         s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
-        Backup::removeStaleCopies(s.DataFolder, settings.text(QStringLiteral("Path"), QStringLiteral("LastBackupFolder")));
+        Backup::removeStaleCopies(s.DataFolder,
+                                  settings.text(QStringLiteral("Path"), QStringLiteral("LastBackupFolder")));
         if (QDir(s.DataFolder) == QDir(defaultDataFolder))
             Startup::provideDeliveredDatabase(s.ProgramFolder, s.DataFolder);
         // Several workstations share a server instead of the file; the file's update run is not theirs.

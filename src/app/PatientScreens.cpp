@@ -1,12 +1,12 @@
 #include "app/PatientScreens.h"
 
 #include "app/Session.h"
-#include "survey/SurveyStore.h"
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "patients/PatientContext.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
+#include "survey/SurveyStore.h"
 
 PatientScreens::PatientScreens(Session& s, QWidget* owner) : QObject(owner), m_session(s), m_owner(owner) {}
 

@@ -21,7 +21,7 @@ constexpr int kInt16Max = std::numeric_limits<qint16>::max();
 // The defaults table. Numeric keys carry the range they may hold.
 const Default kDefaults[] = {
     {"Path", "DataPath", nullptr, 0, 0},
-    {"Path", "Server", "", 0, 0}, // postgresql://[user@]host[:port]/database; empty: the file in DataPath
+    {"Path", "Server", "", 0, 0},           // postgresql://[user@]host[:port]/database; empty: the file in DataPath
     {"Path", "LastBackupFolder", "", 0, 0}, // where a backup was last written: a killed run's copy is removed there
     {"Prefs", "Music", "1", 0, 1},
     {"Prefs", "Greet", "1", 0, 1},

@@ -123,20 +123,21 @@ Shape shapeOf(const Rows& rows) {
         // The table name is one of ours, never the file's. A column is its type, whether it is
         // (part of) the primary key, NOT NULL, and its default: a key that is gone gives new
         // patients no id, a NOT NULL nobody fills refuses every save.
-        for (const QString& row :
-             rows(QStringLiteral("SELECT lower(name) || ' ' || upper(type) || ' ' || pk || ' ' || \"notnull\" || ' ' || "
-                                 "coalesce(dflt_value, '') FROM pragma_table_info('%1')")
-                      .arg(table))) {
+        for (const QString& row : rows(
+                 QStringLiteral("SELECT lower(name) || ' ' || upper(type) || ' ' || pk || ' ' || \"notnull\" || ' ' || "
+                                "coalesce(dflt_value, '') FROM pragma_table_info('%1')")
+                     .arg(table))) {
             const qsizetype space = row.indexOf(u' ');
             columns.insert(row.left(space), row.mid(space + 1));
         }
-        QStringList limits =
-            rows(QStringLiteral("SELECT 'unique ' || il.origin || ' ' || (SELECT group_concat(lower(ii.name)) FROM "
-                                "pragma_index_info(il.name) ii) FROM pragma_index_list('%1') il WHERE il.\"unique\" = 1")
-                     .arg(table));
-        limits << rows(QStringLiteral("SELECT 'references ' || lower(\"table\") || ' ' || lower(\"from\") || ' ' || "
-                                      "lower(coalesce(\"to\", '')) || ' ' || on_delete FROM pragma_foreign_key_list('%1')")
-                           .arg(table));
+        QStringList limits = rows(
+            QStringLiteral("SELECT 'unique ' || il.origin || ' ' || (SELECT group_concat(lower(ii.name)) FROM "
+                           "pragma_index_info(il.name) ii) FROM pragma_index_list('%1') il WHERE il.\"unique\" = 1")
+                .arg(table));
+        limits << rows(
+            QStringLiteral("SELECT 'references ' || lower(\"table\") || ' ' || lower(\"from\") || ' ' || "
+                           "lower(coalesce(\"to\", '')) || ' ' || on_delete FROM pragma_foreign_key_list('%1')")
+                .arg(table));
         // No table of ours has a CHECK; one in a file would refuse rows the program writes.
         limits << rows(QStringLiteral("SELECT 'check' FROM sqlite_master WHERE type = 'table' AND lower(name) = '%1' "
                                       "AND upper(sql) LIKE '%CHECK%'")

@@ -528,10 +528,14 @@ bool holdsPermanentTables(const QStringList& tableNames) {
 }
 
 bool addedByUpgrade(const QString& table, const QString& column) {
-    static const QSet<QString> added{QStringLiteral("proginfo.cataloguestamp"), QStringLiteral("ptdata.ptnamefold"),
-                                     QStringLiteral("vitamins.vitfold"), QStringLiteral("protocols.protocolnamefold"),
-                                     QStringLiteral("survey.qprot1"),           QStringLiteral("survey.qprot2"),
-                                     QStringLiteral("survey.qprot3"),           QStringLiteral("survey.qprot4"),
+    static const QSet<QString> added{QStringLiteral("proginfo.cataloguestamp"),
+                                     QStringLiteral("ptdata.ptnamefold"),
+                                     QStringLiteral("vitamins.vitfold"),
+                                     QStringLiteral("protocols.protocolnamefold"),
+                                     QStringLiteral("survey.qprot1"),
+                                     QStringLiteral("survey.qprot2"),
+                                     QStringLiteral("survey.qprot3"),
+                                     QStringLiteral("survey.qprot4"),
                                      QStringLiteral("survey.qprot5")};
     return added.contains(table + u'.' + column);
 }

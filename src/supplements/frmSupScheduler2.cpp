@@ -118,9 +118,10 @@ bool frmSupScheduler2::isStored() const {
 bool frmSupScheduler2::mayClose() {
     if (isStored())
         return true;
-    return m_context.services.messages.askYesNo(QStringLiteral("If you cancel without saving you will not be able to ") +
-                                                    QStringLiteral("print reports for this survey.  Are you sure?"),
-                                                ErrorTrap::ProductTitle, MsgIcon::Question);
+    return m_context.services.messages.askYesNo(
+        QStringLiteral("If you cancel without saving you will not be able to ") +
+            QStringLiteral("print reports for this survey.  Are you sure?"),
+        ErrorTrap::ProductTitle, MsgIcon::Question);
 }
 
 void frmSupScheduler2::fillFromSlots() {

@@ -178,7 +178,8 @@ void TestErrorTrap::dataPathRecovery() {
 // asked for, since the server's address is the setting.
 void TestErrorTrap::serverThatCannotBeOpenedIsNoFolder() {
     TestEnv env;
-    env.settings->setText(QStringLiteral("Path"), QStringLiteral("Server"), QStringLiteral("postgresql://clinic/pellora"));
+    env.settings->setText(QStringLiteral("Path"), QStringLiteral("Server"),
+                          QStringLiteral("postgresql://clinic/pellora"));
     QVERIFY_THROWS_EXCEPTION(ProgramEnded,
                              ErrorTrap::ReportError(*env.session, -2147467259L,
                                                     QStringLiteral("The database server clinic cannot be reached."),

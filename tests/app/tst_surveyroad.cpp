@@ -140,10 +140,10 @@ private:
             {"choose a page", 3, [&] { return surveyOpen && !schedulerOpen; }, [&] { choosePage(s); }},
             {"move with a key", 2, [&] { return surveyOpen && !schedulerOpen; }, [&] { moveByKey(s); }},
             {"type a complaint", 2, [&] { return surveyOpen && !schedulerOpen; }, [&] { typeComplaint(s); }},
-            {"look up a protocol", 2,
-             [&] { return surveyOpen && !schedulerOpen && anyProtocolButton(s) >= 0; },
+            {"look up a protocol", 2, [&] { return surveyOpen && !schedulerOpen && anyProtocolButton(s) >= 0; },
              [&] { QTest::mouseClick(s->findChild<QPushButton*>(protocolButton(s)), Qt::LeftButton); }},
-            {"save and continue", 4, [&] { return surveyOpen && !schedulerOpen && enabledButton(s, QStringLiteral("cmdSave")); },
+            {"save and continue", 4,
+             [&] { return surveyOpen && !schedulerOpen && enabledButton(s, QStringLiteral("cmdSave")); },
              [&] { QTest::mouseClick(enabledButton(s, QStringLiteral("cmdSave")), Qt::LeftButton); }},
             {"view schedule", 3, [&] { return surveyOpen && enabledButton(s, QStringLiteral("cmdSch")); },
              [&] { enabledButton(s, QStringLiteral("cmdSch"))->click(); }},
@@ -306,8 +306,7 @@ private:
                 if (fill->isActive() && fill->interval() > 0)
                     fill->start(0);
         // The patient and survey lists may open modally; they are chosen from as below.
-        if (QWidget* modal = QApplication::activeModalWidget();
-            modal && !m_handled.contains(modal) && !isList(modal)) {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && !m_handled.contains(modal) && !isList(modal)) {
             if (auto* browse = qobject_cast<frmsupbrowse*>(modal); browse && browse->rowCount() < 0)
                 return; // still filling
             handled(modal);
@@ -370,38 +369,10 @@ private:
             if (!w->isVisible() || m_handled.contains(w))
                 continue;
             if (auto* browse = qobject_cast<frmbrowse*>(w)) {
-                if (browse->rowCount() < 0)
-                    continue;
-                handled(w);
-                QPointer<frmbrowse> guard(browse);
-                later([this, guard] {
-                    if (!guard)
-                        return;
-                    // The list comes back after "no prior survey": a user gives up at some point.
-                    if (guard->rowCount() == 0 || ++m_browsed > 2 || chance(20)) {
-                        guard->cmdCancel_Click();
-                        return;
-                    }
-                    QTableView* grid = guard->grid();
-                    grid->setCurrentIndex(grid->model()->index(pick(guard->rowCount()), 0));
-                    guard->cmdOK_Click();
-                });
+                // The patients come back after "no prior survey": a user gives up at some point.
+                chooseFrom(browse, [this] { return ++m_browsed > 2 || chance(20); });
             } else if (auto* list = qobject_cast<FrmSelectSurv*>(w)) {
-                if (list->rowCount() < 0)
-                    continue;
-                handled(w);
-                QPointer<FrmSelectSurv> guard(list);
-                later([this, guard] {
-                    if (!guard)
-                        return;
-                    if (guard->rowCount() == 0) {
-                        guard->cmdCancel_Click();
-                        return;
-                    }
-                    QTableView* grid = guard->grid();
-                    grid->setCurrentIndex(grid->model()->index(pick(guard->rowCount()), 0));
-                    guard->cmdOK_Click();
-                });
+                chooseFrom(list, [] { return false; });
             } else if (auto* enroll = qobject_cast<frmptenroll*>(w)) {
                 handled(w);
                 QPointer<frmptenroll> guard(enroll);
@@ -413,8 +384,7 @@ private:
                         guard->cmdCancel_Click();
                         return;
                     }
-                    QTest::keyClicks(name,
-                                     QStringLiteral("Road Patient %1").arg(++m_enrolled));
+                    QTest::keyClicks(name, QStringLiteral("Road Patient %1").arg(++m_enrolled));
                     QTest::keyClicks(guard->findChild<TxtPhone*>(QStringLiteral("TxtPhone")),
                                      QStringLiteral("555%1").arg(1000000 + m_enrolled));
                     guard->cmdSave_Click();
@@ -431,6 +401,25 @@ private:
     void handled(QWidget* w) {
         m_handled.insert(w);
         QObject::connect(w, &QObject::destroyed, [this, w] { m_handled.remove(w); });
+    }
+
+    // A row of a patient or survey list once it is filled, or Cancel.
+    template <typename List> void chooseFrom(List* list, std::function<bool()> giveUp) {
+        if (list->rowCount() < 0)
+            return;
+        handled(list);
+        QPointer<List> guard(list);
+        later([this, guard, giveUp] {
+            if (!guard)
+                return;
+            if (guard->rowCount() == 0 || giveUp()) {
+                guard->cmdCancel_Click();
+                return;
+            }
+            QTableView* grid = guard->grid();
+            grid->setCurrentIndex(grid->model()->index(pick(guard->rowCount()), 0));
+            guard->cmdOK_Click();
+        });
     }
 
     void chooseResults(frmSurveySays2* results) {
@@ -551,8 +540,8 @@ private:
                                  (list->isVisible() && qobject_cast<const frmbrowse*>(list))));
             }
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && (qobject_cast<frmbrowse*>(w) || qobject_cast<FrmSelectSurv*>(w) ||
-                                       qobject_cast<frmptenroll*>(w)))
+                if (w->isVisible() &&
+                    (qobject_cast<frmbrowse*>(w) || qobject_cast<FrmSelectSurv*>(w) || qobject_cast<frmptenroll*>(w)))
                     busy = true;
             quiet = busy ? 0 : quiet + 1;
         }
@@ -634,17 +623,17 @@ private:
         const std::optional<QSqlRecord> row =
             m_env.db.firstRow(QStringLiteral("SELECT * FROM Survey WHERE Sur_ID = ?"), {s.CurrentSurveyId});
         if (!row)
-            return fail(QStringLiteral("survey %1 is on screen as stored but not in the database")
-                            .arg(s.CurrentSurveyId));
+            return fail(
+                QStringLiteral("survey %1 is on screen as stored but not in the database").arg(s.CurrentSurveyId));
         if (row->value(QStringLiteral("Surv_Ans")).toString() != s.SurveyAnswers.toAnswerString())
             return fail(QStringLiteral("the stored answers differ from the screen:\n%1\n%2")
                             .arg(row->value(QStringLiteral("Surv_Ans")).toString(), s.SurveyAnswers.toAnswerString()));
         for (int k = 0; k < SurveyAnswers::ComplaintCount; ++k) {
             const QString line = QString::number(k + 1);
             if (row->value(QStringLiteral("qmaj") + line).toString() != s.SurveyAnswers.complaint(k))
-                return fail(QStringLiteral("complaint %1 is stored as '%2', shown as '%3'")
-                                .arg(line, row->value(QStringLiteral("qmaj") + line).toString(),
-                                     s.SurveyAnswers.complaint(k)));
+                return fail(
+                    QStringLiteral("complaint %1 is stored as '%2', shown as '%3'")
+                        .arg(line, row->value(QStringLiteral("qmaj") + line).toString(), s.SurveyAnswers.complaint(k)));
             if (row->value(QStringLiteral("qprot") + line).toString() != s.ComplaintProtocols[size_t(k)])
                 return fail(QStringLiteral("the protocol of complaint %1 is stored as '%2', attached as '%3'")
                                 .arg(line, row->value(QStringLiteral("qprot") + line).toString(),
@@ -678,8 +667,8 @@ private:
         if (const int strays = count(m_env, QStringLiteral("SELECT count(*) FROM SupSch s JOIN Survey v ON "
                                                            "s.SurID = v.Sur_ID WHERE s.PatID <> v.PT_ID"));
             strays != 0)
-            return fail(QStringLiteral("%1 schedule rows are stored for another patient than their survey's")
-                            .arg(strays));
+            return fail(
+                QStringLiteral("%1 schedule rows are stored for another patient than their survey's").arg(strays));
 
         frmSupScheduler2* sch = scheduler();
         const int surveyId = m_env.session->CurrentSurveyId;
@@ -706,7 +695,8 @@ private:
                             .arg(before.storedRows)
                             .arg(rows));
         QSqlQuery stored = m_env.db.exec(
-            QStringLiteral("SELECT Supplement, Numperday, Timesperday, expdate FROM SupSch WHERE SurID = ? ORDER BY ID"),
+            QStringLiteral(
+                "SELECT Supplement, Numperday, Timesperday, expdate FROM SupSch WHERE SurID = ? ORDER BY ID"),
             {surveyId});
         QStringList names;
         while (stored.next()) {
@@ -717,12 +707,12 @@ private:
                 continue;
             if (stored.value(1).toInt() != dose->pills || stored.value(2).toInt() != dose->doses ||
                 stored.value(3).toString() != dose->refill)
-                return fail(QStringLiteral("%1 is stored as %2 x %3 until %4; the user set %5 x %6 until %7")
-                                .arg(name, stored.value(1).toString(), stored.value(2).toString(),
-                                     stored.value(3).toString())
-                                .arg(dose->pills)
-                                .arg(dose->doses)
-                                .arg(dose->refill));
+                return fail(
+                    QStringLiteral("%1 is stored as %2 x %3 until %4; the user set %5 x %6 until %7")
+                        .arg(name, stored.value(1).toString(), stored.value(2).toString(), stored.value(3).toString())
+                        .arg(dose->pills)
+                        .arg(dose->doses)
+                        .arg(dose->refill));
         }
         if (names != m_chosen)
             fail(QStringLiteral("the stored schedule holds %1, the user chose %2")
@@ -765,13 +755,13 @@ void TestSurveyRoad::randomRoads() {
     if (qEnvironmentVariableIsSet("PELLORA_ROAD_SEED")) {
         seeds << quint32(qEnvironmentVariableIntValue("PELLORA_ROAD_SEED"));
     } else {
-        const int runs = qEnvironmentVariableIsSet("PELLORA_ROAD_RUNS") ? qEnvironmentVariableIntValue("PELLORA_ROAD_RUNS")
-                                                                        : 120;
+        const int runs =
+            qEnvironmentVariableIsSet("PELLORA_ROAD_RUNS") ? qEnvironmentVariableIntValue("PELLORA_ROAD_RUNS") : 120;
         for (int k = 1; k <= runs; ++k)
             seeds << quint32(k);
     }
-    const int steps = qEnvironmentVariableIsSet("PELLORA_ROAD_STEPS") ? qEnvironmentVariableIntValue("PELLORA_ROAD_STEPS")
-                                                                      : 40;
+    const int steps =
+        qEnvironmentVariableIsSet("PELLORA_ROAD_STEPS") ? qEnvironmentVariableIntValue("PELLORA_ROAD_STEPS") : 40;
     QElapsedTimer clock;
     clock.start();
     QMap<QString, int> taken;

@@ -3,10 +3,10 @@
 #include "app/frmmain.h"
 #include "controls/TxtPhone.h"
 #include "controls/txtquestion.h"
+#include "data/DateText.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
 #include "protocols/frmProtocolFinder.h"
-#include "data/DateText.h"
 #include "supplements/DosePanel.h"
 #include "supplements/frmDoseSch.h"
 #include "supplements/frmSupScheduler2.h"
@@ -93,6 +93,19 @@ private:
         return shown;
     }
 
+    // A new survey with one answer, saved and continued with the first result chosen: the
+    // scheduler that follows.
+    static frmSupScheduler2* scheduleOneResult(TestEnv& env, frmmain& main) {
+        frmSurvey* survey = newSurvey(env, main);
+        if (!survey)
+            return nullptr;
+        QTest::keyClicks(survey->box(0), QStringLiteral("3"));
+        survey->chooseTab(frmSurvey::PageTotal);
+        chooseOnResults({0});
+        QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+        return main.surveyScreens()->schedulerWindow();
+    }
+
     static QStringList storedSchedule(TestEnv& env, int surveyId) {
         QStringList rows;
         QSqlQuery q = env.db.exec(QStringLiteral("SELECT Supplement, VitInfo, BotCount, Numperday, Timesperday, "
@@ -100,8 +113,8 @@ private:
                                   {surveyId});
         while (q.next())
             rows << QStringLiteral("%1|%2|%3|%4x%5|%6")
-                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                             q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                             q.value(4).toString(), q.value(5).toString());
         return rows;
     }
 };
@@ -448,14 +461,9 @@ void TestSurveyScreens::closingTheSurveyAsksTheScheduler() {
     env.loadSmallCatalogue();
     addPatient(env, QStringLiteral("Ann Carlson"));
     auto main = makeMain(env);
-    frmSurvey* survey = newSurvey(env, *main);
-    QVERIFY(survey);
-    QTest::keyClicks(survey->box(0), QStringLiteral("3"));
-    survey->chooseTab(frmSurvey::PageTotal);
-    chooseOnResults({0});
-    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
-    QPointer<frmSupScheduler2> scheduler = main->surveyScreens()->schedulerWindow();
+    QPointer<frmSupScheduler2> scheduler = scheduleOneResult(env, *main);
     QVERIFY(scheduler);
+    frmSurvey* survey = main->surveyScreens()->surveyWindow();
     const QString question = QStringLiteral("If you cancel without saving you will not be able to print reports "
                                             "for this survey.  Are you sure?");
 
@@ -485,13 +493,7 @@ void TestSurveyScreens::dosageOfAStoredScheduleIsRefused() {
     env.loadSmallCatalogue();
     addPatient(env, QStringLiteral("Ann Carlson"));
     auto main = makeMain(env);
-    frmSurvey* survey = newSurvey(env, *main);
-    QVERIFY(survey);
-    QTest::keyClicks(survey->box(0), QStringLiteral("3"));
-    survey->chooseTab(frmSurvey::PageTotal);
-    chooseOnResults({0});
-    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
-    frmSupScheduler2* scheduler = main->surveyScreens()->schedulerWindow();
+    frmSupScheduler2* scheduler = scheduleOneResult(env, *main);
     QVERIFY(scheduler);
     setBottles(scheduler, 0, 2);
     scheduler->cmdSendtoVM_Click();
@@ -501,15 +503,16 @@ void TestSurveyScreens::dosageOfAStoredScheduleIsRefused() {
 
     env.messages.clear();
     bool opened = false;
-    whenModal<frmDoseSch>([&opened](frmDoseSch* dose) {
-        opened = true;
-        dose->reject();
-    }, 300);
+    whenModal<frmDoseSch>(
+        [&opened](frmDoseSch* dose) {
+            opened = true;
+            dose->reject();
+        },
+        300);
     scheduler->cmdSetDoseSch_Click(0);
     QTest::qWait(350);
     QVERIFY(!opened);
-    QCOMPARE(env.messages.texts(),
-             QStringList{"This schedule is stored; its dosages can no longer be changed here."});
+    QCOMPARE(env.messages.texts(), QStringList{"This schedule is stored; its dosages can no longer be changed here."});
     QCOMPARE(storedSchedule(env, env.session->CurrentSurveyId), stored);
     scheduler->cmdCancel_Click();
 }

@@ -151,19 +151,25 @@ void TestReliability::restoreRefusesForeignShapes_data() {
     QTest::newRow("view") << QStringList{"CREATE VIEW everyone AS SELECT * FROM ptdata"};
     // Near-valid: the right columns and types, but rows the program writes no longer fit.
     QTest::newRow("patients without their key")
-        << QStringList{"PRAGMA foreign_keys=OFF", "PRAGMA legacy_alter_table=ON", "ALTER TABLE ptdata RENAME TO old_ptdata",
+        << QStringList{"PRAGMA foreign_keys=OFF",
+                       "PRAGMA legacy_alter_table=ON",
+                       "ALTER TABLE ptdata RENAME TO old_ptdata",
                        "CREATE TABLE ptdata (ptsysid INTEGER, ptid TEXT, ptname TEXT COLLATE NOCASE, ptphone TEXT, "
                        "ptSex INTEGER, ptAgeRef INTEGER, ptVegetarian INTEGER, ptnamefold TEXT)",
-                       "INSERT INTO ptdata SELECT * FROM old_ptdata", "DROP TABLE old_ptdata"};
-    QTest::newRow("a CHECK on patients")
-        << QStringList{"PRAGMA foreign_keys=OFF", "PRAGMA legacy_alter_table=ON", "ALTER TABLE ptdata RENAME TO old_ptdata",
-                       "CREATE TABLE ptdata (ptsysid INTEGER PRIMARY KEY AUTOINCREMENT, ptid TEXT, ptname TEXT COLLATE "
-                       "NOCASE, ptphone TEXT CHECK (length(ptphone) > 40), ptSex INTEGER, ptAgeRef INTEGER, "
-                       "ptVegetarian INTEGER, ptnamefold TEXT)",
-                       "INSERT INTO ptdata SELECT * FROM old_ptdata", "DROP TABLE old_ptdata"};
+                       "INSERT INTO ptdata SELECT * FROM old_ptdata",
+                       "DROP TABLE old_ptdata"};
+    QTest::newRow("a CHECK on patients") << QStringList{
+        "PRAGMA foreign_keys=OFF",
+        "PRAGMA legacy_alter_table=ON",
+        "ALTER TABLE ptdata RENAME TO old_ptdata",
+        "CREATE TABLE ptdata (ptsysid INTEGER PRIMARY KEY AUTOINCREMENT, ptid TEXT, ptname TEXT COLLATE "
+        "NOCASE, ptphone TEXT CHECK (length(ptphone) > 40), ptSex INTEGER, ptAgeRef INTEGER, "
+        "ptVegetarian INTEGER, ptnamefold TEXT)",
+        "INSERT INTO ptdata SELECT * FROM old_ptdata",
+        "DROP TABLE old_ptdata"};
     QTest::newRow("a unique phone") << QStringList{"CREATE UNIQUE INDEX one_phone ON ptdata(ptphone)"};
-    QTest::newRow("a NOT NULL nobody fills")
-        << QStringList{"ALTER TABLE ptdata DROP COLUMN ptid", "ALTER TABLE ptdata ADD COLUMN ptid TEXT NOT NULL DEFAULT ''"};
+    QTest::newRow("a NOT NULL nobody fills") << QStringList{
+        "ALTER TABLE ptdata DROP COLUMN ptid", "ALTER TABLE ptdata ADD COLUMN ptid TEXT NOT NULL DEFAULT ''"};
 }
 
 void TestReliability::restoreRefusesForeignShapes() {

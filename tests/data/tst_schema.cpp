@@ -350,8 +350,8 @@ void TestSchema::surveyAndScheduleColumns_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns"); // name and declared type, in order
     QTest::newRow("Survey") << "Survey"
-                            << QStringList{"Sur_ID INTEGER", "PT_ID INTEGER",     "Surv_Dat TEXT",  "Surv_Ans TEXT",
-                                           "qmaj1 TEXT",     "qmaj2 TEXT",        "qmaj3 TEXT",     "qmaj4 TEXT",
+                            << QStringList{"Sur_ID INTEGER", "PT_ID INTEGER",     "Surv_Dat TEXT",   "Surv_Ans TEXT",
+                                           "qmaj1 TEXT",     "qmaj2 TEXT",        "qmaj3 TEXT",      "qmaj4 TEXT",
                                            "qmaj5 TEXT",     "ForReview INTEGER", "Display INTEGER", "qprot1 TEXT",
                                            "qprot2 TEXT",    "qprot3 TEXT",       "qprot4 TEXT",     "qprot5 TEXT"};
     QTest::newRow("SupSch") << "SupSch"

@@ -542,9 +542,12 @@ void TestServer::releaseCatalogueReachesTheServerOnce() {
 void TestServer::failedConnectionSaysWhatHappened_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no such database") << "database" << "The database pellora_nowhere does not exist on %1.";
-    QTest::newRow("unknown login") << "user" << "The server refused the login for nobody_here.";
-    QTest::newRow("nothing listening") << "port" << "The database server %1 cannot be reached.";
+    QTest::newRow("no such database") << "database"
+                                      << "The database pellora_nowhere does not exist on %1.";
+    QTest::newRow("unknown login") << "user"
+                                   << "The server refused the login for nobody_here.";
+    QTest::newRow("nothing listening") << "port"
+                                       << "The database server %1 cannot be reached.";
 }
 
 // Each way a connection fails is told in its own words, never as a data folder to locate.
@@ -575,7 +578,8 @@ void TestServer::lostConnectionIsWaitedForInSight() {
     env.session->reconnectDatabase = [&env] { return env.db.tryReconnect(); };
     Database admin;
     admin.openServer(TestEnv::serverAddress());
-    admin.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {env.db.scalar(QStringLiteral("SELECT pg_backend_pid()"))});
+    admin.exec(QStringLiteral("SELECT pg_terminate_backend(?)"),
+               {env.db.scalar(QStringLiteral("SELECT pg_backend_pid()"))});
     ErrorTrap::guard(*env.session, QStringLiteral("frmptenroll"), QStringLiteral("cmdSave_Click"),
                      [&] { env.db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('A')")); });
     QCOMPARE(env.messages.texts(),

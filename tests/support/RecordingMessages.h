@@ -11,7 +11,8 @@
 class RecordingMessages : public Messages {
 public:
     struct Entry {
-        QString kind; // "show", "ask", "askNo" (No is the default), "askYNC", "folder", "open", "save", "input", "beep", "wait"
+        QString kind; // "show", "ask", "askNo" (No is the default), "askYNC", "folder", "open", "save", "input",
+                      // "beep", "wait"
         QString text;
         QString title;
         MsgIcon icon = MsgIcon::None;
