@@ -70,9 +70,6 @@ const char* kCannotOpen = "Could not find or open the database file '%1'.";
 // schema, the set of tables it guards.
 const char* kWriteLock = "SELECT pg_advisory_xact_lock(726843, hashtext(current_schema()))";
 
-// A failure of the server connection itself rather than of the statement: no server
-// answer at all (the client library's own message carries no SQLSTATE), a connection
-// failure (class 08), or the server going down (57P01..57P03).
 // What a failed connection means for the user, from the client library's text: the login,
 // the database, or (anything else) the server itself.
 QString serverFailureText(const ServerAddress& a, const QString& text) {
@@ -87,6 +84,9 @@ QString serverFailureText(const ServerAddress& a, const QString& text) {
     return QStringLiteral("The database server %1 cannot be reached.").arg(host);
 }
 
+// A failure of the server connection itself rather than of the statement: no server
+// answer at all (the client library's own message carries no SQLSTATE), a connection
+// failure (class 08), or the server going down (57P01..57P03).
 bool connectionFailed(const QString& state, const QString& text) {
     if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02") ||
         state == QLatin1String("57P03"))
@@ -211,16 +211,6 @@ void Database::reconnectIfLost() {
 bool Database::tryReconnect() {
     if (!isServer() || m_transactions > 0)
         return false;
-    if (!m_lost && isOpen()) {
-        // Asked after a failure the connection itself did not notice: test it.
-        try {
-            exec(QStringLiteral("SELECT 1"));
-            return true;
-        } catch (const AppError&) {
-            if (!m_lost)
-                return false;
-        }
-    }
     try {
         reconnectIfLost();
         return isOpen();

@@ -345,12 +345,21 @@ void addServerCatalogueStamp(Database& db) {
                            "FOR EACH STATEMENT EXECUTE FUNCTION pellora_catalogue_stamp()"));
 }
 
+// Adds a column an older database lacks; the definition starts with the column's name.
+void addColumnIfMissing(Database& db, const QString& table, const QString& definition) {
+    if (db.isServer()) {
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(table, definition));
+        return;
+    }
+    const QString column = definition.section(u' ', 0, 0);
+    if (!db.firstRow(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                     {table, column}))
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, definition));
+}
+
 // A ProgInfo table that createMissing made has the column already; one from before version 3 lacks it.
 void addCatalogueStamp(Database& db) {
-    const QString present = QStringLiteral(
-        "SELECT count(*) FROM pragma_table_info('ProgInfo') WHERE name = 'CatalogueStamp' COLLATE NOCASE");
-    if (db.scalar(present).toInt() == 0)
-        db.exec(QStringLiteral("ALTER TABLE ProgInfo ADD COLUMN %1").arg(QLatin1String(kCatalogueStampColumn)));
+    addColumnIfMissing(db, QStringLiteral("ProgInfo"), QLatin1String(kCatalogueStampColumn));
     for (const char* statement : kCatalogueTriggers)
         db.exec(QString::fromLatin1(statement));
 }
@@ -449,11 +458,7 @@ void addFoldedNames(Database& db) {
             db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1(%2)").arg(table, folded));
             continue;
         }
-        const QString present =
-            QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name = '%2' COLLATE NOCASE")
-                .arg(table, folded);
-        if (db.scalar(present).toInt() == 0)
-            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, folded));
+        addColumnIfMissing(db, table, folded + QStringLiteral(" TEXT"));
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1(%2)").arg(table, folded));
     }
     Schema::refreshFoldedNames(db);
@@ -461,18 +466,8 @@ void addFoldedNames(Database& db) {
 
 // Version 6 kept a complaint line's protocol only in memory, so a reprint lost it.
 void addComplaintProtocols(Database& db) {
-    for (int line = 1; line <= 5; ++line) {
-        const QString column = QStringLiteral("qprot%1").arg(line);
-        if (db.isServer()) {
-            db.exec(QStringLiteral("ALTER TABLE Survey ADD COLUMN IF NOT EXISTS %1 TEXT").arg(column));
-            continue;
-        }
-        const QString present =
-            QStringLiteral("SELECT count(*) FROM pragma_table_info('Survey') WHERE name = '%1' COLLATE NOCASE")
-                .arg(column);
-        if (db.scalar(present).toInt() == 0)
-            db.exec(QStringLiteral("ALTER TABLE Survey ADD COLUMN %1 TEXT").arg(column));
-    }
+    for (int line = 1; line <= 5; ++line)
+        addColumnIfMissing(db, QStringLiteral("Survey"), QStringLiteral("qprot%1 TEXT").arg(line));
 }
 
 // PRAGMA foreign_keys is ignored inside a transaction, so it is switched around one.
