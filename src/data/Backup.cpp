@@ -301,7 +301,7 @@ void replaceAndRestart(Services& s, const std::function<void()>& replace) {
 void restoreServer(Services& s, const ServerAddress& server, const QString& file,
                    const std::function<void()>& shutDown) {
     Messages& m = s.messages;
-    if (const FileCheck check = ServerBackup::check(file); check != FileCheck::Ok) {
+    if (const FileCheck check = ServerBackup::check(server, file); check != FileCheck::Ok) {
         m.show(refusal(check, file), ErrorTrap::ProductTitle, MsgIcon::Exclamation);
         return;
     }

@@ -18,11 +18,15 @@ QString schemaOf(const ServerAddress& server);
 // renames it over target. Error 75 when the archive cannot be made or fails its check.
 void dump(const ServerAddress& server, const QString& target);
 
-// Reads an archive without changing anything: one that lists this program's tables is Ok.
-Backup::FileCheck check(const QString& archive);
+// Reads an archive without changing anything. Ok when it holds this program's tables as the
+// server has them and nothing else: no object the program does not make there, no key
+// missing, every column of the same type, NOT NULL and default, no CHECK of its own.
+Backup::FileCheck check(const ServerAddress& server, const QString& archive);
 
-// Replaces the server's tables with the archive's in one transaction: on any failure the
-// server's data stays as it was. Error 75 when the restore fails.
+// Replaces the rows of the server's tables with the archive's in one transaction: on any
+// failure the server's data stays as it was. Only the archive's rows are taken, never its
+// definitions: the tables, keys and triggers stay the server's own. Error 75 when the archive
+// fails the check or the server refuses its rows.
 void restore(const ServerAddress& server, const QString& archive);
 
 } // namespace ServerBackup

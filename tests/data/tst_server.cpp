@@ -36,6 +36,8 @@ private slots:
     void moveRefusesAServerThatHoldsPatients();
     void backupRestoresTheServersData();
     void refusedBackupLeavesTheDataAlone();
+    void archiveIsTakenOnlyAsTheProgramMakesIt_data();
+    void archiveIsTakenOnlyAsTheProgramMakesIt();
     void releaseCatalogueReachesTheServerOnce_data();
     void releaseCatalogueReachesTheServerOnce();
 };
@@ -397,7 +399,7 @@ void TestServer::backupRestoresTheServersData() {
     const QString archive = dir.filePath(QStringLiteral("clinic.dbk"));
     ServerBackup::dump(server.address(), archive);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"clinic.dbk"});
-    QCOMPARE(ServerBackup::check(archive), Backup::FileCheck::Ok);
+    QCOMPARE(ServerBackup::check(server.address(), archive), Backup::FileCheck::Ok);
 
     db.exec(QStringLiteral("DELETE FROM ptdata"));
     db.exec(QStringLiteral("DELETE FROM Vitamins"));
@@ -459,15 +461,101 @@ void TestServer::refusedBackupLeavesTheDataAlone() {
              ErrorNumber::FileAccess);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("no.dbk"))));
 
-    QCOMPARE(ServerBackup::check(dir.filePath(QStringLiteral("missing.dbk"))), Backup::FileCheck::Missing);
-    QCOMPARE(ServerBackup::check(junk), Backup::FileCheck::NotADatabase);
-    QCOMPARE(ServerBackup::check(fileBackup), Backup::FileCheck::NotADatabase);
-    QCOMPARE(ServerBackup::check(foreignArchive), Backup::FileCheck::NotPellora);
+    const ServerAddress at = server.address();
+    QCOMPARE(ServerBackup::check(at, dir.filePath(QStringLiteral("missing.dbk"))), Backup::FileCheck::Missing);
+    QCOMPARE(ServerBackup::check(at, junk), Backup::FileCheck::NotADatabase);
+    QCOMPARE(ServerBackup::check(at, fileBackup), Backup::FileCheck::NotADatabase);
+    QCOMPARE(ServerBackup::check(at, foreignArchive), Backup::FileCheck::NotPellora);
     // Even past the check, a restore that fails changes nothing.
     db.close();
     QCOMPARE(errorNumberOf([&] { ServerBackup::restore(server.address(), junk); }), ErrorNumber::FileAccess);
     db.openServer(server.address());
     QCOMPARE(column(db, QStringLiteral("SELECT ptname FROM ptdata")), QStringList{"Kept"});
+}
+
+void TestServer::archiveIsTakenOnlyAsTheProgramMakesIt_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("as the program makes it") << "" << true;
+    QTest::newRow("older, without the complaint protocols")
+        << "ALTER TABLE survey DROP COLUMN qprot1, DROP COLUMN qprot2, DROP COLUMN qprot3, DROP COLUMN qprot4, "
+           "DROP COLUMN qprot5; UPDATE pellora_version SET version = 6"
+        << true;
+    QTest::newRow("trigger emptying the patients")
+        << "CREATE FUNCTION wipe() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN DELETE FROM ptdata; RETURN NULL; "
+           "END $$; CREATE TRIGGER wipe AFTER INSERT ON survey FOR EACH ROW EXECUTE FUNCTION wipe()"
+        << false;
+    QTest::newRow("the program's trigger function doing something else")
+        << "CREATE OR REPLACE FUNCTION pellora_catalogue_stamp() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+           "DELETE FROM ptdata; RETURN NULL; END $$"
+        << false;
+    QTest::newRow("view") << "CREATE VIEW everyone AS SELECT * FROM ptdata" << false;
+    QTest::newRow("rule") << "CREATE RULE keep AS ON INSERT TO survey DO ALSO DELETE FROM ptdata" << false;
+    QTest::newRow("column of another type") << "ALTER TABLE ptdata ALTER COLUMN ptsex TYPE text" << false;
+    QTest::newRow("column the program does not know")
+        << "ALTER TABLE ptdata ADD COLUMN extra integer NOT NULL DEFAULT 0" << false;
+    QTest::newRow("NOT NULL the program does not set")
+        << "ALTER TABLE ptdata ALTER COLUMN ptname SET NOT NULL" << false;
+    QTest::newRow("no primary key") << "ALTER TABLE ptdata DROP CONSTRAINT ptdata_pkey CASCADE" << false;
+    QTest::newRow("CHECK") << "ALTER TABLE ptdata ADD CONSTRAINT young CHECK (ptageref < 5)" << false;
+    QTest::newRow("table of its own") << "CREATE TABLE notes (id integer)" << false;
+}
+
+// An archive is read, never run: what it defines must be what the program makes on the server,
+// and only its rows are taken. Refused, the server's data and definitions stay as they were.
+void TestServer::archiveIsTakenOnlyAsTheProgramMakesIt() {
+    QFETCH(QString, change);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("clinic.dbk"));
+    {
+        ClinicServerDatabase source;
+        Database db;
+        db.openServer(source.address());
+        Schema::create(db);
+        db.exec(QStringLiteral("INSERT INTO ptdata (ptname, ptnamefold, ptageref) VALUES ('From the backup', "
+                               "'from the backup', 1)"));
+        db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Ans) SELECT ptsysid, '' FROM ptdata"));
+        if (!change.isEmpty())
+            db.exec(change);
+        db.close();
+        // Made by hand: the program itself only writes archives of its own tables.
+        QCOMPARE(QProcess::execute(QStringLiteral("pg_dump"),
+                                   {QStringLiteral("--format=custom"), QStringLiteral("--file=") + archive,
+                                    QStringLiteral("--dbname=") + source.address().toText()}),
+                 0);
+    }
+    ClinicServerDatabase server;
+    Database db;
+    db.openServer(server.address());
+    Schema::create(db);
+    db.exec(QStringLiteral("INSERT INTO ptdata (ptname, ptnamefold) VALUES ('Kept', 'kept')"));
+    const QStringList definitions =
+        column(db, QStringLiteral("SELECT tgname FROM pg_trigger WHERE NOT tgisinternal UNION ALL SELECT conname FROM "
+                                  "pg_constraint WHERE connamespace = 'public'::regnamespace ORDER BY 1"));
+
+    QCOMPARE(ServerBackup::check(server.address(), archive) == Backup::FileCheck::Ok, taken);
+    db.close();
+    const long error = errorNumberOf([&] { ServerBackup::restore(server.address(), archive); });
+    QCOMPARE(error, taken ? 0 : long(ErrorNumber::FileAccess));
+
+    db.openServer(server.address());
+    QCOMPARE(column(db, QStringLiteral("SELECT ptname FROM ptdata")),
+             QStringList{taken ? QStringLiteral("From the backup") : QStringLiteral("Kept")});
+    QCOMPARE(column(db, QStringLiteral("SELECT tgname FROM pg_trigger WHERE NOT tgisinternal UNION ALL SELECT "
+                                       "conname FROM pg_constraint WHERE connamespace = 'public'::regnamespace "
+                                       "ORDER BY 1")),
+             definitions);
+    if (!taken)
+        return;
+    // The next start brings an older backup's rows up to date; surveys and patients stay together.
+    Schema::upgrade(db);
+    QCOMPARE(db.userVersion(), Schema::CurrentVersion);
+    db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Ans, qprot1) SELECT ptsysid, '', 'x' FROM ptdata"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ptdata")).toInt(), 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Survey")).toInt(), 2);
+    QSqlQuery q = db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('Next')"));
+    QCOMPARE(db.lastInsertId(q), 2);
 }
 
 // A release's catalogue: two supplements (ids 101, 102) and one protocol, with a nutrient amount.
