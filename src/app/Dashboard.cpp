@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/Clock.h"
 #include "data/Database.h"
+#include "data/ServerSetup.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -42,7 +43,8 @@ QLabel* label(const char* name, const char* role) {
 Dashboard::Dashboard(Session& s, std::function<bool(const QString&)> available, QWidget* parent)
     : QWidget(parent), m_session(s), m_available(std::move(available)), m_clinic(label("lblClinicName", "clinic")),
       m_today(label("lblToday", "date")), m_patients(label("lblPatients", "count")),
-      m_surveys(label("lblSurveysThisMonth", "count")), m_refills(label("lblRefillsThisWeek", "count")) {
+      m_surveys(label("lblSurveysThisMonth", "count")), m_refills(label("lblRefillsThisWeek", "count")),
+      m_dataInUse(label("lblDataInUse", "source")) {
     setObjectName(QStringLiteral("Dashboard"));
     m_clinic->setText(QStringLiteral("Pellora"));
 
@@ -89,6 +91,9 @@ Dashboard::Dashboard(Session& s, std::function<bool(const QString&)> available, 
     layout->addSpacing(40);
     layout->addLayout(counts);
     layout->addStretch();
+    // Several workstations may each have a file besides the clinic's server: say which one is live.
+    m_dataInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_dataInUse);
 }
 
 void Dashboard::standInFor(QWidget* other) {
@@ -133,6 +138,7 @@ void Dashboard::refresh() {
         b->setEnabled(m_available && m_available(b->property("navigationKey").toString()));
     if (!m_session.db.isOpen()) // shut down, or a restore under way
         return;
+    m_dataInUse->setText(ServerSetup::dataInUse(m_session.db));
     try {
         m_counts = DashboardCounts::read(m_session.db, today);
     } catch (const AppError&) {

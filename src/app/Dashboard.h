@@ -47,4 +47,5 @@ private:
     QLabel* m_patients;
     QLabel* m_surveys;
     QLabel* m_refills;
+    QLabel* m_dataInUse;
 };

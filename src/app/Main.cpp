@@ -167,10 +167,11 @@ bool Start(Session& s, const QString& defaultDataFolder) {
         s.DataFolder = settings.text(QStringLiteral("Path"), QStringLiteral("DataPath"));
         Backup::removeStaleCopies(s.DataFolder,
                                   settings.text(QStringLiteral("Path"), QStringLiteral("LastBackupFolder")));
-        if (QDir(s.DataFolder) == QDir(defaultDataFolder))
-            Startup::provideDeliveredDatabase(s.ProgramFolder, s.DataFolder);
-        // Several workstations share a server instead of the file; the file's update run is not theirs.
+        // Several workstations share a server instead of the file; the file's update run is not theirs,
+        // nor a file of their own that someone could take for the clinic's data.
         const ServerAddress server = ServerSetup::configured(settings);
+        if (!server.isValid() && QDir(s.DataFolder) == QDir(defaultDataFolder))
+            Startup::provideDeliveredDatabase(s.ProgramFolder, s.DataFolder);
         const DataUpdate::Progress updateProgress{
             [&s](int flag) { SharedModule::ShowUpdateProgress(s, flag); },
             [&s](const QString& text) { SharedModule::SetUpdateMessage(s, text); },
@@ -199,6 +200,7 @@ bool Start(Session& s, const QString& defaultDataFolder) {
             }
             s.reconnectDatabase = [&s] { return s.db.tryReconnect(); };
             ServerSetup::prepare(s.db, Files::findNoCase(s.ProgramFolder, QStringLiteral("qn.mdb")));
+            s.beforeAction = ServerSetup::restoreWatch(s, s.db, ServerSetup::restoredAt(s.db));
             // A release's new catalogue, once per version, as a file gets it before it is opened.
             DataUpdate::StartServerUpdate(s, s.db, QStringLiteral(PELLORA_VERSION), updateProgress);
         } else {

@@ -6,6 +6,7 @@
 #include "controls/ScreenKit.h"
 #include "core/Files.h"
 #include "core/Settings.h"
+#include "data/ServerSetup.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -200,6 +201,11 @@ frmAbout::frmAbout(const Session& s, QWidget* parent) : QDialog(parent) {
     layout->addWidget(name);
     layout->addWidget(version);
     layout->addWidget(text, 1);
+    auto* data = new QLabel(ServerSetup::dataInUse(s.db));
+    data->setObjectName(QStringLiteral("lblDataInUse"));
+    data->setWordWrap(true);
+    data->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(data);
     layout->addWidget(ok, 0, Qt::AlignRight);
 }
 

@@ -22,8 +22,10 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "data/Backup.h"
+#include "data/Database.h"
 #include "data/ServerSetup.h"
 #include "maintenance/frmBackRestore.h"
+#include "maintenance/frmMoveToServer.h"
 #include "online/MessageCenter.h"
 #include "online/frmFTP.h"
 #include "prefs/frmPrefs.h"
@@ -81,6 +83,7 @@ const NavGroup kGroups[] = {
       {" Nudgely Settings", "Nudgely Settings"},
       {" Backup/Restore", "BR"},
       {" Move Data to Server", "MoveToServer"},
+      {" Move Data to This Workstation", "MoveToWorkstation"},
       {" Check for Updates", "Updates"},
       {" About Pellora", "About"}}},
     {"Queries and Utilities",
@@ -221,10 +224,14 @@ void frmmain::buildNavigationBar() {
     m_bar->setPictures({mediaPictureFile(media, QStringLiteral("lbar")),
                         mediaPictureFile(media, QStringLiteral("topbar")),
                         mediaPictureFile(media, QStringLiteral("topbarhover"))});
+    // A move goes one way from where this workstation's data is now: a file moves onto the
+    // server, the server's data back into a file.
+    const char* notHere = m_session.db.isServer() ? "MoveToServer" : "MoveToWorkstation";
     for (const NavGroup& g : kGroups) {
         const int index = m_bar->addGroup(QString::fromLatin1(g.caption));
         for (const NavItem& item : g.items)
-            m_bar->addItem(index, QString::fromLatin1(item.caption), QString::fromLatin1(item.key), false);
+            if (qstrcmp(item.key, notHere) != 0)
+                m_bar->addItem(index, QString::fromLatin1(item.caption), QString::fromLatin1(item.key), false);
     }
 
     // Screens not built yet keep their items visible but disabled.
@@ -240,7 +247,8 @@ void frmmain::buildNavigationBar() {
             m_session, [this] { Program::ShutDown(m_session); }, this)
             .exec();
     });
-    wire(QStringLiteral("MoveToServer"), [this] { ServerSetup::MoveDataToServer(m_session); });
+    wire(QStringLiteral("MoveToServer"), [this] { frmMoveToServer(m_session, this).exec(); });
+    wire(QStringLiteral("MoveToWorkstation"), [this] { ServerSetup::MoveDataToWorkstation(m_session); });
     wire(QStringLiteral("Company Setup"), [this] { frmCompany::open(m_session, m_session.db, this); });
     wire(QStringLiteral("New Survey"), [this] { m_surveys->NewSurvey(); });
     wire(QStringLiteral("Modify Survey"), [this] { m_surveys->ModifySurvey(); });

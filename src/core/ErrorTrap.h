@@ -35,6 +35,8 @@ QString pickDataFolder(Services& s, const QString& caption, const QString& notFo
 // The program's end (ProgramEnded) passes through untouched.
 template <typename F> void guard(Services& s, const QString& module, const QString& routine, F&& body) {
     try {
+        if (s.beforeAction)
+            s.beforeAction();
         body();
     } catch (const ProgramEnded&) {
         throw;

@@ -56,6 +56,10 @@ struct Services {
     // away (true when it is back); empty on a file.
     std::function<bool()> reconnectDatabase;
 
+    // Runs before every handler the error trap guards; on a server, the check that the
+    // clinic's data was not replaced from a backup under this workstation.
+    std::function<void()> beforeAction;
+
     // Starts another program without waiting; tests replace it to observe restarts.
     std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
 

@@ -447,7 +447,8 @@ void commitRestore(const QString& staged, const QString& databaseFile, const Ste
 
 void BackupData(Services& s) {
     if (!s.messages.askYesNo(
-            QStringLiteral("This will end your session and backup your files are you sure you want to do this?"),
+            QStringLiteral("This will end your session and backup your files are you sure you want to do this?\n\n"
+                           "Pellora will close while the backup is made; start it again afterwards."),
             ErrorTrap::ProductTitle, MsgIcon::Question))
         return;
     if (!startPellora(s, {QStringLiteral("/DOBU")})) {
@@ -460,15 +461,23 @@ void BackupData(Services& s) {
 
 void RestoreData(Services& s, const std::function<void()>& shutDown) {
     Messages& m = s.messages;
-    if (!m.askYesNo(QStringLiteral("This will over write your existing data restore your files are you sure you want "
-                                   "to do this?"),
-                    ErrorTrap::ProductTitle, MsgIcon::Question))
+    const ServerAddress server = ServerSetup::configured(s.settings);
+    // On a server the data is every workstation's, not only this one's.
+    const QString question =
+        server.isValid()
+            ? QStringLiteral("This replaces the clinic's data on the server %1 with the backup's, for every "
+                             "workstation. Workstations that are open are told and start again on the restored "
+                             "data. Pellora will close and start again. Are you sure you want to do this?")
+                  .arg(server.display())
+            : QStringLiteral("This will over write your existing data restore your files are you sure you want to do "
+                             "this?");
+    if (!m.askYesNo(question, ErrorTrap::ProductTitle, MsgIcon::Question))
         return;
     const QString file =
         m.openFileName(QStringLiteral("Restore Program Data"), backupFolder(), QStringLiteral("*.dbk"));
     if (file.isEmpty())
         return;
-    if (const ServerAddress server = ServerSetup::configured(s.settings); server.isValid()) {
+    if (server.isValid()) {
         restoreServer(s, server, file, shutDown);
         return;
     }

@@ -72,16 +72,57 @@ const char* kWriteLock = "SELECT pg_advisory_xact_lock(726843, hashtext(current_
 
 // What a failed connection means for the user, from the client library's text: the login,
 // the database, or (anything else) the server itself.
+// Where the client library looks for the password.
+QString passwordFile() {
+    const QString set = qEnvironmentVariable("PGPASSFILE");
+    return set.isEmpty() ? QDir::home().filePath(QStringLiteral(".pgpass")) : set;
+}
+
+// What to put right when the server wanted a password and got none or a wrong one.
+QString passwordHint(const ServerAddress& a, const QString& user, const QString& text) {
+    const QString file = QDir::toNativeSeparators(passwordFile());
+    const QString line = QStringLiteral("%1:%2:%3:%4:<password>")
+                             .arg(a.host.isEmpty() ? QStringLiteral("localhost") : a.host)
+                             .arg(a.port)
+                             .arg(a.database, user);
+    if (text.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive))
+        return QStringLiteral("The password for %1 in the file %2 is not the one the server has.").arg(user, file);
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("The password file %1 does not exist. Create it with the line %2 and make it private "
+                              "(chmod 600).")
+            .arg(file, line);
+    if (info.permissions() &
+        (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther))
+        return QStringLiteral("The password file %1 may be read by other users, so it is not used. Make it "
+                              "private: chmod 600 %1.")
+            .arg(file);
+    return QStringLiteral("The password file %1 has no line for this address. Add the line %2; the host, port, "
+                          "database and user must be exactly as in the address.")
+        .arg(file, line);
+}
+
 QString serverFailureText(const ServerAddress& a, const QString& text) {
     const QString host = a.host.isEmpty() ? QStringLiteral("localhost") : a.host;
     auto has = [&text](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
     if (has("database \"") && has("does not exist"))
-        return QStringLiteral("The database %1 does not exist on %2.").arg(a.database, host);
+        return QStringLiteral("The database %1 does not exist on %2. Check the database name, or ask the server's "
+                              "administrator to create it.")
+            .arg(a.database, host);
     if (has("password") || has("authentication") || has("role \"") || has("pg_hba.conf") || has("permission denied")) {
         const QString user = a.user.isEmpty() ? qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME")) : a.user;
-        return QStringLiteral("The server refused the login for %1.").arg(user);
+        const QString refused = QStringLiteral("The server refused the login for %1.").arg(user);
+        if (has("role \"") && has("does not exist"))
+            return refused + QStringLiteral(" The server has no user of that name.");
+        if (has("pg_hba.conf"))
+            return refused + QStringLiteral(" The server's pg_hba.conf has no line that lets this workstation in.");
+        if (has("password"))
+            return refused + u' ' + passwordHint(a, user, text);
+        return refused;
     }
-    return QStringLiteral("The database server %1 cannot be reached.").arg(host);
+    return QStringLiteral("The database server %1 cannot be reached. Check the server's name and port, that it is "
+                          "running, and that it accepts connections from the network.")
+        .arg(host);
 }
 
 // A failure of the server connection itself rather than of the statement: no server

@@ -35,6 +35,8 @@ public:
     void openServer(const ServerAddress& address);
     void close();
     bool isOpen() const;
+    // Whether a transaction this object began is still open.
+    bool inTransaction() const { return m_transactions > 0; }
     // A server connection that broke: one attempt to connect again, true when it is back.
     // Never inside a transaction, whose work the break has lost.
     bool tryReconnect();

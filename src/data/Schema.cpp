@@ -158,7 +158,9 @@ const std::vector<Table>& tables() {
          {{"ProdSelect", Type::Int},
           {"progversion", Type::Text},
           {"CatalogueStamp", Type::Stamp, "NOT NULL DEFAULT 0"}, // added to older files by addCatalogueStamp
-          {"rowid", Type::Id, nullptr, true}}},
+          {"rowid", Type::Id, nullptr, true},
+          // When a backup last replaced a server's data, so that open workstations learn of it.
+          {"RestoredAt", Type::Text, nullptr, true}}},
         {"Documents", {{"artname", Type::NoCase}, {"artdesc", Type::Text}, {"rowid", Type::Id, nullptr, true}}},
         {"Errorfile",
          {{"ErrTimeStamp", Type::Text},
@@ -496,6 +498,8 @@ void serverLayout(Database& db) {
     addFoldedNames(db);
     uniqueArticleNames(db);
     addComplaintProtocols(db);
+    // Version 7 servers did not note restores.
+    addColumnIfMissing(db, QStringLiteral("ProgInfo"), QStringLiteral("RestoredAt TEXT"));
     db.exec(QStringLiteral("DROP INDEX IF EXISTS Survey_PT_ID"));
     db.setUserVersion(Schema::CurrentVersion);
 }
@@ -523,15 +527,12 @@ bool holdsPermanentTables(const QStringList& tableNames) {
 }
 
 bool addedByUpgrade(const QString& table, const QString& column) {
-    static const QSet<QString> added{QStringLiteral("proginfo.cataloguestamp"),
-                                     QStringLiteral("ptdata.ptnamefold"),
-                                     QStringLiteral("vitamins.vitfold"),
-                                     QStringLiteral("protocols.protocolnamefold"),
-                                     QStringLiteral("survey.qprot1"),
-                                     QStringLiteral("survey.qprot2"),
-                                     QStringLiteral("survey.qprot3"),
-                                     QStringLiteral("survey.qprot4"),
-                                     QStringLiteral("survey.qprot5")};
+    static const QSet<QString> added{
+        QStringLiteral("proginfo.cataloguestamp"), QStringLiteral("ptdata.ptnamefold"),
+        QStringLiteral("vitamins.vitfold"),        QStringLiteral("protocols.protocolnamefold"),
+        QStringLiteral("survey.qprot1"),           QStringLiteral("survey.qprot2"),
+        QStringLiteral("survey.qprot3"),           QStringLiteral("survey.qprot4"),
+        QStringLiteral("survey.qprot5"),           QStringLiteral("proginfo.restoredat")};
     return added.contains(table + u'.' + column);
 }
 
@@ -582,6 +583,10 @@ QList<TableColumns> copyableTables() {
     return out;
 }
 
+bool holdsPermanentTables(Database& db) {
+    return holdsPermanentTables(tableNames(db));
+}
+
 bool isEmpty(Database& db) {
     return tableNames(db).isEmpty();
 }
@@ -610,7 +615,8 @@ void upgrade(Database& db) {
         // Version 0 is a file from before versioning; version 1 compares names by letter case;
         // version 2 has no catalogue stamp; version 3 lacks the schedule's date index; version 5
         // lacks the surveys' indexes by patient and date and for the
-        // overdue list; version 6 lacks the complaint lines' protocols.
+        // overdue list; version 6 lacks the complaint lines' protocols; version 7 differs from 8
+        // only on a server.
         createMissing(db);
         if (!patientNamesIgnoreCase(db))
             rebuildPatientTable(db);

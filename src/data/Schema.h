@@ -7,13 +7,15 @@ class Database;
 // The database layout. Version numbers go in PRAGMA user_version; each upgrade
 // step is idempotent and runs inside one transaction.
 namespace Schema {
-constexpr int CurrentVersion = 7;
+constexpr int CurrentVersion = 8;
 
 // The permanent tables every Pellora database holds, in lower case. The work tables
 // may be missing from an older file and are added again when it is upgraded.
 const QStringList& permanentTables();
 // Whether a file whose tables are tableNames (any letter case) is a Pellora database.
 bool holdsPermanentTables(const QStringList& tableNames);
+// Whether an open database holds them.
+bool holdsPermanentTables(Database& db);
 
 // Whether a column of a permanent table (lower case) is one an upgrade step adds, so that an
 // older version's file may lack it.

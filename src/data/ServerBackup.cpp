@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/Files.h"
 #include "data/Database.h"
+#include "data/DateText.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -449,6 +450,11 @@ bool writeLoadScript(const QString& archive, const Contents& theirs, const Conte
                            quoted(t.idColumn.toLower()), table)
                       .toUtf8());
     }
+    // Open workstations learn from this that the data under them was replaced.
+    if (ours.tables.value(QStringLiteral("proginfo")).contains(QStringLiteral("restoredat")))
+        out.write(QStringLiteral("UPDATE %1.proginfo SET restoredat = '%2';\n")
+                      .arg(qschema, DateText::toDb(QDateTime::currentDateTime()))
+                      .toUtf8());
     return out.flush();
 }
 

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "prefs/Preferences.h"
+#include "prefs/frmUseServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +54,8 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
       m_chkPrefOSC(checkBox("chkPrefOSC", QStringLiteral("Enable Overdue Survey Check"))),
       m_cboOverDueDays(new QComboBox), m_cboSupType(new QComboBox),
       m_cmdSetPath(ScreenKit::button(QStringLiteral("cmdSetPath"), QStringLiteral("Set Data Path"))),
+      m_cmdServer(ScreenKit::button(QStringLiteral("cmdServer"), QStringLiteral("Clinic's Server..."),
+                                    QStringLiteral("Use the clinic's database server, as the other workstations do"))),
       m_cmdOK(ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("Save"))),
       m_cmdCancel(ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"))) {
     setObjectName(kModule);
@@ -92,6 +95,7 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdSetPath);
+    buttons->addWidget(m_cmdServer);
     buttons->addStretch();
     buttons->addWidget(m_cmdOK);
     buttons->addWidget(m_cmdCancel);
@@ -115,6 +119,7 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     connect(m_chkPrefOSC, &QCheckBox::clicked, this, &frmPrefs::chkPrefOSC_Click);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmPrefs::cmdOK_Click);
     connect(m_cmdSetPath, &QPushButton::clicked, this, &frmPrefs::cmdSetPath_Click);
+    connect(m_cmdServer, &QPushButton::clicked, this, [this] { frmUseServer(m_session, this).exec(); });
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     ScreenKit::keyboard(this, m_cmdOK, m_cmdCancel);
 

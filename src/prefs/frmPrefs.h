@@ -56,6 +56,7 @@ private:
     QComboBox* m_cboOverDueDays;
     QComboBox* m_cboSupType;
     QPushButton* m_cmdSetPath;
+    QPushButton* m_cmdServer;
     QPushButton* m_cmdOK;
     QPushButton* m_cmdCancel;
 };

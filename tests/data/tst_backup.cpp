@@ -327,7 +327,8 @@ void TestBackup::backupDataStartsTheBackupRun() {
     else
         Backup::BackupData(*env.session);
     QCOMPARE(env.messages.entries[0].text,
-             QStringLiteral("This will end your session and backup your files are you sure you want to do this?"));
+             QStringLiteral("This will end your session and backup your files are you sure you want to do this?\n\n"
+                            "Pellora will close while the backup is made; start it again afterwards."));
     QCOMPARE(env.exitCodes, ends ? QList<int>{0} : QList<int>{});
     QCOMPARE(starts.size(), yes ? 1 : 0);
     if (yes)

@@ -7,6 +7,7 @@
 #include "data/Schema.h"
 #include "data/ServerBackup.h"
 #include "data/ServerSetup.h"
+#include "support/ServerDatabases.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>
@@ -74,32 +75,6 @@ public:
         return a;
     }
     Database& admin() { return m_admin; }
-
-private:
-    static inline int s_count = 0;
-    QString m_name;
-    Database m_admin;
-};
-
-// A database of its own on the test server, its tables in the public schema as a clinic's
-// would be: a restore drops and makes them again, which a shared database cannot allow.
-class ClinicServerDatabase {
-public:
-    ClinicServerDatabase()
-        : m_name(QStringLiteral("clinic%1_%2").arg(QCoreApplication::applicationPid()).arg(++s_count)) {
-        m_admin.openServer(TestEnv::serverAddress());
-        m_admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_name));
-        m_admin.exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
-        Database db;
-        db.openServer(address());
-        db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-    }
-    ~ClinicServerDatabase() { m_admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name)); }
-    ServerAddress address() const {
-        ServerAddress a = TestEnv::serverAddress();
-        a.database = m_name;
-        return a;
-    }
 
 private:
     static inline int s_count = 0;
@@ -631,11 +606,12 @@ void TestServer::failedConnectionSaysWhatHappened_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("expected");
     QTest::newRow("no such database") << "database"
-                                      << "The database pellora_nowhere does not exist on %1.";
+                                      << "The database pellora_nowhere does not exist on %1. ";
+    // The password file has no line for this user.
     QTest::newRow("unknown login") << "user"
-                                   << "The server refused the login for nobody_here.";
+                                   << "The server refused the login for nobody_here. The password file ";
     QTest::newRow("nothing listening") << "port"
-                                       << "The database server %1 cannot be reached.";
+                                       << "The database server %1 cannot be reached. ";
 }
 
 // Each way a connection fails is told in its own words, never as a data folder to locate.
@@ -655,7 +631,8 @@ void TestServer::failedConnectionSaysWhatHappened() {
         QFAIL("connected");
     } catch (const AppError& e) {
         QCOMPARE(e.number(), ErrorNumber::CannotOpenDatabase);
-        QCOMPARE(e.description(), expected.arg(address.host.isEmpty() ? QStringLiteral("localhost") : address.host));
+        const QString start = expected.arg(address.host.isEmpty() ? QStringLiteral("localhost") : address.host);
+        QVERIFY2(e.description().startsWith(start), qPrintable(e.description()));
     }
 }
 
