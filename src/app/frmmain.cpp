@@ -247,7 +247,11 @@ void frmmain::buildNavigationBar() {
             m_session, [this] { Program::ShutDown(m_session); }, this)
             .exec();
     });
-    wire(QStringLiteral("MoveToServer"), [this] { frmMoveToServer(m_session, this).exec(); });
+    wire(QStringLiteral("MoveToServer"), [this] {
+        frmMoveToServer(
+            m_session, [this] { Program::ShutDown(m_session); }, this)
+            .exec();
+    });
     wire(QStringLiteral("MoveToWorkstation"), [this] { ServerSetup::MoveDataToWorkstation(m_session); });
     wire(QStringLiteral("Company Setup"), [this] { frmCompany::open(m_session, m_session.db, this); });
     wire(QStringLiteral("New Survey"), [this] { m_surveys->NewSurvey(); });

@@ -21,6 +21,7 @@ ServerAddressForm::ServerAddressForm(QWidget* parent)
     m_port->setObjectName(QStringLiteral("txtPort"));
     m_port->setRange(1, 65535);
     m_port->setValue(5432);
+    m_port->setMaximumWidth(110);
     m_database->setObjectName(QStringLiteral("txtDatabase"));
     m_database->setText(QStringLiteral("pellora"));
     m_user->setObjectName(QStringLiteral("txtUser"));
@@ -32,6 +33,9 @@ ServerAddressForm::ServerAddressForm(QWidget* parent)
     m_result->setWordWrap(true);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_result->setMinimumWidth(420);
+    // Room for a result of a few lines from the start: the screen does not jump as results come and go.
+    m_result->setMinimumHeight(m_result->fontMetrics().lineSpacing() * 4);
+    m_result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Server:"), m_host);

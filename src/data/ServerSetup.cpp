@@ -102,7 +102,7 @@ QString movedFileName(const QString& file, const QDate& day) {
     return name;
 }
 
-MoveOutcome moveToServer(Services& s, const ServerAddress& address) {
+MoveOutcome moveToServer(Services& s, const ServerAddress& address, const std::function<void()>& release) {
     const QString file = dataFile(s);
     MoveResult result = MoveResult::Moved;
     try {
@@ -120,6 +120,8 @@ MoveOutcome moveToServer(Services& s, const ServerAddress& address) {
                            .arg(address.display())};
     s.settings.setText(QStringLiteral("Path"), QStringLiteral("Server"), address.toText());
     s.settings.sync();
+    if (release)
+        release();
     // Kept, but under a name no one takes for the clinic's live data.
     const QString moved = movedFileName(file, s.clock.today());
     const bool renamed = QFile::rename(file, moved);

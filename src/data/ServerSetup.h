@@ -79,8 +79,10 @@ struct MoveOutcome {
     QString text; // what to tell the user
 };
 // Moves this workstation's qn.mdb onto the server, keeps the address as the setting and
-// renames the file to its moved name. Tells the user nothing itself.
-MoveOutcome moveToServer(Services& s, const ServerAddress& address);
+// renames the file to its moved name. release, when given, runs once the data is on the server
+// and before the rename: the program's shutdown, so that nothing writes to the file after it.
+// Tells the user nothing itself.
+MoveOutcome moveToServer(Services& s, const ServerAddress& address, const std::function<void()>& release = {});
 // After a change of where the data is: says so, starts Pellora again and ends this one.
 [[noreturn]] void startAgain(Services& s, const QString& text);
 // The switch /TOSERVER: the move onto the server the setting names, without questions; ends the

@@ -18,8 +18,8 @@ namespace {
 const QString kModule = QStringLiteral("frmMoveToServer");
 } // namespace
 
-frmMoveToServer::frmMoveToServer(Services& s, QWidget* parent)
-    : QDialog(parent), m_s(s), m_form(new ServerAddressForm), m_outcome(new QLabel),
+frmMoveToServer::frmMoveToServer(Services& s, std::function<void()> shutDown, QWidget* parent)
+    : QDialog(parent), m_s(s), m_shutDown(std::move(shutDown)), m_form(new ServerAddressForm), m_outcome(new QLabel),
       m_move(ScreenKit::button(QStringLiteral("cmdMove"), QStringLiteral("Move Data"))) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Move Data to Server"));
@@ -80,7 +80,7 @@ void frmMoveToServer::cmdMove_Click() {
                                    ErrorTrap::ProductTitle, MsgIcon::Question))
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const ServerSetup::MoveOutcome outcome = ServerSetup::moveToServer(m_s, address);
+        const ServerSetup::MoveOutcome outcome = ServerSetup::moveToServer(m_s, address, m_shutDown);
         QApplication::restoreOverrideCursor();
         if (!outcome.moved) {
             m_outcome->setText(outcome.text);

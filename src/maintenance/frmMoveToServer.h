@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -13,13 +14,16 @@ struct Services;
 class frmMoveToServer : public QDialog {
     Q_OBJECT
 public:
-    explicit frmMoveToServer(Services& s, QWidget* parent = nullptr);
+    // shutDown: the program's shutdown, run once the data is on the server and before the file
+    // is put aside.
+    frmMoveToServer(Services& s, std::function<void()> shutDown, QWidget* parent = nullptr);
 
     ServerAddressForm* form() const { return m_form; }
     void cmdMove_Click();
 
 private:
     Services& m_s;
+    std::function<void()> m_shutDown;
     ServerAddressForm* m_form;
     QLabel* m_outcome;
     QPushButton* m_move;

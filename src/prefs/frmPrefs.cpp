@@ -93,9 +93,12 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     product->addWidget(new QLabel(QStringLiteral("Product Selection")));
     product->addWidget(m_cboSupType);
 
+    // Where the data lives on a row of its own: it is not a preference Save keeps.
+    auto* data = new QHBoxLayout;
+    data->addWidget(m_cmdSetPath);
+    data->addWidget(m_cmdServer);
+    data->addStretch();
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_cmdSetPath);
-    buttons->addWidget(m_cmdServer);
     buttons->addStretch();
     buttons->addWidget(m_cmdOK);
     buttons->addWidget(m_cmdCancel);
@@ -111,6 +114,8 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     layout->addLayout(overdue);
     layout->addWidget(separator());
     layout->addLayout(product);
+    layout->addWidget(separator());
+    layout->addLayout(data);
     layout->addSpacing(12);
     layout->addLayout(buttons);
     setFixedWidth(400);

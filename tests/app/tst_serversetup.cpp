@@ -147,6 +147,7 @@ void TestServerSetup::refusedMoveKeepsTheAddressAndSaysWhy() {
     recordStarts(env, starts);
     const QString file = QDir(env.folder()).filePath(QStringLiteral("qn.mdb"));
     makeClinicFile(file, QStringLiteral("Kept Here"));
+    int shutDowns = 0;
     ClinicServerDatabase occupied;
     {
         Database db;
@@ -157,7 +158,7 @@ void TestServerSetup::refusedMoveKeepsTheAddressAndSaysWhy() {
     ServerAddress wrong = occupied.address();
     wrong.database = QStringLiteral("pellora_nowhere");
 
-    frmMoveToServer screen(*env.session);
+    frmMoveToServer screen(*env.session, [&] { ++shutDowns; });
     for (const ServerAddress& address : {wrong, occupied.address()}) {
         screen.form()->setAddress(address);
         screen.cmdMove_Click();
@@ -171,6 +172,7 @@ void TestServerSetup::refusedMoveKeepsTheAddressAndSaysWhy() {
                  qPrintable(said));
     }
     QVERIFY(env.messages.texts().isEmpty()); // never asked: nothing could be moved
+    QCOMPARE(shutDowns, 0);
     QVERIFY(env.settings->text(QStringLiteral("Path"), QStringLiteral("Server")).isEmpty());
     QVERIFY(starts.isEmpty());
     Database kept;
@@ -190,13 +192,15 @@ void TestServerSetup::moveStartsAgainOnTheServerAndPutsTheFileAside() {
     // A file already put aside that day is not overwritten.
     QFile(file).copy(QDir(env.folder()).filePath(QStringLiteral("qn (moved to server 2026-06-15).mdb")));
     ClinicServerDatabase server;
-
-    frmMoveToServer screen(*env.session);
+    // The program lets go of its file before the file is put aside: nothing writes to it after.
+    int shutDowns = 0;
+    frmMoveToServer screen(*env.session, [&] { ++shutDowns; });
     screen.form()->setAddress(server.address());
     env.messages.answers << Messages::Answer::Yes;
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, screen.cmdMove_Click());
 
     QCOMPARE(env.exitCodes, QList<int>{0});
+    QCOMPARE(shutDowns, 1);
     QCOMPARE(starts.size(), 1);
     QVERIFY(starts[0].program.endsWith(QLatin1String("pellora")));
     QCOMPARE(env.settings->text(QStringLiteral("Path"), QStringLiteral("Server")), server.address().toText());
