@@ -3,6 +3,7 @@
 // address, a file put aside once moved, the way back to a file, and open workstations told of
 // a restore.
 #include "app/ListBar.h"
+#include "app/Main.h"
 #include "app/Session.h"
 #include "app/frmmain.h"
 #include "controls/ServerAddressForm.h"
@@ -31,6 +32,7 @@ private slots:
     void moveStartsAgainOnTheServerAndPutsTheFileAside();
     void anotherWorkstationChoosesTheServer();
     void moveIsOfferedFromWhereTheDataIs();
+    void serverWorkstationMakesNoFileOfItsOwn();
     void serverDataMovesBackIntoAFile();
     void openWorkstationLearnsOfARestore();
 };
@@ -250,6 +252,18 @@ void TestServerSetup::moveIsOfferedFromWhereTheDataIs() {
     QTRY_VERIFY(w.findChild<QLabel*>(QStringLiteral("lblDataInUse"))
                     ->text()
                     .startsWith(QLatin1String("Data: the clinic's server, ")));
+}
+
+// A file beside the server would leave it unclear which database is live.
+void TestServerSetup::serverWorkstationMakesNoFileOfItsOwn() {
+    TestEnv env;
+    const ServerAddress server = env.db.server();
+    env.db.close();
+    env.settings->setText(QStringLiteral("Path"), QStringLiteral("Server"), server.toText());
+    QTemporaryDir dataFolder;
+    QVERIFY(Program::Start(*env.session, dataFolder.path()));
+    QVERIFY(env.db.isServer());
+    QVERIFY(QDir(dataFolder.path()).entryList(QDir::Files).isEmpty());
 }
 
 void TestServerSetup::serverDataMovesBackIntoAFile() {
