@@ -2,6 +2,8 @@
 
 #include "controls/ScreenKit.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace PdfPages {
@@ -62,14 +65,47 @@ std::optional<QString> printTo(QPrinter& printer, const QStringList& filePaths, 
 std::optional<QString> printAsking(const QStringList& filePaths, QWidget* owner) {
     if (filePaths.isEmpty())
         return std::nullopt;
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        return QStringLiteral("No printer is set up on this computer.");
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(300);
-    QPrintDialog dialog(&printer, owner);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!choosePrinter(printer, owner, QFileInfo(filePaths.first()).completeBaseName()))
         return std::nullopt; // the user chose not to print
     return printTo(printer, filePaths);
+}
+
+bool choosePrinter(QPrinter& printer, QWidget* owner, const QString& documentName) {
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        const QString current = printer.outputFileName();
+        const QString file = QFileDialog::getSaveFileName(
+            owner, QStringLiteral("Save as PDF"),
+            current.isEmpty() ? suggestedPdfName(documentName.isEmpty() ? QStringLiteral("Pellora") : documentName)
+                              : current,
+            QStringLiteral("PDF files (*.pdf)"));
+        if (file.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(
+            file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".pdf"));
+        return true;
+    }
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString suggestedPdfName(const QString& documentName) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return QDir(folder).filePath(documentName + QStringLiteral(".pdf"));
+}
+
+QString freeName(const QString& file) {
+    const QFileInfo info(file);
+    const QString base = info.dir().filePath(info.completeBaseName());
+    QString name;
+    for (int n = 2;; ++n) {
+        name = QStringLiteral("%1-%2.pdf").arg(base).arg(n);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
 }
 
 } // namespace PdfPages

@@ -24,6 +24,15 @@ std::optional<QString> printTo(QPrinter& printer, const QStringList& filePaths, 
 // The same through the printer dialog first; nothing when the user cancels.
 std::optional<QString> printAsking(const QStringList& filePaths, QWidget* owner);
 
+// Lets the user choose where printing goes: the printer dialog, or on a computer without a
+// printer a PDF file to save (asking before one is replaced). False when the user cancels.
+bool choosePrinter(QPrinter& printer, QWidget* owner, const QString& documentName = {});
+
+// Where a PDF of a document is offered first: the Documents folder, else the home folder.
+QString suggestedPdfName(const QString& documentName);
+// The first of "name-2.pdf", "name-3.pdf", ... beside file that does not exist yet.
+QString freeName(const QString& file);
+
 } // namespace PdfPages
 
 // A PDF on screen: page through it, zoom, print. Callers add their own buttons beside Print.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QPrinter;
+class QWidget;
 struct Services;
 
 // The word processor as the program drives it: one active document at a time, opened from a
@@ -41,6 +43,16 @@ public:
     virtual QString workFolder() const = 0;
     // Gets the word processor going ahead of the first document, where that saves time.
     virtual void warmUp() {}
+
+    // A print run: what is printed from the moment the printer was chosen until the run ends.
+    // On a printer that writes a PDF file, the run's first document takes the chosen file and
+    // every later one (or one printed without the printer being chosen again) a free name
+    // beside it: no document overwrites another, nor a file the user was not asked about.
+    virtual void beginPrintRun() {}
+    // The files the run wrote, in order (none on a real printer); the next run starts afresh.
+    virtual QStringList endPrintRun() { return {}; }
+    // The window previews open in front of, and belong to.
+    virtual void setPreviewOwner(QWidget* owner) { (void)owner; }
 };
 
 // The program's word processor: LibreOffice behind our own filler, reporting the failures of

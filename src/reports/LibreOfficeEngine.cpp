@@ -4,6 +4,8 @@
 #include "core/AppError.h"
 #include "core/ErrorTrap.h"
 #include "core/Folders.h"
+#include "core/Messages.h"
+#include "core/Services.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -92,22 +94,51 @@ void LibreOfficeEngine::saveAs(const QString& path) {
 
 QString LibreOfficeEngine::activePdf(const QString& pdfPath) {
     OdfDocument& doc = active();
-    QString source = m_savedCopy;
-    if (source.isEmpty()) {
-        // Written beside the PDF as it was read: a flat file costs no packing.
-        source = QFileInfo(pdfPath).dir().filePath(doc.isPackage() ? QStringLiteral("document.odt")
-                                                                   : QStringLiteral("document.fodt"));
-        doc.save(source);
-    }
+    // Written beside the PDF in the form it was read, for the preview as for the printer: the
+    // same filled document makes the same pages (a flat template repacked lays out differently).
+    const QString source = QFileInfo(pdfPath).dir().filePath(
+        QFileInfo(pdfPath).completeBaseName() +
+        (doc.isPackage() ? QStringLiteral("-document.odt") : QStringLiteral("-document.fodt")));
+    doc.save(source);
     m_converter.toPdf(source, pdfPath);
+    QFile::remove(source);
     return pdfPath;
+}
+
+void LibreOfficeEngine::beginPrintRun() {
+    m_runFiles.clear();
+    m_runChosen = true;
+    m_runDeclined = false;
+}
+
+QStringList LibreOfficeEngine::endPrintRun() {
+    const QStringList files = m_runFiles;
+    m_runFiles.clear();
+    m_runChosen = false;
+    m_runDeclined = false;
+    return files;
 }
 
 void LibreOfficeEngine::printOut(int copies) {
     OdfDocument& doc = active();
     QPrinter& target = printer();
-    if (target.outputFormat() == QPrinter::NativeFormat && QPrinterInfo::availablePrinterNames().isEmpty())
-        throw failed(QStringLiteral("No printer is set up on this computer."));
+    if (target.outputFormat() == QPrinter::NativeFormat && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        // No printer: the run goes to a PDF file the user names, as every print path offers.
+        if (m_runDeclined)
+            return;
+        const QString suggested = PdfPages::suggestedPdfName(QFileInfo(doc.name()).completeBaseName());
+        const QString file = m_services ? m_services->messages.saveFileName(QStringLiteral("Save as PDF"), suggested,
+                                                                            QStringLiteral("*.pdf"))
+                                        : QString();
+        if (file.isEmpty()) {
+            m_runDeclined = true;
+            return;
+        }
+        target.setOutputFormat(QPrinter::PdfFormat);
+        target.setOutputFileName(file);
+        m_runChosen = true; // the file dialog asked before replacing it
+        m_runFiles.clear();
+    }
     QDir().mkpath(m_workFolder);
     QTemporaryDir scratch(QDir(m_workFolder).filePath(QStringLiteral("print-XXXXXX")));
     if (!scratch.isValid())
@@ -116,21 +147,31 @@ void LibreOfficeEngine::printOut(int copies) {
                            .arg(QDir::toNativeSeparators(m_workFolder), scratch.errorString()));
     const QString pdf = activePdf(QDir(scratch.path()).filePath(QStringLiteral("document.pdf")));
     const int wanted = copies > 0 ? copies : target.copyCount();
-    if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty() && wanted <= 1) {
+    const QString chosenFile = target.outputFormat() == QPrinter::PdfFormat ? target.outputFileName() : QString();
+    QString file = chosenFile;
+    if (!file.isEmpty() && !(m_runChosen && m_runFiles.isEmpty()) && QFileInfo::exists(file))
+        file = PdfPages::freeName(file);
+    if (!file.isEmpty() && wanted <= 1) {
         // Printing one copy to a PDF file gets the document itself: its text stays text.
-        const QString file = target.outputFileName();
         QFile::remove(file);
         if (!QFile::copy(pdf, file))
             throw AppError(ErrorNumber::FileAccess,
                            QStringLiteral("The document cannot be written to %1.").arg(QFileInfo(file).fileName()));
+        m_runFiles << file;
         return;
     }
     const int chosenCopies = target.copyCount();
     if (copies > 0)
         target.setCopyCount(copies);
     target.setDocName(QFileInfo(doc.name()).completeBaseName());
+    if (!file.isEmpty())
+        target.setOutputFileName(file);
     const std::optional<QString> problem = PdfPages::printTo(target, {pdf});
     target.setCopyCount(chosenCopies);
+    if (!file.isEmpty()) {
+        target.setOutputFileName(chosenFile);
+        m_runFiles << file;
+    }
     if (problem)
         throw failed(*problem);
 }
@@ -169,6 +210,8 @@ void LibreOfficeEngine::show(const QString& title) {
     });
     m_preview = window;
     window->showMaximized();
+    window->raise();
+    window->activateWindow();
 }
 
 void LibreOfficeEngine::report(const AppError& e, const QString& routine) {

@@ -40,6 +40,9 @@ public:
     QPrinter& printer() override;
     QString workFolder() const override { return m_workFolder; }
     void warmUp() override;
+    void beginPrintRun() override;
+    QStringList endPrintRun() override;
+    void setPreviewOwner(QWidget* owner) override { m_owner = owner; }
 
     // The window previews open over, and where the preview's own buttons report failures.
     void setOwner(QWidget* owner) { m_owner = owner; }
@@ -64,4 +67,7 @@ private:
     QPointer<QWidget> m_owner;
     QPointer<PdfPreview> m_preview;
     Services* m_services = nullptr;
+    bool m_runChosen = false;   // the printer was chosen for this run: its file may be replaced once
+    bool m_runDeclined = false; // no printer, and the user chose no file either
+    QStringList m_runFiles;
 };

@@ -15,7 +15,7 @@ struct Services;
 // the choice left in printer; false when the user cancels. Tests put their own answer here.
 using ChoosePrinter = std::function<bool(QPrinter& printer, QWidget* owner)>;
 
-// The system's printer dialog.
+// The system's printer dialog, or the PDF file dialog on a computer without a printer.
 bool SystemPrintDialog(QPrinter& printer, QWidget* owner);
 
 // What the print screens share: the services, the database, the report values, the word
@@ -32,8 +32,15 @@ struct PrintContext {
     std::function<void(const QString&)> showPrintWait;
     std::function<void()> closePrintWait;
 
-    // Asks for the word processor's printer; false when the user cancels.
-    bool askPrinter(QWidget* owner) { return !choosePrinter || choosePrinter(documents.printer(), owner); }
+    // Asks for the word processor's printer and starts a print run; false when the user cancels.
+    bool askPrinter(QWidget* owner) {
+        if (choosePrinter && !choosePrinter(documents.printer(), owner))
+            return false;
+        documents.beginPrintRun();
+        return true;
+    }
+    // Ends the print run; when it went to PDF files, says which, in order.
+    void finishPrintRun();
     void waitShow(const QString& text) {
         if (showPrintWait)
             showPrintWait(text);

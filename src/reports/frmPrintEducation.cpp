@@ -93,6 +93,7 @@ void frmPrintEducation::cmdSave_Click() {
         }
     }
     m_context.waitClose();
+    m_context.finishPrintRun();
     setEnabled(true);
 }
 
@@ -146,6 +147,7 @@ void frmCustEdSelect::cmdPrint_Click() {
             return; // cancelled: the rest stay selected
         }
         DoPrintCustEd(m_context.services, m_context.documents, item->text());
+        m_context.finishPrintRun();
         printer.setCopyCount(1);
         item->setCheckState(Qt::Unchecked);
     }

@@ -1,6 +1,9 @@
 #include "reports/frmPrintMenu.h"
 
 #include "controls/ScreenKit.h"
+#include "core/AppError.h"
+#include "core/ErrorTrap.h"
+#include "core/Messages.h"
 #include "core/Services.h"
 #include "reports/PaperForms.h"
 
@@ -80,19 +83,33 @@ void frmprintStuff::cmdSave_Click() {
     if (!chosen)
         return; // cancelled: nothing printed, the screen stays for another try
     const int copies = m_txtsupperday->value();
-    hide();
+    // Paused, not hidden: hiding would end the screen, which stays when printing fails.
+    setEnabled(false);
     const bool blank = m_mode == Mode::Blank;
     m_context.waitShow(blank ? QStringLiteral("Printing Blank Patient Report Please Wait..")
                              : QStringLiteral("Printing Symptom Survey Form's Please Wait.."));
-    // A failure ends the printing without a message of its own.
+    QString failure;
     try {
         const QString& folder = m_context.services.ProgramFolder;
         if (blank)
             PrintBlankScheduler(m_context.documents, folder, copies);
         else
             PrintSurveyForms(m_context.documents, folder, copies);
-    } catch (const std::exception&) {
+    } catch (const AppError& e) {
+        failure = e.description();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
     }
     m_context.waitClose();
+    m_context.finishPrintRun();
+    if (!failure.isEmpty()) {
+        // Said, and the screen comes back for another try: nothing was printed.
+        while (failure.endsWith(u'.'))
+            failure.chop(1);
+        m_context.services.messages.show(QStringLiteral("The forms could not be printed: %1.").arg(failure),
+                                         ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+        setEnabled(true);
+        return;
+    }
     accept();
 }

@@ -117,6 +117,8 @@ void frmPrintReport::cmdOK_Click() {
     request.patientEducation = m_ckpted->isChecked();
     request.clinicianEducation = m_ckdred->isChecked();
     accept();
+    // A preview opens in front of the window this report was asked from, never behind it.
+    m_context.documents.setPreviewOwner(parentWidget());
     m_context.waitShow(QStringLiteral("Printing Reports, Please wait..."));
     ErrorTrap::guard(m_context.services, kModule, QStringLiteral("cmdOk_Click"), [&] {
         if (m_runReport)
@@ -124,6 +126,7 @@ void frmPrintReport::cmdOK_Click() {
     });
     // Closed after a failure too: the trap has told the user, nothing is printing any more.
     m_context.waitClose();
+    m_context.finishPrintRun();
     r.PrintMethod.clear();
     m_context.documents.printer().setCopyCount(1);
 }

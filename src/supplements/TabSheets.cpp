@@ -29,13 +29,11 @@ void PdfTabSheetOutput::show(const QString& filePath, QWidget* owner) {
 std::optional<QString> PdfTabSheetOutput::print(const QStringList& filePaths, bool ask, QWidget* owner) {
     if (filePaths.isEmpty())
         return std::nullopt;
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        return QStringLiteral("No printer is set up on this computer.");
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(300);
-    if (ask) {
-        QPrintDialog dialog(&printer, owner);
-        if (dialog.exec() != QDialog::Accepted)
+    // Without a printer the sheets go to a PDF file the user names, as everywhere else.
+    if (ask || QPrinterInfo::availablePrinterNames().isEmpty()) {
+        if (!PdfPages::choosePrinter(printer, owner, QFileInfo(filePaths.first()).completeBaseName()))
             return std::nullopt; // the user chose not to print
     }
     return printTo(printer, filePaths);
