@@ -4,6 +4,7 @@
 #include "online/MessageRtf.h"
 #include "support/TestEnv.h"
 
+#include <QLabel>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPrinter>
@@ -48,6 +49,7 @@ private slots:
     void printFailureGoesToTheErrorTrap();
     void cleaningKeepsWhatIsShownAndNothingThatFetches_data();
     void cleaningKeepsWhatIsShownAndNothingThatFetches();
+    void showingAMessageFetchesNothing_data();
     void showingAMessageFetchesNothing();
 };
 
@@ -276,18 +278,31 @@ void TestMessageCenter::cleaningKeepsWhatIsShownAndNothingThatFetches() {
     QVERIFY2(!clean->contains("fldinst"), clean->constData());
 }
 
-// Through the real office: a message naming a picture and a link on a server of the test's
-// own shows its words, and nobody calls that server.
+void TestMessageCenter::showingAMessageFetchesNothing_data() {
+    QTest::addColumn<QByteArray>("message"); // %1: the address of the test's own server
+    QTest::addColumn<QString>("shown");      // empty: the message is refused
+    QTest::newRow("picture and link fields")
+        << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 Spring news.\\par "
+                      "{\\field{\\*\\fldinst { INCLUDEPICTURE \"%1/x.png\" \\\\d }}{\\fldrslt }}\\par "
+                      "Read {\\field{\\*\\fldinst { HYPERLINK \"%1/opened\" }}{\\fldrslt {\\ul the release notes}}} "
+                      "today.\\par}")
+        << "Read the release notes today.";
+    // The office goes by the content, not the name: this one it would read as a web page and
+    // fetch its style sheet and picture.
+    QTest::newRow("web page under the message's name")
+        << QByteArray("<html><head><link rel=\"stylesheet\" href=\"%1/s.css\"></head>"
+                      "<body>Spring news.<img src=\"%1/x.png\"></body></html>")
+        << "";
+}
+
+// Through the real office: a message naming pictures, links or style sheets on a server of
+// the test's own shows its words or nothing, and nobody calls that server.
 void TestMessageCenter::showingAMessageFetchesNothing() {
+    QFETCH(QByteArray, message);
+    QFETCH(QString, shown);
     QTcpServer tracker;
     QVERIFY(tracker.listen(QHostAddress::LocalHost));
-    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(tracker.serverPort());
-    const QByteArray message = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 Spring news.\\par "
-                               "{\\field{\\*\\fldinst { INCLUDEPICTURE \"" +
-                               address +
-                               "/x.png\" \\\\d }}{\\fldrslt }}\\par "
-                               "Read {\\field{\\*\\fldinst { HYPERLINK \"" +
-                               address + "/opened\" }}{\\fldrslt {\\ul the release notes}}} today.\\par}";
+    message.replace("%1", "http://127.0.0.1:" + QByteArray::number(tracker.serverPort()));
     OnlineFixture online;
     QVERIFY(online.start());
     Center c(online);
@@ -296,14 +311,23 @@ void TestMessageCenter::showingAMessageFetchesNothing() {
     file.write(message);
     file.close();
     QString shownText;
+    QString note;
     connect(&c.center, &MessageCenter::messageCenterShown, [&](frmMessageCenter* w) {
         if (w->document()->pageCount() > 0)
             shownText = w->document()->getAllText(0).text();
+        if (auto* label = w->findChild<QLabel*>(QStringLiteral("lblNoMessage")))
+            note = label->text();
         QTimer::singleShot(0, w, &QDialog::accept);
     });
     c.center.ShowMessageCenter();
-    QVERIFY2(shownText.contains(QStringLiteral("Spring news.")), qPrintable(shownText));
-    QVERIFY2(shownText.simplified().contains(QStringLiteral("Read the release notes today.")), qPrintable(shownText));
+    if (shown.isEmpty()) {
+        QVERIFY2(note.startsWith(QStringLiteral("The message cannot be shown")), qPrintable(note));
+    } else {
+        QVERIFY2(shownText.contains(QStringLiteral("Spring news.")), qPrintable(shownText));
+        QVERIFY2(shownText.simplified().contains(shown), qPrintable(shownText));
+    }
+    // Calls that came while the window's event loop ran wait among the pending ones.
+    QVERIFY(!tracker.hasPendingConnections());
     QVERIFY(!tracker.waitForNewConnection(1000));
     QVERIFY(c.env.messages.entries.isEmpty());
 }
