@@ -68,6 +68,12 @@ public:
     // The listing handed on as it arrives; the sink returns false to stop it.
     Result list(const QString& folder, bool mlsd, const Sink& sink);
 
+    // The deadline and stop flag of the calls from now on.
+    void setLimits(QDeadlineTimer deadline, std::shared_ptr<const std::atomic_bool> stop) {
+        m_options.deadline = deadline;
+        m_options.stop = std::move(stop);
+    }
+
     // The folder the server put us in at login.
     QString entryPath() const { return m_entryPath; }
     bool offersMlsd() const { return m_mlsd; }

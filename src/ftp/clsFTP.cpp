@@ -92,6 +92,7 @@ public:
             refuse(QStringLiteral("Not connected to a server"));
             return false;
         }
+        conn->setLimits(q->m_deadline, q->m_stop);
         return true;
     }
 

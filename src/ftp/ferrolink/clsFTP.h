@@ -115,6 +115,7 @@ public:
     void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
     // Once the deadline has passed, the operation in progress fails (a slow server cannot
     // hold the caller longer) and so does every later one, Connect included. Default: never.
+    // Both take effect at the next operation.
     QDeadlineTimer Deadline() const { return m_deadline; }
     void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
     // Set from any thread, the flag stops the operation in progress within moments and fails
