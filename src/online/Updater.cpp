@@ -38,6 +38,27 @@ QByteArray readAtMost(const QString& path, qint64 bytes) {
     return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
 }
 
+// Whatever now lies at source (the user may have put anything there, an endless device
+// among it) is copied only up to limit bytes: enough to tell a longer file from the package.
+bool copyAtMost(const QString& source, const QString& target, qint64 limit) {
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    QByteArray piece(1 << 16, Qt::Uninitialized);
+    while (limit > 0) {
+        const qint64 got = in.read(piece.data(), qMin<qint64>(piece.size(), limit));
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (out.write(piece.constData(), got) != got)
+            return false;
+        limit -= got;
+    }
+    return out.flush();
+}
+
 void refuse(Updater::Report& report, ReleaseSignature::Verdict verdict, const QString& packageName) {
     if (verdict == ReleaseSignature::Verdict::Unsigned) {
         report.outcome = Updater::Outcome::Unsigned;
@@ -168,13 +189,15 @@ Updater::Report Updater::run() {
 
     // The download folder belongs to the user, who could swap the package after any check
     // made there. The copy checked and installed lies in a new folder only this process's
-    // user may enter (mkdtemp makes it 0700).
-    QTemporaryDir staging(QDir(QDir::tempPath()).filePath(QStringLiteral("pellora-update-XXXXXX")));
+    // user may enter (mkdtemp makes it 0700). As root, in /tmp whatever TMPDIR says: in a
+    // parent folder of the user's own, the user could move the whole folder aside.
+    const QString stagingParent = geteuid() == 0 ? QStringLiteral("/tmp") : QDir::tempPath();
+    QTemporaryDir staging(QDir(stagingParent).filePath(QStringLiteral("pellora-update-XXXXXX")));
     const QString staged = staging.filePath(packageName);
     QFile copy(staged);
     if (!staging.isValid() ||
         !QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
-        !QFile::copy(package, staged) || !copy.open(QIODevice::ReadOnly)) {
+        !copyAtMost(package, staged, manifest.size + 1) || !copy.open(QIODevice::ReadOnly)) {
         report.text = QStringLiteral("The update could not be prepared for installing.");
         return report;
     }
