@@ -347,7 +347,8 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     bool overLimit = false;
     const CurlFtp::Sink sink = [&](const char* data, size_t len) {
         return d->guarded([&] {
-            // The size the server announced binds nothing: the count of what arrives does.
+            // Counted as it arrives too: the size announced binds libcurl only when libcurl
+            // learnt it itself, not when it came from a listing.
             if (m_maxDownloadBytes > 0 && received + qint64(len) > m_maxDownloadBytes) {
                 overLimit = true;
                 return false;

@@ -277,13 +277,13 @@ QString MessageCenter::messagePdf(const QString& name, QString& error) {
     if (original.open(QIODevice::ReadOnly) && original.size() <= Online::MaxMessageBytes)
         clean = MessageRtf::withoutRemoteContent(original.readAll());
     if (!clean) {
-        error = QStringLiteral("The message cannot be shown: %1").arg(QStringLiteral("it is no rich-text document."));
+        error = QStringLiteral("The message cannot be shown: it is no rich-text document.");
         return {};
     }
     QTemporaryDir cleaned(QDir(downloadFolder).filePath(QStringLiteral("clean-XXXXXX")));
     const QString copy = cleaned.filePath(QFileInfo(source).fileName());
     if (!cleaned.isValid() || !Files::writeAtomically(copy, *clean)) {
-        error = QStringLiteral("The message cannot be shown: %1").arg(QStringLiteral("it cannot be prepared."));
+        error = QStringLiteral("The message cannot be shown: it cannot be prepared.");
         return {};
     }
     try {
