@@ -23,9 +23,9 @@ public:
         InstallFailed, // verified, the installer refused it
         NotConfigured,
         NoConnection,
-        NoPackage,    // Update.txt names no package, or the package could not be fetched
+        NoPackage,    // Update.txt names no package, or the package could not be fetched or is too large
         Unsigned,     // no signature on the server: the package was deleted
-        BadSignature, // the signature does not match: the package was deleted
+        BadSignature, // the signature does not match or signs another release: the package was deleted
     };
     struct Report {
         Outcome outcome = Outcome::NoPackage;
