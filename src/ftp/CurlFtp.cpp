@@ -121,6 +121,10 @@ bool CurlFtp::prepare(const QByteArray& urlPath) {
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, "Tesvar FTP Client");
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_TCP_KEEPALIVE, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A session called off while a name is being resolved is not held up by the resolver.
+    curl_easy_setopt(m_curl, CURLOPT_QUICK_EXIT, 1L);
+#endif
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, ReplyTimeoutSeconds);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -158,11 +162,34 @@ CurlFtp::Result CurlFtp::perform() {
     return r;
 }
 
+CURLcode CurlFtp::outOfTime() {
+    const char* why = nullptr;
+    CURLcode code = CURLE_OK;
+    if (m_options.stop && m_options.stop->load()) {
+        why = "The transfer was stopped";
+        code = CURLE_ABORTED_BY_CALLBACK;
+    } else if (m_options.deadline.hasExpired()) {
+        why = "The time allowed for the transfer ran out";
+        code = CURLE_OPERATION_TIMEDOUT;
+    }
+    if (why)
+        qstrncpy(m_errorBuffer, why, sizeof m_errorBuffer);
+    return code;
+}
+
 CURLcode CurlFtp::run() {
+    if (const CURLcode late = outOfTime())
+        return late;
     if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
     for (;;) {
+        // Looked at between turns, never more than PollCapMs apart: also while connecting
+        // or waiting for a reply, where libcurl calls no callback of ours.
+        if (const CURLcode late = outOfTime()) {
+            curl_multi_remove_handle(m_multi, m_curl);
+            return late;
+        }
         int running = 0;
         if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;

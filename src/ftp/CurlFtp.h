@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <curl/curl.h>
 #include <functional>
+#include <memory>
 
 // One FTP control connection through libcurl. Its multi handle keeps the connection
 // open between calls (and opens a new one, logging in again, when the server
@@ -22,6 +25,9 @@ public:
         QString noProxy;
         bool requireTls = false;
         QString caFile;
+        // Every call fails once the deadline has passed or the flag is set.
+        QDeadlineTimer deadline{QDeadlineTimer::Forever};
+        std::shared_ptr<const std::atomic_bool> stop;
     };
 
     struct Result {
@@ -62,6 +68,12 @@ public:
     // The listing handed on as it arrives; the sink returns false to stop it.
     Result list(const QString& folder, bool mlsd, const Sink& sink);
 
+    // The deadline and stop flag of the calls from now on.
+    void setLimits(QDeadlineTimer deadline, std::shared_ptr<const std::atomic_bool> stop) {
+        m_options.deadline = deadline;
+        m_options.stop = std::move(stop);
+    }
+
     // The folder the server put us in at login.
     QString entryPath() const { return m_entryPath; }
     bool offersMlsd() const { return m_mlsd; }
@@ -72,6 +84,8 @@ private:
     bool prepare(const QByteArray& urlPath);
     Result perform();
     CURLcode run();
+    // CURLE_OK while the call may go on; otherwise why not, with the words in the error buffer.
+    CURLcode outOfTime();
     void takeLine(QByteArray line);
     void finishReply();
 

@@ -92,6 +92,7 @@ public:
             refuse(QStringLiteral("Not connected to a server"));
             return false;
         }
+        conn->setLimits(q->m_deadline, q->m_stop);
         return true;
     }
 
@@ -245,6 +246,8 @@ bool clsFTP::Connect() {
     o.noProxy = m_proxyBypassList;
     o.requireTls = m_requireTls;
     o.caFile = m_caCertificates;
+    o.deadline = m_deadline;
+    o.stop = m_stop;
     auto conn = std::make_unique<CurlFtp>(o);
     const CurlFtp::Result r = conn->login();
     if (!r.ok()) {
@@ -319,6 +322,13 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     const qint64 size = GetRemoteFileSize(sRemote);
     if (size <= 0)
         return false;
+    const auto tooLarge = [this, &sRemote] {
+        d->refuse(QStringLiteral("%1 is larger than %2 bytes").arg(sRemote).arg(m_maxDownloadBytes));
+    };
+    if (m_maxDownloadBytes > 0 && size > m_maxDownloadBytes) {
+        tooLarge();
+        return false;
+    }
 
     // Written beside the target and renamed over it only once complete, so a cancelled
     // or broken download never leaves a truncated file under the final name.
@@ -334,8 +344,15 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     const qint64 fullBlocksEnd = size - size % BlockBytes;
     qint64 received = 0;
     bool writeFailed = false;
+    bool overLimit = false;
     const CurlFtp::Sink sink = [&](const char* data, size_t len) {
         return d->guarded([&] {
+            // Counted as it arrives too: the size announced binds libcurl only when libcurl
+            // learnt it itself, not when it came from a listing.
+            if (m_maxDownloadBytes > 0 && received + qint64(len) > m_maxDownloadBytes) {
+                overLimit = true;
+                return false;
+            }
             if (out.write(data, qint64(len)) != qint64(len)) {
                 writeFailed = true;
                 return false;
@@ -366,7 +383,7 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
 
     // In ASCII mode line ends change on the way, and with them the byte count.
     const bool shortened = m_transferType != tv_ASCII && received < size;
-    if (d->thrown || writeFailed || d->cancelled || !r.ok() || shortened) {
+    if (d->thrown || writeFailed || overLimit || d->cancelled || !r.ok() || shortened) {
         out.remove();
         d->closeWait();
         if (d->thrown)
@@ -374,6 +391,10 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
         if (writeFailed)
             throw FerrolinkError(FerrolinkError::DeviceIOError,
                                  QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));
+        if (overLimit) {
+            tooLarge();
+            return false;
+        }
         if (d->cancelled)
             return true;
         if (r.ok())

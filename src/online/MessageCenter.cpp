@@ -8,6 +8,8 @@
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "ferrolink/clsFTP.h"
+#include "online/BackgroundTask.h"
+#include "online/MessageRtf.h"
 #include "reports/DocumentEngine.h"
 #include "reports/LibreOfficeEngine.h"
 #include "reports/OfficeConverter.h"
@@ -21,25 +23,22 @@
 #include <QPdfView>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace Online {
 
-MessageCheckResult CheckMessages(Settings& settings, int prefDownloadMessages, const OnlineConfig& config,
-                                 const QString& downloadFolder) {
+MessageCheckResult CheckMessages(int seenStamp, const OnlineConfig& config, const QString& downloadFolder,
+                                 const Budget& budget) {
     using Outcome = MessageCheckResult::Outcome;
     MessageCheckResult result;
-    if (prefDownloadMessages != 1) {
-        result.outcome = Outcome::Off;
-        return result;
-    }
     if (!config.configured()) {
         result.outcome = Outcome::NotConfigured;
         return result;
     }
     clsFTP ftp;
-    setUp(ftp, config);
+    setUp(ftp, config, budget);
     if (!ftp.Connect()) {
         result.outcome = Outcome::NoConnection;
         return result;
@@ -52,6 +51,7 @@ MessageCheckResult CheckMessages(Settings& settings, int prefDownloadMessages, c
         const QDir folder(downloadFolder);
         ftp.SetCurrDirectory(ftp.InitDir());
         const QString stampFile = folder.filePath(QStringLiteral("MsgDate.txt"));
+        ftp.setMaxDownloadBytes(MaxLineFileBytes);
         ftp.GetFileProgress(stampFile, QStringLiteral("MsgDate.txt"));
         bool ok = false;
         result.stamp = firstItem(stampFile).toInt(&ok);
@@ -59,17 +59,15 @@ MessageCheckResult CheckMessages(Settings& settings, int prefDownloadMessages, c
             ftp.Disconnect();
             return result;
         }
-        const int seen = settings.number(QStringLiteral("Prefs"), QStringLiteral("MessageDate"));
-        if (seen < result.stamp) {
+        if (seenStamp < result.stamp) {
             // The stamp counts as seen only once the message is here whole: a broken download
             // is fetched again at the next start.
+            ftp.setMaxDownloadBytes(MaxMessageBytes);
             const bool arrived =
                 ftp.GetFileProgress(folder.filePath(QStringLiteral("MCMessage.rtf")), QStringLiteral("MCMessage.rtf"));
             ftp.Disconnect();
             if (!arrived)
                 return result;
-            settings.setNumber(QStringLiteral("Prefs"), QStringLiteral("MessageDate"), result.stamp);
-            settings.sync();
             result.outcome = Outcome::NewMessage;
         } else {
             ftp.Disconnect();
@@ -164,7 +162,7 @@ void frmMessageCenter::paintEvent(QPaintEvent* event) {
 
 MessageCenter::MessageCenter(Services& s, DocumentEngine& documents, QPushButton* button, QWidget* owner)
     : QObject(owner), downloadFolder(Online::downloadFolder()), m_s(s), m_documents(documents), m_button(button),
-      m_owner(owner), m_tmrBlinkButton(new QTimer(this)) {
+      m_owner(owner), m_tmrBlinkButton(new QTimer(this)), m_task(new BackgroundTask(this)) {
     m_tmrBlinkButton->setObjectName(QStringLiteral("tmrBlinkButton"));
     loadConfig = [this] { return OnlineConfig::load(m_s.ProgramFolder, m_s.UpdateDirectory); };
     toPdf = [this](const QString& source, const QString& pdf) {
@@ -186,18 +184,36 @@ MessageCenter::MessageCenter(Services& s, DocumentEngine& documents, QPushButton
 
 void MessageCenter::CheckMessages(int prefDownloadMessages) {
     using Outcome = Online::MessageCheckResult::Outcome;
-    Online::MessageCheckResult result;
-    if (prefDownloadMessages == 1) {
-        m_nextLit = true;
-        try {
-            result = Online::CheckMessages(m_s.settings, prefDownloadMessages, loadConfig(), downloadFolder);
-        } catch (const std::exception&) {
-            result.outcome = Outcome::Failed;
-        }
-    } else {
-        result.outcome = Outcome::Off;
+    if (prefDownloadMessages != 1) {
+        Online::MessageCheckResult off;
+        off.outcome = Outcome::Off;
+        finishCheck(off);
+        return;
     }
+    m_nextLit = true;
+    const OnlineConfig config = loadConfig();
+    if (!config.configured()) {
+        Online::MessageCheckResult none;
+        none.outcome = Outcome::NotConfigured;
+        finishCheck(none);
+        return;
+    }
+    const int seen = m_s.settings.number(QStringLiteral("Prefs"), QStringLiteral("MessageDate"));
+    auto result = std::make_shared<Online::MessageCheckResult>();
+    m_task->start(
+        timeLimit,
+        [result, seen, config, folder = downloadFolder](const Online::Budget& budget) {
+            *result = Online::CheckMessages(seen, config, folder, budget);
+        },
+        [this, result] { finishCheck(*result); });
+}
+
+void MessageCenter::finishCheck(const Online::MessageCheckResult& result) {
+    using Outcome = Online::MessageCheckResult::Outcome;
     if (result.outcome == Outcome::NewMessage) {
+        // Stored here, on the settings' own thread.
+        m_s.settings.setNumber(QStringLiteral("Prefs"), QStringLiteral("MessageDate"), result.stamp);
+        m_s.settings.sync();
         m_tmrBlinkButton->start(1500);
         if (m_button)
             m_button->setToolTip(QStringLiteral("Pellora Message Center - New Messages Waiting"));
@@ -255,8 +271,23 @@ QString MessageCenter::messagePdf(const QString& name, QString& error) {
     // Converted once per message: the office takes seconds.
     if (converted.isFile() && converted.size() > 0 && converted.lastModified() >= QFileInfo(source).lastModified())
         return pdf;
+    // The office sees only a cleaned copy, beside the message under the same name.
+    QFile original(source);
+    std::optional<QByteArray> clean;
+    if (original.open(QIODevice::ReadOnly) && original.size() <= Online::MaxMessageBytes)
+        clean = MessageRtf::withoutRemoteContent(original.readAll());
+    if (!clean) {
+        error = QStringLiteral("The message cannot be shown: it is no rich-text document.");
+        return {};
+    }
+    QTemporaryDir cleaned(QDir(downloadFolder).filePath(QStringLiteral("clean-XXXXXX")));
+    const QString copy = cleaned.filePath(QFileInfo(source).fileName());
+    if (!cleaned.isValid() || !Files::writeAtomically(copy, *clean)) {
+        error = QStringLiteral("The message cannot be shown: it cannot be prepared.");
+        return {};
+    }
     try {
-        toPdf(source, pdf);
+        toPdf(copy, pdf);
     } catch (const AppError& e) {
         error = QStringLiteral("The message cannot be shown: %1").arg(e.description());
         return {};

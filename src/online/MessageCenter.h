@@ -6,15 +6,16 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 
+class BackgroundTask;
 class DocumentEngine;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
 class QPushButton;
 class QTimer;
-class Settings;
 struct Services;
 
 namespace Online {
@@ -32,10 +33,12 @@ struct MessageCheckResult {
     int stamp = 0;
 };
 
-// Fetches MsgDate.txt and, when its stamp is newer than Prefs/MessageDate, MCMessage.rtf into
-// downloadFolder; the stamp is stored only once the message arrived whole.
-MessageCheckResult CheckMessages(Settings& settings, int prefDownloadMessages, const OnlineConfig& config,
-                                 const QString& downloadFolder);
+// Fetches MsgDate.txt and, when its stamp is newer than seenStamp (Prefs/MessageDate),
+// MCMessage.rtf into downloadFolder, within budget and the size limits of OnlineConfig.h.
+// NewMessage only once the message arrived whole: then the caller stores the stamp. Touches
+// no settings, so that it may run on any thread.
+MessageCheckResult CheckMessages(int seenStamp, const OnlineConfig& config, const QString& downloadFolder,
+                                 const Budget& budget = {});
 
 } // namespace Online
 
@@ -74,7 +77,8 @@ class MessageCenter : public QObject {
 public:
     MessageCenter(Services& s, DocumentEngine& documents, QPushButton* button, QWidget* owner);
 
-    // Called once at start-up; does nothing unless prefDownloadMessages is 1.
+    // Called once at start-up; does nothing unless prefDownloadMessages is 1. The server is
+    // asked in the background; checkFinished tells the end.
     void CheckMessages(int prefDownloadMessages);
     // One blink step: shows the picture the blink state names and flips the state.
     void BlinkMessageButton();
@@ -93,6 +97,7 @@ public:
     std::function<OnlineConfig()> loadConfig;
     QString downloadFolder;
     std::function<void(const QString& source, const QString& pdf)> toPdf;
+    std::chrono::milliseconds timeLimit = Online::CheckTimeLimit;
 
 signals:
     void checkFinished(Online::MessageCheckResult result);
@@ -102,12 +107,14 @@ private:
     // A file of the download folder as a PDF beside it; empty with error set when it cannot be made.
     QString messagePdf(const QString& name, QString& error);
     void showPicture(bool lit);
+    void finishCheck(const Online::MessageCheckResult& result);
 
     Services& m_s;
     DocumentEngine& m_documents;
     QPointer<QPushButton> m_button;
     QPointer<QWidget> m_owner;
     QTimer* m_tmrBlinkButton;
+    BackgroundTask* m_task;
     bool m_nextLit = true;
     bool m_showingLit = false;
 };

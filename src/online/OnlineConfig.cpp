@@ -82,7 +82,9 @@ QString downloadFolder() {
     return QDir(Folders::cache()).filePath(QStringLiteral("downloads"));
 }
 
-void setUp(clsFTP& ftp, const OnlineConfig& config) {
+void setUp(clsFTP& ftp, const OnlineConfig& config, const Budget& budget) {
+    ftp.setDeadline(budget.deadline);
+    ftp.setStopFlag(budget.stop);
     ftp.setHost(config.host);
     ftp.setUserName(config.userName);
     ftp.setPassword(config.password);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <memory>
 
 class clsFTP;
 
@@ -47,9 +51,23 @@ namespace Online {
 // download of the online services is put here, so moving it is one change.
 QString downloadFolder();
 
+// What a server may make the program fetch: the version and stamp files are one short line,
+// a message a few pages.
+constexpr qint64 MaxLineFileBytes = 4 * 1024;
+constexpr qint64 MaxMessageBytes = 2 * 1024 * 1024;
+// How long a check in the background may talk to the server, everything included.
+constexpr std::chrono::milliseconds CheckTimeLimit{60000};
+
+// The bounds of one piece of work with the server: a deadline for all of it and a flag that
+// calls it off from another thread. The default has neither.
+struct Budget {
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    std::shared_ptr<const std::atomic_bool> stop;
+};
+
 // A new session set up from config (passive, no wait window, explicit TLS unless switched
-// off), not yet connected.
-void setUp(clsFTP& ftp, const OnlineConfig& config);
+// off) within budget, not yet connected.
+void setUp(clsFTP& ftp, const OnlineConfig& config, const Budget& budget = {});
 
 // The first item of a text file read the way a comma-separated file is read: up to the first
 // comma or line end, surrounding blanks and double quotes removed. items > 1 gives that many

@@ -3,6 +3,7 @@
 #include "ferrolink/clsFTP.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace Online {
@@ -25,6 +26,16 @@ qulonglong numberOf(const QString& part, bool& ok) {
 }
 
 } // namespace
+
+bool isVersion(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,5}(\\.[0-9]{1,5}){0,3}$"));
+    return form.match(text).hasMatch();
+}
+
+bool isPackageName(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_+][A-Za-z0-9._+-]{0,199}$"));
+    return form.match(text).hasMatch();
+}
 
 int compareVersions(const QString& a, const QString& b) {
     const QStringList left = a.trimmed().split(QLatin1Char('.'));
@@ -50,7 +61,7 @@ int compareVersions(const QString& a, const QString& b) {
 }
 
 UpdateCheckResult CheckForUpdate(const OnlineConfig& config, const QString& installedVersion,
-                                 const QString& downloadFolder) {
+                                 const QString& downloadFolder, const Budget& budget) {
     UpdateCheckResult result;
     result.installedVersion = installedVersion;
     if (!config.configured()) {
@@ -58,7 +69,8 @@ UpdateCheckResult CheckForUpdate(const OnlineConfig& config, const QString& inst
         return result;
     }
     clsFTP ftp;
-    setUp(ftp, config);
+    setUp(ftp, config, budget);
+    ftp.setMaxDownloadBytes(MaxLineFileBytes);
     if (!ftp.Connect()) {
         result.outcome = UpdateCheckResult::Outcome::NoConnection;
         return result;
@@ -78,7 +90,10 @@ UpdateCheckResult CheckForUpdate(const OnlineConfig& config, const QString& inst
     }
     ftp.Disconnect();
     const QStringList items = firstItems(local, 2);
-    if (items.isEmpty() || items.first().isEmpty())
+    // Whatever else the file holds is never offered.
+    if (items.isEmpty() || !isVersion(items.first()))
+        return result;
+    if (items.size() > 1 && !items[1].isEmpty() && !isPackageName(items[1]))
         return result;
     result.serverVersion = items.first();
     if (items.size() > 1)

@@ -6,6 +6,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "core/Services.h"
+#include "online/BackgroundTask.h"
 #include "online/UpdateCheck.h"
 
 #include <QApplication>
@@ -103,31 +104,43 @@ QString frmFTP::newVersion() const {
 
 UpdateChecker::UpdateChecker(Services& s, std::function<void()> shutDown, QWidget* owner)
     : QObject(owner), installedVersion(QStringLiteral(PELLORA_VERSION)), downloadFolder(Online::downloadFolder()),
-      m_s(s), m_shutDown(std::move(shutDown)), m_owner(owner) {
+      m_s(s), m_shutDown(std::move(shutDown)), m_owner(owner), m_task(new BackgroundTask(this)) {
     loadConfig = [this] { return OnlineConfig::load(m_s.ProgramFolder, m_s.UpdateDirectory); };
 }
 
+bool UpdateChecker::running() const {
+    return m_task->running();
+}
+
 void UpdateChecker::run(bool automatic) {
-    const OnlineConfig config = loadConfig();
-    if (!config.configured()) {
-        if (!automatic)
-            m_s.messages.show(QStringLiteral("The update server is not configured, so Pellora cannot check for "
-                                             "updates.  Ask your administrator to set it up."),
-                              ErrorTrap::ProductTitle, MsgIcon::Information);
-        return;
+    if (!m_task->running()) {
+        const OnlineConfig config = loadConfig();
+        if (!config.configured()) {
+            if (!automatic)
+                m_s.messages.show(QStringLiteral("The update server is not configured, so Pellora cannot check for "
+                                                 "updates.  Ask your administrator to set it up."),
+                                  ErrorTrap::ProductTitle, MsgIcon::Information);
+            return;
+        }
+        auto result = std::make_shared<Online::UpdateCheckResult>();
+        result->installedVersion = installedVersion;
+        m_task->start(
+            timeLimit,
+            [result, config, installed = installedVersion, folder = downloadFolder](const Online::Budget& budget) {
+                *result = Online::CheckForUpdate(config, installed, folder, budget);
+            },
+            [this, result] { finish(*result); });
     }
-    QPointer<frmwait> wait = new frmwait(QStringLiteral("Checking for updates, please wait."), m_owner);
-    wait->show();
-    wait->repaint();
-    emit waitShown(wait);
-    Online::UpdateCheckResult result;
-    try {
-        result = Online::CheckForUpdate(config, installedVersion, downloadFolder);
-    } catch (const std::exception&) {
-        result.outcome = Online::UpdateCheckResult::Outcome::Failed;
+    if (!automatic && !m_wait) {
+        m_wait = new frmwait(QStringLiteral("Checking for updates, please wait."), m_owner);
+        m_wait->show();
+        emit waitShown(m_wait);
     }
-    if (wait)
-        wait->close();
+}
+
+void UpdateChecker::finish(const Online::UpdateCheckResult& result) {
+    if (m_wait)
+        m_wait->close();
     using Outcome = Online::UpdateCheckResult::Outcome;
     if (result.outcome == Outcome::NoConnection) {
         m_s.messages.show(QStringLiteral("Pellora could not connect to the server.  Make sure you are connected to "

@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 
+class BackgroundTask;
 class QLabel;
 class QPushButton;
 struct Services;
@@ -44,14 +46,17 @@ private:
 };
 
 // The update check as the main window runs it: at start-up (silent without a configuration)
-// and from " Check for Updates".
+// and from " Check for Updates". The server is asked in the background; the outcome comes
+// back here, and only a check the user asked for shows the wait box meanwhile.
 class UpdateChecker : public QObject {
     Q_OBJECT
 public:
     UpdateChecker(Services& s, std::function<void()> shutDown, QWidget* owner);
 
     // automatic: started by the start-up counter, so a missing configuration says nothing.
+    // While a check runs, asking again joins it.
     void run(bool automatic);
+    bool running() const;
 
     // The update window of the last check that found one, while it is open.
     frmFTP* updateWindow() const { return m_window; }
@@ -60,17 +65,21 @@ public:
     std::function<OnlineConfig()> loadConfig;
     QString installedVersion;
     QString downloadFolder;
+    std::chrono::milliseconds timeLimit = Online::CheckTimeLimit;
 
 signals:
-    // The check wait box is up (tests look at it here; the check runs right after).
+    // The wait box of a check the user asked for is up.
     void waitShown(frmwait* box);
     void checkFinished(Online::UpdateCheckResult result);
 
 private:
+    void finish(const Online::UpdateCheckResult& result);
     void startUpdater();
 
     Services& m_s;
     std::function<void()> m_shutDown;
     QPointer<QWidget> m_owner;
     QPointer<frmFTP> m_window;
+    QPointer<frmwait> m_wait;
+    BackgroundTask* m_task;
 };

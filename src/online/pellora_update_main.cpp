@@ -28,6 +28,7 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
 
     Updater updater(config, Online::downloadFolder(), ReleaseSignature::builtInPublicKey());
+    updater.rightsCommand = {QApplication::applicationFilePath(), QDir::toNativeSeparators(programFolder)};
     const Updater::Report report = updater.run();
     wait.hide();
     QTextStream(stderr) << report.text << '\n';

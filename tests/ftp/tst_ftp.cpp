@@ -15,8 +15,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using Progress = QList<QPair<qint64, qint64>>;
 using Call = std::function<bool(clsFTP&)>;
@@ -107,6 +110,10 @@ private slots:
     void downloadReportsEveryBlock();
     void emptyRemoteFileIsNotFetched();
     void downloadTrimsNamesAndReplacesLongerFile();
+    void downloadsPastTheLimitLeaveNothing_data();
+    void downloadsPastTheLimitLeaveNothing();
+    void deadlineAndStopFlagEndAWaitingCall_data();
+    void deadlineAndStopFlagEndAWaitingCall();
     void asciiTransferTypeReachesServer();
     void callsDuringATransferAreRefused();
     void uploadReportsEveryBlock_data();
@@ -434,6 +441,75 @@ void TestFtp::downloadTrimsNamesAndReplacesLongerFile() {
     QCOMPARE(remoteName, QStringLiteral("short.txt"));
     QCOMPARE(readFile(local("short.txt")), pattern(1000));
     QCOMPARE(QFile::permissions(local("short.txt")) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), mode);
+}
+
+void TestFtp::downloadsPastTheLimitLeaveNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("announced larger") << "big.bin" << qint64(999) << false;
+    QTest::newRow("exactly the limit") << "big.bin" << qint64(1000) << true;
+    QTest::newRow("no limit") << "big.bin" << qint64(0) << true;
+}
+
+void TestFtp::downloadsPastTheLimitLeaveNothing() {
+    QFETCH(QString, name);
+    QFETCH(qint64, limit);
+    QFETCH(bool, fetched);
+    writeFile(remote(name), pattern(1000));
+    writeFile(local(name), "old copy");
+    auto ftp = connected();
+    QVERIFY(ftp);
+    ftp->setMaxDownloadBytes(limit);
+    Recorder rec(*ftp);
+    QCOMPARE(ftp->GetFileProgress(local(name), name), fetched);
+    QCOMPARE(readFile(local(name)), fetched ? pattern(1000) : QByteArray("old copy"));
+    QCOMPARE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    if (!fetched) {
+        QCOMPARE(rec.errors.size(), 1);
+        QCOMPARE(rec.errors[0].first, clsFTP::RefusedError);
+        QVERIFY2(rec.errors[0].second.contains(QStringLiteral("larger than %1 bytes").arg(limit)),
+                 qPrintable(rec.errors[0].second));
+        // The session goes on.
+        ftp->setMaxDownloadBytes(0);
+        QVERIFY(ftp->GetFileProgress(local("again.bin"), name));
+    }
+}
+
+// A server that accepts the connection and never says a word: the caller's deadline or its
+// stop flag, set from another thread, ends the wait long before libcurl's own time-outs.
+void TestFtp::deadlineAndStopFlagEndAWaitingCall_data() {
+    QTest::addColumn<bool>("byFlag");
+    QTest::newRow("deadline") << false;
+    QTest::newRow("stop flag") << true;
+}
+
+void TestFtp::deadlineAndStopFlagEndAWaitingCall() {
+    QFETCH(bool, byFlag);
+    QTcpServer silent; // never accepts on this thread: the kernel completes the handshake alone
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    auto ftp = session(silent.serverPort());
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    std::thread stopper;
+    if (byFlag) {
+        ftp->setStopFlag(stop);
+        stopper = std::thread([stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop->store(true);
+        });
+    } else {
+        ftp->setDeadline(QDeadlineTimer(300));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const bool connected = ftp->Connect();
+    if (stopper.joinable())
+        stopper.join();
+    QVERIFY(!connected);
+    // libcurl alone would wait a minute for the greeting.
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    // And every later call fails at once.
+    QVERIFY(!ftp->Connect());
 }
 
 void TestFtp::asciiTransferTypeReachesServer() {

@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,8 @@ private slots:
     void checkAgainstTheServer();
     void missingUpdateTxtKeepsTheLastCopy();
     void offlineServerSaysSo();
+    void aSlowServerCannotHoldTheCheck();
+    void closingDuringACheckNeitherWaitsNorCrashes();
     void withoutConfigurationOnlyTheMenuItemSpeaks();
     void yesStartsTheUpdaterThenShutsDown();
     void startupCounterDrivesTheCheck_data();
@@ -62,20 +65,33 @@ void TestUpdateCheck::versionsCompareNumberByNumber() {
 void TestUpdateCheck::checkAgainstTheServer_data() {
     QTest::addColumn<QString>("installed");
     QTest::addColumn<QByteArray>("updateTxt");
-    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("userAsked");
+    QTest::addColumn<Outcome>("outcome");
     QTest::addColumn<QString>("serverVersion");
     QTest::newRow("newer build") << "3.00.0004" << QByteArray("3.00.0005,pellora_3.00.0005_amd64.deb\r\n") << true
-                                 << "3.00.0005";
-    QTest::newRow("equal") << "3.00.0004" << QByteArray("3.00.0004\n") << false << "3.00.0004";
-    QTest::newRow("10.0 over 9.0") << "9.0" << QByteArray("\"10.0\"\n") << true << "10.0";
-    QTest::newRow("older on the server") << "10.0" << QByteArray("9.0\n") << false << "9.0";
+                                 << Outcome::UpdateAvailable << "3.00.0005";
+    QTest::newRow("equal") << "3.00.0004" << QByteArray("3.00.0004\n") << false << Outcome::UpToDate << "3.00.0004";
+    QTest::newRow("10.0 over 9.0") << "9.0" << QByteArray("\"10.0\"\n") << false << Outcome::UpdateAvailable << "10.0";
+    QTest::newRow("older on the server") << "10.0" << QByteArray("9.0\n") << true << Outcome::UpToDate << "9.0";
+    // Whatever is not a release number is never offered, however it compares.
+    QTest::newRow("garbage") << "1.0" << QByteArray("<html><body>Not found</body></html>\n") << false << Outcome::Failed
+                             << "";
+    QTest::newRow("words after the number") << "1.0" << QByteArray("2.0 beta\n") << true << Outcome::Failed << "";
+    QTest::newRow("too many parts") << "1.0" << QByteArray("2.0.0.0.1\n") << false << Outcome::Failed << "";
+    QTest::newRow("package name with shell words")
+        << "1.0" << QByteArray("2.0.0,p.deb$(sudo sh -c 'id>PWNED')\n") << true << Outcome::Failed << "";
+    // Larger than a version file can be: not fetched at all.
+    QTest::newRow("huge file") << "1.0" << QByteArray("9.9.9\n") + QByteArray(Online::MaxLineFileBytes, '\n') << false
+                               << Outcome::Failed << "";
 }
 
-// The whole check as the user meets it: wait box, then the window with both versions or nothing.
+// The whole check as the user meets it: in the background (with the wait box when the user
+// asked), then the window with both versions or nothing.
 void TestUpdateCheck::checkAgainstTheServer() {
     QFETCH(QString, installed);
     QFETCH(QByteArray, updateTxt);
-    QFETCH(bool, offered);
+    QFETCH(bool, userAsked);
+    QFETCH(Outcome, outcome);
     QFETCH(QString, serverVersion);
     OnlineFixture online;
     QVERIFY(online.start());
@@ -88,11 +104,15 @@ void TestUpdateCheck::checkAgainstTheServer() {
     checker.downloadFolder = online.downloads.path();
     QString waitText;
     connect(&checker, &UpdateChecker::waitShown, [&](frmwait* box) { waitText = box->text(); });
-    checker.run(true);
-    QCOMPARE(waitText, QStringLiteral("Checking for updates, please wait."));
+    QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
+    checker.run(!userAsked);
+    QCOMPARE(waitText, userAsked ? QStringLiteral("Checking for updates, please wait.") : QString());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().value<UpdateCheckResult>().outcome, outcome);
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QVERIFY(std::none_of(windows.begin(), windows.end(),
-                         [](QWidget* w) { return w->objectName() == QLatin1String("frmwait") && w->isVisible(); }));
+    QTRY_VERIFY(std::none_of(windows.begin(), windows.end(),
+                             [](QWidget* w) { return w->objectName() == QLatin1String("frmwait") && w->isVisible(); }));
+    const bool offered = outcome == Outcome::UpdateAvailable;
     QCOMPARE(bool(checker.updateWindow()), offered);
     if (offered) {
         frmFTP* w = checker.updateWindow();
@@ -105,7 +125,8 @@ void TestUpdateCheck::checkAgainstTheServer() {
         QTRY_VERIFY(!checker.updateWindow());
     }
     QVERIFY(env.messages.entries.isEmpty());
-    QVERIFY(QFile::exists(online.downloaded(QStringLiteral("Update.txt"))));
+    QCOMPARE(QFile::exists(online.downloaded(QStringLiteral("Update.txt"))),
+             updateTxt.size() <= Online::MaxLineFileBytes);
 }
 
 void TestUpdateCheck::missingUpdateTxtKeepsTheLastCopy() {
@@ -130,12 +151,50 @@ void TestUpdateCheck::offlineServerSaysSo() {
     checker.loadConfig = [] { return OnlineFixture::offline(); };
     QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
     checker.run(false);
-    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished.wait(30000));
     QCOMPARE(env.messages.texts(),
              QStringList{"Pellora could not connect to the server.  Make sure you are connected to the internet and "
                          "your firewall settings allow you access."});
     QCOMPARE(env.messages.entries.first().icon, MsgIcon::Information);
     QVERIFY(!checker.updateWindow());
+}
+
+// A server that answers two bytes a second holds neither the window nor, past the time
+// limit, the check.
+void TestUpdateCheck::aSlowServerCannotHoldTheCheck() {
+    TricklingServer slow;
+    QVERIFY(slow.start());
+    TestEnv env;
+    UpdateChecker checker(*env.session, {}, nullptr);
+    checker.loadConfig = [&] { return slow.config(); };
+    checker.timeLimit = std::chrono::seconds(2);
+    QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
+    checker.run(true);
+    QVERIFY(checker.running());
+    QTRY_VERIFY(slow.connections > 0);
+    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.first().first().value<UpdateCheckResult>().outcome != Outcome::UpdateAvailable);
+    QVERIFY(!checker.updateWindow());
+}
+
+// The program closing while the server dawdles: the check is called off at once, and its end
+// reaches nothing that is gone.
+void TestUpdateCheck::closingDuringACheckNeitherWaitsNorCrashes() {
+    TricklingServer slow;
+    QVERIFY(slow.start());
+    TestEnv env;
+    auto* owner = new QWidget;
+    auto* checker = new UpdateChecker(*env.session, {}, owner);
+    checker->loadConfig = [&] { return slow.config(); };
+    checker->run(false);
+    QTRY_VERIFY(slow.connections > 0);
+    QElapsedTimer closing;
+    closing.start();
+    delete owner;
+    // Far below the minute the check may take.
+    QVERIFY2(closing.elapsed() < 20000, qPrintable(QString::number(closing.elapsed())));
+    QTest::qWait(300);
+    QVERIFY(env.messages.entries.isEmpty());
 }
 
 void TestUpdateCheck::withoutConfigurationOnlyTheMenuItemSpeaks() {
@@ -170,7 +229,7 @@ void TestUpdateCheck::yesStartsTheUpdaterThenShutsDown() {
     checker.installedVersion = QStringLiteral("3.00.0004");
     checker.downloadFolder = online.downloads.path();
     checker.run(false);
-    QVERIFY(checker.updateWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(checker.updateWindow(), 30000);
     checker.updateWindow()->findChild<QPushButton*>(QStringLiteral("cmdYes"))->click();
     QCOMPARE(started, QStringList{"pellora-update"});
     QCOMPARE(arguments, QList<QStringList>{{QDir::toNativeSeparators(env.session->ProgramFolder)}});
@@ -212,6 +271,7 @@ void TestUpdateCheck::startupCounterDrivesTheCheck() {
     w.tmrloadevent_Timer();
     QTRY_COMPARE(online.server.connectionsOpened(), serverContacts);
     QCOMPARE(env.settings->text(QStringLiteral("Prefs"), QStringLiteral("TimeSinceUCheck")), storedAfter);
+    QTRY_VERIFY(!w.updateChecker()->running());
     QVERIFY(!w.updateChecker()->updateWindow()); // 1.0.0 is what runs here
     QVERIFY(env.messages.entries.isEmpty());
 

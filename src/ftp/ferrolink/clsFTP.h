@@ -3,8 +3,10 @@
 #include "ferrolink/clsDirectoryList.h"
 #include "ferrolink/ferrolink_global.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -43,6 +45,7 @@ class FERROLINK_EXPORT clsFTP : public QObject {
     Q_PROPERTY(QString CACertificates READ CACertificates WRITE setCACertificates)
     Q_PROPERTY(qint64 MaxListingBytes READ MaxListingBytes WRITE setMaxListingBytes)
     Q_PROPERTY(int MaxListingEntries READ MaxListingEntries WRITE setMaxListingEntries)
+    Q_PROPERTY(qint64 MaxDownloadBytes READ MaxDownloadBytes WRITE setMaxDownloadBytes)
 
 public:
     enum tv_TransferType { tv_Unknown = 0, tv_ASCII = 1, tv_Binary = 2 };
@@ -50,7 +53,8 @@ public:
 
     // ErrorNumber of an FTPError the library raises itself without asking the server:
     // a name with a line break, no connection, a port out of range, a call made while a
-    // transfer is running. Failures reported by the server or the network carry 0.
+    // transfer is running, a download over MaxDownloadBytes. Failures reported by the server
+    // or the network carry 0.
     static constexpr int RefusedError = 5;
 
     explicit clsFTP(QObject* parent = nullptr);
@@ -105,6 +109,18 @@ public:
     void setMaxListingBytes(qint64 bytes) { m_maxListingBytes = bytes; }
     int MaxListingEntries() const { return m_maxListingEntries; }
     void setMaxListingEntries(int entries) { m_maxListingEntries = entries; }
+    // A download the server says is larger than this is not started, and one that brings
+    // more stops there: both fail with FTPError and leave no file. 0 or less: no limit.
+    qint64 MaxDownloadBytes() const { return m_maxDownloadBytes; }
+    void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
+    // Once the deadline has passed, the operation in progress fails (a slow server cannot
+    // hold the caller longer) and so does every later one, Connect included. Default: never.
+    // Both take effect at the next operation.
+    QDeadlineTimer Deadline() const { return m_deadline; }
+    void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+    // Set from any thread, the flag stops the operation in progress within moments and fails
+    // every later one: how another thread calls off a session it does not own.
+    void setStopFlag(std::shared_ptr<const std::atomic_bool> flag) { m_stop = std::move(flag); }
 
     // Lists the entries of the current remote folder that match sFilter ("*" and "?" as
     // wildcards; empty, "*" and "*.*" match all). A leading folder part ("pub/*.zip")
@@ -163,6 +179,9 @@ private:
     QString m_caCertificates;
     qint64 m_maxListingBytes = 16 * 1024 * 1024;
     int m_maxListingEntries = 100000;
+    qint64 m_maxDownloadBytes = 0;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+    std::shared_ptr<const std::atomic_bool> m_stop;
 
     std::unique_ptr<Private> d;
 };
