@@ -209,6 +209,18 @@ void TestPrintScreens::formPrinterPrintsTheCopiesChosen() {
     QTest::mouseClick(button(&second, "cmdSave"), Qt::LeftButton);
     QVERIFY(again.engine->printed.isEmpty());
     QVERIFY(second.isVisible());
+
+    // Failed: said so, and the screen stays to try again.
+    PrintWorld failing;
+    frmprintStuff third(failing.context(), frmprintStuff::Mode(mode));
+    third.show();
+    failing.engine->failPrint = AppError(ErrorNumber::DocumentFailed, QStringLiteral("The printer is out of paper."));
+    QTest::mouseClick(button(&third, "cmdSave"), Qt::LeftButton);
+    QCOMPARE(failing.env.messages.texts(),
+             QStringList{QStringLiteral("The forms could not be printed: The printer is out of paper.")});
+    QVERIFY(third.isVisible());
+    QVERIFY(third.isEnabled());
+    QCOMPARE(third.result(), 0);
 }
 
 void TestPrintScreens::educationPrintsInColumnOrder_data() {

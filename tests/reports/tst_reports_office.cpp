@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +56,8 @@ private slots:
     void aFullSurveyReportPrintsToPaper();
     void aPreviewOpensAtOnceAndReplacesItsCopy();
     void paperFormsPrintTheirCopies();
+    void aPrintRunToAFileKeepsEveryDocument();
+    void previewAndPrintShowTheSamePages();
     void withoutLibreOfficeNothingIsPrintedOrShown();
 
 private:
@@ -132,6 +135,60 @@ void TestReportsOffice::aFullSurveyReportPrintsToPaper() {
     QVERIFY(printed.pageCount() >= 1);
 }
 
+// The report and its leaflets each get a file of their own: none overwrites another, and a
+// later run that did not ask for the printer again leaves the chosen file alone.
+void TestReportsOffice::aPrintRunToAFileKeepsEveryDocument() {
+    if (m_engine->converter().officeProgram().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    ReportWorld w(m_engine);
+    w.schedule(4);
+    const QString paper = QDir(m_cache.path()).filePath(QStringLiteral("run.pdf"));
+    m_engine->printer().setOutputFileName(paper);
+    m_engine->beginPrintRun();
+    w.run(ReportKinds::PLReport, PrintMethods::Print, true, true);
+    const QStringList files = m_engine->endPrintRun();
+    QCOMPARE(w.env.messages.texts(), QStringList());
+    QVERIFY2(files.size() >= 3, qPrintable(files.join(u' '))); // the report and leaflets of both kinds
+    QCOMPARE(files.first(), paper);
+    QCOMPARE(QSet<QString>(files.begin(), files.end()).size(), files.size());
+    for (const QString& f : files) {
+        QPdfDocument pdf;
+        QCOMPARE(pdf.load(f), QPdfDocument::Error::None);
+        QVERIFY(pdf.pageCount() >= 1);
+    }
+    QVERIFY(pdfText(paper).contains(QLatin1String("Jane Patient")));
+    QVERIFY(pdfText(files.last()) != pdfText(paper));
+
+    // Education printed on its own later goes beside, not over, what is there.
+    const QByteArray before = sha(paper);
+    DoPrintEd(*w.env.session, *m_engine, EducationDocument(QStringLiteral("G1"), Audience::Patient));
+    const QStringList later = m_engine->endPrintRun();
+    QCOMPARE(later.size(), 1);
+    QVERIFY(!files.contains(later.first()));
+    QCOMPARE(sha(paper), before);
+}
+
+// What the preview shows is what prints: the same pages with the same words.
+void TestReportsOffice::previewAndPrintShowTheSamePages() {
+    if (m_engine->converter().officeProgram().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    ReportWorld w(m_engine);
+    w.schedule(6);
+    const QString paper = QDir(m_cache.path()).filePath(QStringLiteral("agree.pdf"));
+    m_engine->printer().setOutputFileName(paper);
+    m_engine->beginPrintRun();
+    w.run(ReportKinds::PLReport, PrintMethods::Print);
+    m_engine->endPrintRun();
+    w.run(ReportKinds::PLReport, PrintMethods::Preview);
+    QTRY_COMPARE(openPreviews().size(), 1);
+    const QString shown = QDir(m_engine->workFolder()).filePath(QStringLiteral("_rpttmp.pdf"));
+    QPdfDocument printed;
+    QCOMPARE(printed.load(paper), QPdfDocument::Error::None);
+    QCOMPARE(openPreviews().first()->document()->pageCount(), printed.pageCount());
+    QCOMPARE(pdfText(shown), pdfText(paper));
+    openPreviews().first()->close();
+}
+
 void TestReportsOffice::paperFormsPrintTheirCopies() {
     if (m_engine->converter().officeProgram().isEmpty())
         QSKIP("LibreOffice is not installed");
@@ -170,7 +227,7 @@ void TestReportsOffice::aPreviewOpensAtOnceAndReplacesItsCopy() {
     const QString copy = QDir(m_engine->workFolder()).filePath(QStringLiteral("_rpttmp.odt"));
     const QString copyPdf = QDir(m_engine->workFolder()).filePath(QStringLiteral("_rpttmp.pdf"));
     QVERIFY(QFileInfo::exists(copy));
-    // The preview is made from the packed copy, so LibreOffice read what we packed.
+    // The preview shows the filled document.
     QVERIFY(pdfText(copyPdf).contains(QLatin1String("Jane Patient")));
     QVERIFY(!QFileInfo::exists(paper)); // a preview prints no education documents
 
