@@ -201,11 +201,11 @@ frmAbout::frmAbout(const Session& s, QWidget* parent) : QDialog(parent) {
     layout->addWidget(name);
     layout->addWidget(version);
     layout->addWidget(text, 1);
-    auto* data = new QLabel(ServerSetup::dataInUse(s.db));
-    data->setObjectName(QStringLiteral("lblDataInUse"));
-    data->setWordWrap(true);
-    data->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(data);
+    auto* inUse = new QLabel(ServerSetup::dataInUse(s.db));
+    inUse->setObjectName(QStringLiteral("lblDataInUse"));
+    inUse->setWordWrap(true);
+    inUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(inUse);
     layout->addWidget(ok, 0, Qt::AlignRight);
 }
 

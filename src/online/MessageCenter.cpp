@@ -5,6 +5,7 @@
 #include "core/AppError.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
+#include "core/Messages.h"
 #include "core/Services.h"
 #include "core/Settings.h"
 #include "ferrolink/clsFTP.h"
@@ -15,12 +16,14 @@
 #include "reports/OfficeConverter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -311,7 +314,23 @@ void MessageCenter::DoPrintMessage(const QString& name) {
         const QString pdf = messagePdf(name, error);
         if (pdf.isEmpty())
             throw AppError(ErrorNumber::DocumentFailed, error);
-        if (const std::optional<QString> problem = PdfPages::printTo(m_documents.printer(), {pdf}))
+        QPrinter& printer = m_documents.printer();
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+            // The printer was last set to a PDF file: the message gets a file of its own beside it,
+            // never over one written before, and the user hears which.
+            QString file = printer.outputFileName();
+            if (QFileInfo::exists(file))
+                file = PdfPages::freeName(file);
+            if (!QFile::copy(pdf, file))
+                throw AppError(
+                    ErrorNumber::FileAccess,
+                    QStringLiteral("The message cannot be written to %1.").arg(QDir::toNativeSeparators(file)));
+            m_s.messages.show(
+                QStringLiteral("The message was saved as the PDF file %1.").arg(QDir::toNativeSeparators(file)),
+                ErrorTrap::ProductTitle, MsgIcon::Information);
+            return;
+        }
+        if (const std::optional<QString> problem = PdfPages::printTo(printer, {pdf}))
             throw AppError(ErrorNumber::DocumentFailed, *problem);
     });
 }

@@ -94,10 +94,10 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     product->addWidget(m_cboSupType);
 
     // Where the data lives on a row of its own: it is not a preference Save keeps.
-    auto* data = new QHBoxLayout;
-    data->addWidget(m_cmdSetPath);
-    data->addWidget(m_cmdServer);
-    data->addStretch();
+    auto* place = new QHBoxLayout;
+    place->addWidget(m_cmdSetPath);
+    place->addWidget(m_cmdServer);
+    place->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cmdOK);
@@ -115,7 +115,7 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     layout->addWidget(separator());
     layout->addLayout(product);
     layout->addWidget(separator());
-    layout->addLayout(data);
+    layout->addLayout(place);
     layout->addSpacing(12);
     layout->addLayout(buttons);
     setFixedWidth(400);

@@ -24,6 +24,8 @@ public:
     virtual void insertAfter(const QString& bookmark, const QString& text) = 0;
     // Takes a range bookmark of the active document out with everything it holds.
     virtual void removeBookmarked(const QString& bookmark) = 0;
+    // Takes out the table row a bookmark stands in, or its paragraph outside a table.
+    virtual void removeEnclosing(const QString& bookmark) = 0;
     // Prints the active document and returns once the printer has it. copies 0: as many as the
     // printer is set to.
     virtual void printOut(int copies = 0) = 0;

@@ -66,6 +66,11 @@ void LibreOfficeEngine::removeBookmarked(const QString& bookmark) {
     m_savedCopy.clear();
 }
 
+void LibreOfficeEngine::removeEnclosing(const QString& bookmark) {
+    active().removeEnclosing(bookmark);
+    m_savedCopy.clear();
+}
+
 void LibreOfficeEngine::close() {
     m_active.reset();
     m_savedCopy.clear();

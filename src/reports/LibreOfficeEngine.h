@@ -32,6 +32,7 @@ public:
     void add() override;
     void insertAfter(const QString& bookmark, const QString& text) override;
     void removeBookmarked(const QString& bookmark) override;
+    void removeEnclosing(const QString& bookmark) override;
     void printOut(int copies = 0) override;
     void saveAs(const QString& path) override;
     void show(const QString& title) override;

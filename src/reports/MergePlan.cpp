@@ -40,13 +40,27 @@ void clinicBlock(MergePlan& plan, const ReportFieldSet& f) {
 
 void concerns(MergePlan& plan, const ReportFieldSet& f) {
     plan << MergeStep{QStringLiteral("TopOneGroup"), f.TopOneGroup}
-         << MergeStep{QStringLiteral("TopTwoGroup"), f.TopTwoGroup}
          << MergeStep{QStringLiteral("TopOneScore"), f.TopOneScore}
-         << MergeStep{QStringLiteral("TopTwoScore"), f.TopTwoScore}
-         << MergeStep{QStringLiteral("GroupOneText"), f.GroupOneText}
-         << MergeStep{QStringLiteral("GrouptwoText"), f.GrouptwoText};
-    for (int i = 0; i < TallyLines; ++i)
-        plan << MergeStep{numbered(QStringLiteral("Sup"), i + 1), f.Sup[size_t(i)]};
+         << MergeStep{QStringLiteral("GroupOneText"), f.GroupOneText};
+    // No secondary concern: its three lines go rather than print as a gap.
+    for (const auto& [bookmark, text] : {std::pair{QStringLiteral("TopTwoGroup"), &f.TopTwoGroup},
+                                         {QStringLiteral("TopTwoScore"), &f.TopTwoScore},
+                                         {QStringLiteral("GrouptwoText"), &f.GrouptwoText}})
+        plan << (f.TopTwoGroup.isEmpty() ? MergeStep::dropRowOf(bookmark) : MergeStep{bookmark, *text});
+    // A row holds the n-th primary line and the n-th and (n+5)-th secondary ones; only rows
+    // with something in them print.
+    constexpr int rows = TallyLines / 3;
+    for (int r = 0; r < rows; ++r) {
+        const std::array<int, 3> lines{r, rows + r, 2 * rows + r};
+        const bool empty =
+            std::all_of(lines.begin(), lines.end(), [&f](int i) { return f.Sup[size_t(i)].trimmed().isEmpty(); });
+        if (empty) {
+            plan << MergeStep::dropRowOf(numbered(QStringLiteral("Sup"), r + 1));
+            continue;
+        }
+        for (int i : lines)
+            plan << MergeStep{numbered(QStringLiteral("Sup"), i + 1), f.Sup[size_t(i)]};
+    }
 }
 
 void complaintLines(MergePlan& plan, const ReportFieldSet& f) {
@@ -56,6 +70,14 @@ void complaintLines(MergePlan& plan, const ReportFieldSet& f) {
         if (!sups.isEmpty())
             plan << MergeStep{QStringLiteral("Comp%1Sups").arg(k), QStringLiteral(": ") + sups};
     }
+}
+
+// The instructions, and when the bottle runs out if the schedule says so.
+QString withRefill(const ReportRow& row) {
+    if (row.RunsOut.isEmpty())
+        return row.SupInst;
+    const QString runsOut = QStringLiteral("Runs out about %1.").arg(row.RunsOut);
+    return row.SupInst.trimmed().isEmpty() ? runsOut : row.SupInst.trimmed() + u' ' + runsOut;
 }
 
 void optionalStep(MergePlan& plan, const QString& bookmark, const QString& text) {
@@ -73,8 +95,14 @@ MergePlan SurveyReportPlan(const ReportFieldSet& f) {
     optionalStep(plan, ReferralBookmark, f.ReferralSigns);
     for (int i = 0; i < SurveyReportRows; ++i) {
         const ReportRow& row = f.Rows[size_t(i)];
+        // Only the supplements scheduled print: no empty rows after them.
+        if (row.SelSup.trimmed().isEmpty()) {
+            plan << MergeStep::dropRowOf(numbered(QStringLiteral("SelSup"), i))
+                 << MergeStep::dropRowOf(numbered(QStringLiteral("PtSupname"), i));
+            continue;
+        }
         plan << MergeStep{numbered(QStringLiteral("SelSup"), i), row.SelSup}
-             << MergeStep{numbered(QStringLiteral("SupInst"), i), row.SupInst}
+             << MergeStep{numbered(QStringLiteral("SupInst"), i), withRefill(row)}
              << MergeStep{numbered(QStringLiteral("PtSupname"), i), row.PtSupname}
              << MergeStep{numbered(QStringLiteral("PtSupInfo"), i), row.PtSupInfo};
         for (size_t t = 0; t < kSurveyTimes.size(); ++t)
@@ -99,6 +127,11 @@ MergePlan ProtocolReportPlan(const ReportFieldSet& f) {
     clinicBlock(plan, f);
     plan << MergeStep{QStringLiteral("PracName"), f.PracName};
     for (int i = 0; i < ProtocolReportRows; ++i) {
+        // Only the protocols chosen print: no empty rows after them.
+        if (f.Protocols[size_t(i)].name.trimmed().isEmpty()) {
+            plan << MergeStep::dropRowOf(numbered(QStringLiteral("Prot"), i));
+            continue;
+        }
         plan << MergeStep{numbered(QStringLiteral("Prot"), i), f.Protocols[size_t(i)].name}
              << MergeStep{numbered(QStringLiteral("Sup"), i), f.Protocols[size_t(i)].supplements};
     }
@@ -129,7 +162,9 @@ MergePlan WizardReportPlan(const ReportFieldSet& f) {
 void ApplyPlan(DocumentEngine& documents, const MergePlan& plan) {
     for (const MergeStep& step : plan) {
         try {
-            if (step.remove)
+            if (step.remove && step.enclosing)
+                documents.removeEnclosing(step.bookmark);
+            else if (step.remove)
                 documents.removeBookmarked(step.bookmark);
             else
                 documents.insertAfter(step.bookmark, step.text);

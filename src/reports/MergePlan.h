@@ -7,12 +7,16 @@
 
 class DocumentEngine;
 
-// One step of filling a template: text after a bookmark, or a range bookmark taken out.
+// One step of filling a template: text after a bookmark, a range bookmark taken out, or the
+// table row (or paragraph) a bookmark stands in taken out.
 struct MergeStep {
     QString bookmark;
     QString text;
     bool remove = false;
-    bool optional = false; // a template without the bookmark is left as it is
+    bool optional = false;  // a template without the bookmark is left as it is
+    bool enclosing = false; // with remove: the row or paragraph around the bookmark goes
+
+    static MergeStep dropRowOf(const QString& bookmark) { return {bookmark, {}, true, false, true}; }
 
     friend bool operator==(const MergeStep&, const MergeStep&) = default;
 };

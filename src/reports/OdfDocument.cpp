@@ -13,6 +13,7 @@ namespace {
 
 const QString kOfficeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 const QString kTextNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString kTableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString kTextMime = QStringLiteral("application/vnd.oasis.opendocument.text");
 
 AppError failed(const QString& text) {
@@ -241,10 +242,44 @@ void OdfDocument::indexPart(int partIndex) {
     const QString& text = m_parts[partIndex].text;
     QXmlStreamReader reader(text);
     bool sawRoot = false;
+    // The table rows and paragraphs open around the reader, with the bookmarks met inside.
+    struct Open {
+        bool row = false;
+        qsizetype from = 0;
+        QStringList marks;
+    };
+    QList<Open> open;
+    int depth = 0;
+    QList<int> openDepth;
     while (!reader.atEnd()) {
         reader.readNext();
+        if (reader.isEndElement()) {
+            if (!openDepth.isEmpty() && openDepth.last() == depth) {
+                const Open o = open.takeLast();
+                openDepth.removeLast();
+                for (const QString& key : o.marks) {
+                    Mark& m = m_marks[key];
+                    // The innermost table row wins; a paragraph only when there is none.
+                    if (m.enclosingFrom < 0 || o.row) {
+                        m.enclosingFrom = o.from;
+                        m.enclosingTo = reader.characterOffset();
+                    }
+                }
+            }
+            --depth;
+            continue;
+        }
         if (!reader.isStartElement())
             continue;
+        ++depth;
+        {
+            const bool row = reader.namespaceUri() == kTableNs && reader.name() == u"table-row";
+            const bool paragraph = reader.namespaceUri() == kTextNs && (reader.name() == u"p" || reader.name() == u"h");
+            if (row || paragraph) {
+                open.append({row, text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1), {}});
+                openDepth.append(depth);
+            }
+        }
         if (!sawRoot) {
             // A flat file is a whole office document; a package part has its own root.
             const bool flat = m_parts[partIndex].entry.isEmpty();
@@ -278,6 +313,19 @@ void OdfDocument::indexPart(int partIndex) {
                 m.rangeFrom = text.lastIndexOf(QLatin1Char('<'), after - 1);
             m_marks.insert(key, m);
             m_bookmarkOrder << spelt;
+            if (point) {
+                // Kept by the innermost row and the innermost paragraph around it.
+                for (qsizetype i = open.size() - 1; i >= 0; --i)
+                    if (open[i].row) {
+                        open[i].marks << key;
+                        break;
+                    }
+                for (qsizetype i = open.size() - 1; i >= 0; --i)
+                    if (!open[i].row) {
+                        open[i].marks << key;
+                        break;
+                    }
+            }
         } else if (found != m_marks.end() && found->part == partIndex && found->rangeFrom >= 0 && found->rangeTo < 0) {
             found->after = after;
             found->rangeTo = after;
@@ -314,6 +362,15 @@ void OdfDocument::removeBookmarked(const QString& bookmark) {
         throw AppError(ErrorNumber::BookmarkMissing,
                        QStringLiteral("The bookmark \"%1\" in the document %2 marks no range.").arg(bookmark, m_name));
     m_parts[m.part].edits.append({m.rangeFrom, m.rangeTo, {}});
+}
+
+void OdfDocument::removeEnclosing(const QString& bookmark) {
+    const Mark& m = mark(bookmark);
+    if (m.enclosingFrom < 0 || m.enclosingTo < 0)
+        throw AppError(ErrorNumber::BookmarkMissing,
+                       QStringLiteral("The bookmark \"%1\" in the document %2 stands in no row or paragraph.")
+                           .arg(bookmark, m_name));
+    m_parts[m.part].edits.append({m.enclosingFrom, m.enclosingTo, {}});
 }
 
 QString OdfDocument::rendered(const Part& part) const {

@@ -35,6 +35,9 @@ public:
     // Takes out a range bookmark with everything between its start and end, text put inside
     // it included. A missing or point bookmark is BookmarkMissing.
     void removeBookmarked(const QString& bookmark);
+    // Takes out the table row a bookmark stands in, or its paragraph when it is in no table: a
+    // row or line left empty prints as a gap.
+    void removeEnclosing(const QString& bookmark);
 
     // The document with its changes, as a flat (.fodt) or packaged (.odt) file by the ending of
     // the path, written beside it and renamed into place. A package cannot become flat.
@@ -56,10 +59,12 @@ private:
     struct Mark {
         QString spelt;
         int part = 0;
-        QString prefix;           // how this part spells the text namespace
-        qsizetype after = 0;      // just after the bookmark (or its end)
-        qsizetype rangeFrom = -1; // a range bookmark: from its start element...
-        qsizetype rangeTo = -1;   // ...to just after its end element
+        QString prefix;               // how this part spells the text namespace
+        qsizetype after = 0;          // just after the bookmark (or its end)
+        qsizetype rangeFrom = -1;     // a range bookmark: from its start element...
+        qsizetype rangeTo = -1;       // ...to just after its end element
+        qsizetype enclosingFrom = -1; // the table row (or else the paragraph) it stands in
+        qsizetype enclosingTo = -1;
     };
     struct Entry {
         QString name;

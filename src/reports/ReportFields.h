@@ -32,6 +32,7 @@ struct ReportRow {
     QString SupInst;
     QString PtSupInfo;
     std::array<QString, 8> times;
+    QString RunsOut; // the refill date as the report prints it; empty when there is none
 
     friend bool operator==(const ReportRow&, const ReportRow&) = default;
 };

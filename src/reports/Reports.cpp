@@ -17,6 +17,7 @@
 #include "survey/SurveyStore.h"
 
 #include <QDir>
+#include <QLocale>
 
 namespace {
 
@@ -142,6 +143,8 @@ bool ReportGather(ReportContext& c, const QString& practitioner, bool withSchedu
                 row.PtSupname = r.Supplement;
                 row.SupInst = r.Instructions;
                 row.PtSupInfo = r.VitInfo;
+                if (r.expdate.isValid())
+                    row.RunsOut = QLocale().toString(r.expdate.date(), QLocale::LongFormat);
                 const std::array<const QString*, 8> times = {&r.UA,      &r.BF,     &r.TenAM,   &r.Lunch,
                                                              &r.ThreePM, &r.Supper, &r.SevenPM, &r.BS};
                 for (size_t t = 0; t < times.size(); ++t)

@@ -215,10 +215,17 @@ void TestMessageCenter::showsAndPrintsTheMessage() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(printed);
     c.center.DoPrintMessage(QStringLiteral("mcmessage.RTF"));
-    QVERIFY(c.env.messages.entries.isEmpty());
+    QCOMPARE(c.env.messages.texts(),
+             QStringList{
+                 QStringLiteral("The message was saved as the PDF file %1.").arg(QDir::toNativeSeparators(printed))});
     QPdfDocument out;
     QCOMPARE(out.load(printed), QPdfDocument::Error::None);
     QCOMPARE(out.pageCount(), 1);
+    // Printed again to the same printer: a file of its own, the first left as it was.
+    c.center.DoPrintMessage(QStringLiteral("mcmessage.RTF"));
+    const QString second = QDir(online.downloads.path()).filePath(QStringLiteral("printed-2.pdf"));
+    QVERIFY(c.env.messages.lastText().contains(QDir::toNativeSeparators(second)));
+    QVERIFY(QFileInfo::exists(second));
 }
 
 void TestMessageCenter::printFailureGoesToTheErrorTrap() {

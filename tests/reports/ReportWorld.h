@@ -73,14 +73,15 @@ struct ReportWorld {
             s.SurveyTmp.append(TallyRow{product(QStringLiteral("Second %1").arg(i), 2, 1 + i % 3), 0, 20 - i, 0});
     }
     // Schedule rows with ids given out of order, so only ORDER BY ID gives id order.
-    void schedule(int rows) {
+    // Rows of the current survey's schedule; with runsOut, each with that refill date.
+    void schedule(int rows, const QString& runsOut = QStringLiteral("1899-12-30 00:00:00")) {
         for (int i = 0; i < rows; ++i) {
             const int id = 500 - 7 * ((i * 11) % rows);
             env.db.exec(QStringLiteral("INSERT INTO SupSch (ID, PatID, SurID, Supplement, VitInfo, Instructions, UA, "
-                                       "BF, TenAM, Lunch, ThreePM, Supper, SevenPM, BS) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, '1', '0', '', '2', '0', '1', '0', '3')"),
+                                       "BF, TenAM, Lunch, ThreePM, Supper, SevenPM, BS, expdate) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, '1', '0', '', '2', '0', '1', '0', '3', ?)"),
                         {id, patientId, surveyId, QStringLiteral("Scheduled %1").arg(id),
-                         QStringLiteral("For %1").arg(id), QStringLiteral("Take %1 daily").arg(id)});
+                         QStringLiteral("For %1").arg(id), QStringLiteral("Take %1 daily").arg(id), runsOut});
         }
     }
     ReportContext context() { return ReportContextOf(*env.session); }

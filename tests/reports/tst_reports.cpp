@@ -36,22 +36,24 @@ QString valueOf(const MergePlan& plan, const QString& bookmark) {
     return QStringLiteral("<absent>");
 }
 
-QStringList numberedNames(const char* name, int from, int to) {
-    QStringList out;
-    for (int i = from; i <= to; ++i)
-        out << QLatin1String(name) + QString::number(i);
-    return out;
-}
-
 QStringList clinicNames() {
     return {QStringLiteral("CoName"), QStringLiteral("CoAddress"), QStringLiteral("CoCityStZip"),
             QStringLiteral("CoPhone"), QStringLiteral("CoFax")};
 }
 
-QStringList concernNames() {
-    return QStringList{QStringLiteral("TopOneGroup"), QStringLiteral("TopTwoGroup"),  QStringLiteral("TopOneScore"),
-                       QStringLiteral("TopTwoScore"), QStringLiteral("GroupOneText"), QStringLiteral("GrouptwoText")} +
-           numberedNames("Sup", 1, 15);
+// The tally table row by row: the first rows filled, each with its primary line and two
+// secondary ones; the rest taken out whole.
+QStringList concernNames(int filledRows) {
+    QStringList out{QStringLiteral("TopOneGroup"), QStringLiteral("TopOneScore"), QStringLiteral("GroupOneText"),
+                    QStringLiteral("TopTwoGroup"), QStringLiteral("TopTwoScore"), QStringLiteral("GrouptwoText")};
+    for (int r = 1; r <= 5; ++r) {
+        if (r <= filledRows)
+            out << QStringLiteral("Sup%1").arg(r) << QStringLiteral("Sup%1").arg(r + 5)
+                << QStringLiteral("Sup%1").arg(r + 10);
+        else
+            out << QStringLiteral("-Sup%1").arg(r);
+    }
+    return out;
 }
 
 // Complaint lines 2 and 4 have protocol supplements.
@@ -101,8 +103,13 @@ private slots:
 void TestReports::writersFillTheirBookmarksInOrder_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("expected");
+    // The three scheduled supplements fill their rows; the empty rows go.
     QStringList rows;
     for (int i = 0; i <= 14; ++i) {
+        if (i >= 3) {
+            rows << QStringLiteral("-SelSup%1").arg(i) << QStringLiteral("-PtSupname%1").arg(i);
+            continue;
+        }
         rows << QStringLiteral("SelSup%1").arg(i) << QStringLiteral("SupInst%1").arg(i)
              << QStringLiteral("PtSupname%1").arg(i) << QStringLiteral("PtSupInfo%1").arg(i);
         for (const char* t : kTimes)
@@ -110,12 +117,13 @@ void TestReports::writersFillTheirBookmarksInOrder_data() {
     }
     QTest::newRow("survey") << ReportKinds::PLReport
                             << clinicNames() + QStringList{QStringLiteral("PTName"), QStringLiteral("PracName")} +
-                                   concernNames() + rows + complaintNames();
+                                   concernNames(3) + rows + complaintNames();
     QTest::newRow("review") << ReportKinds::DocReport
-                            << QStringList{QStringLiteral("PTName")} + concernNames() + complaintNames();
+                            << QStringList{QStringLiteral("PTName")} + concernNames(5) + complaintNames();
+    // No protocol chosen here: every row goes.
     QStringList protocols;
     for (int i = 0; i <= 9; ++i)
-        protocols << QStringLiteral("Prot%1").arg(i) << QStringLiteral("Sup%1").arg(i);
+        protocols << QStringLiteral("-Prot%1").arg(i);
     QTest::newRow("protocol") << ReportKinds::ProtoReport
                               << clinicNames() + QStringList{QStringLiteral("PracName")} + protocols;
     // Wizard rows: the name always, the rest only with something to print (row 0 and 3 here).
@@ -142,9 +150,10 @@ void TestReports::writersFillTheirBookmarksInOrder() {
                               QStringLiteral("Take one"),
                               QStringLiteral("Energy"),
                               {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2"), QString(),
-                               QStringLiteral("x"), QStringLiteral(" 0 "), QStringLiteral("0"), QStringLiteral("3")}};
+                               QStringLiteral("x"), QStringLiteral(" 0 "), QStringLiteral("0"), QStringLiteral("3")},
+                              {}};
     // A row without a supplement prints its instructions and stops there.
-    s.ReportFields.Rows[3] = {{}, {}, QStringLiteral("Left over"), {}, {QStringLiteral("4")}};
+    s.ReportFields.Rows[3] = {{}, {}, QStringLiteral("Left over"), {}, {QStringLiteral("4")}, {}};
     w.run(kind, PrintMethods::Print);
     QCOMPARE(w.env.messages.texts(), QStringList());
     // Every step reached the delivered template: none of its bookmarks was missing.
@@ -277,12 +286,14 @@ void TestReports::protocolAndWizardReports() {
     PrintProtocolReport(c, PrintMethods::Print);
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("Prot1")), QStringLiteral("Bloating"));
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("Sup0")), QStringLiteral("Iron Chelate, B Complex"));
-    QCOMPARE(valueOf(w.engine->applied, QStringLiteral("Prot2")), QString());
+    // The rows after the chosen protocols go rather than print empty.
+    QVERIFY(names(w.engine->applied).contains(QStringLiteral("-Prot2")));
+    QVERIFY(!names(w.engine->applied).contains(QStringLiteral("Prot2")));
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("PracName")), QStringLiteral("Dr. Lee"));
 
     // The wizard's rows, filled by the wizard, printed with the patient of the wizard.
     Session& s = *w.env.session;
-    s.ReportFields.Rows[0] = {QStringLiteral("Alpha"), {}, {}, {}, {QStringLiteral("2")}};
+    s.ReportFields.Rows[0] = {QStringLiteral("Alpha"), {}, {}, {}, {QStringLiteral("2")}, {}};
     QVERIFY(SupWizReportGather(c, QStringLiteral("Dr. Lee")));
     PrintWizardReport(c, PrintMethods::Print);
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("PTName")), QStringLiteral("Jane Patient"));
@@ -402,9 +413,9 @@ void TestReports::failuresPrintNothing_data() {
                                 QStringLiteral("The document \"PLReport.doc\" is not in the program folder."),
                                 QStringLiteral("frmPrintReport"), QStringLiteral("cmdOk_Click"));
     QTest::newRow("missing bookmark")
-        << ReportKinds::PLReport << QStringLiteral("rptBS14") << true
+        << ReportKinds::PLReport << QStringLiteral("rptBS1") << true
         << ErrorTrap::fourLines(ErrorNumber::BookmarkMissing,
-                                QStringLiteral("The bookmark \"rptBS14\" is not in the document PLReport.fodt."),
+                                QStringLiteral("The bookmark \"rptBS1\" is not in the document PLReport.fodt."),
                                 QStringLiteral("frmPrintReport"), QStringLiteral("cmdOk_Click"));
     QTest::newRow("gather without a clinic")
         << ReportKinds::ProtoReport << QString() << false << QStringLiteral("You must Select a record First.");

@@ -11,7 +11,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QPdfDocument>
+#include <QPdfSelection>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -58,6 +60,8 @@ private slots:
     void paperFormsPrintTheirCopies();
     void aPrintRunToAFileKeepsEveryDocument();
     void previewAndPrintShowTheSamePages();
+    void surveyReportPrintsItsRowsWhole_data();
+    void surveyReportPrintsItsRowsWhole();
     void withoutLibreOfficeNothingIsPrintedOrShown();
 
 private:
@@ -187,6 +191,51 @@ void TestReportsOffice::previewAndPrintShowTheSamePages() {
     QCOMPARE(openPreviews().first()->document()->pageCount(), printed.pageCount());
     QCOMPARE(pdfText(shown), pdfText(paper));
     openPreviews().first()->close();
+}
+
+void TestReportsOffice::surveyReportPrintsItsRowsWhole_data() {
+    QTest::addColumn<int>("supplements");
+    QTest::addColumn<int>("mostPages");
+    QTest::newRow("4") << 4 << 2;
+    QTest::newRow("6") << 6 << 2;
+    QTest::newRow("15") << 15 << 4;
+}
+
+// Only the scheduled supplements print, each row whole on one page with its refill date, and a
+// heading never ends a page.
+void TestReportsOffice::surveyReportPrintsItsRowsWhole() {
+    QFETCH(int, supplements);
+    QFETCH(int, mostPages);
+    if (m_engine->converter().officeProgram().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    ReportWorld w(m_engine);
+    w.schedule(supplements, QStringLiteral("2027-03-01 00:00:00"));
+    const QString paper = QDir(m_cache.path()).filePath(QStringLiteral("rows-%1.pdf").arg(supplements));
+    m_engine->printer().setOutputFileName(paper);
+    m_engine->beginPrintRun();
+    w.run(ReportKinds::PLReport, PrintMethods::Print);
+    m_engine->endPrintRun();
+    QCOMPARE(w.env.messages.texts(), QStringList());
+    QPdfDocument pdf;
+    QCOMPARE(pdf.load(paper), QPdfDocument::Error::None);
+    QVERIFY2(pdf.pageCount() <= mostPages, qPrintable(QString::number(pdf.pageCount())));
+    QStringList pages;
+    for (int p = 0; p < pdf.pageCount(); ++p)
+        pages << pdf.getAllText(p).text().simplified();
+    const QString runsOut =
+        QStringLiteral("Runs out about %1.").arg(QLocale().toString(QDate(2027, 3, 1), QLocale::LongFormat));
+    QCOMPARE(pages.join(u' ').count(runsOut), supplements);
+    for (int i = 0; i < supplements; ++i) {
+        const int id = 500 - 7 * ((i * 11) % supplements);
+        // The program table's row: the name, how to take it and the refill date on one page.
+        const QString row = QStringLiteral("Take %1 daily %2").arg(id).arg(runsOut);
+        QVERIFY2(std::any_of(pages.begin(), pages.end(), [&](const QString& p) { return p.contains(row); }),
+                 qPrintable(row));
+    }
+    for (const QString& page : pages) {
+        QVERIFY2(!page.endsWith(QLatin1String("Supplements the survey points to")), qPrintable(page.right(200)));
+        QVERIFY2(!page.endsWith(QLatin1String("Daily schedule")), qPrintable(page.right(200)));
+    }
 }
 
 void TestReportsOffice::paperFormsPrintTheirCopies() {

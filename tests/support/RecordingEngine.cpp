@@ -33,6 +33,11 @@ void RecordingEngine::removeBookmarked(const QString& bookmark) {
     applied << MergeStep{bookmark, {}, true};
 }
 
+void RecordingEngine::removeEnclosing(const QString& bookmark) {
+    m_document.value().removeEnclosing(bookmark);
+    applied << MergeStep::dropRowOf(bookmark);
+}
+
 void RecordingEngine::printOut(int copies) {
     const OdfDocument& doc = m_document.value();
     if (failPrint) {
