@@ -206,11 +206,29 @@ void LibreOfficeEngine::show(const QString& title) {
             report(e, QStringLiteral("cmdOpenEditor_Click"));
         }
     });
-    window->setPrintAction([this, window, pdf] {
-        QPrintDialog dialog(&printer(), window);
-        if (dialog.exec() != QDialog::Accepted)
+    window->setPrintAction([this, window, pdf, title] {
+        if (!PdfPages::choosePrinter(printer(), window, title))
             return;
-        if (const std::optional<QString> problem = PdfPages::printTo(printer(), {pdf}))
+        QPrinter& target = printer();
+        if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty() &&
+            target.copyCount() <= 1) {
+            // The document itself, its text kept as text; the dialog asked before replacing the file.
+            const QString file = target.outputFileName();
+            QFile::remove(file);
+            if (!QFile::copy(pdf, file)) {
+                report(AppError(
+                           ErrorNumber::FileAccess,
+                           QStringLiteral("The document cannot be written to %1.").arg(QDir::toNativeSeparators(file))),
+                       QStringLiteral("cmdPrint_Click"));
+                return;
+            }
+            if (m_services)
+                m_services->messages.show(
+                    QStringLiteral("The printout was saved as the PDF file %1.").arg(QDir::toNativeSeparators(file)),
+                    ErrorTrap::ProductTitle, MsgIcon::Information);
+            return;
+        }
+        if (const std::optional<QString> problem = PdfPages::printTo(target, {pdf}))
             report(failed(*problem), QStringLiteral("cmdPrint_Click"));
     });
     m_preview = window;
