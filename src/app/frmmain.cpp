@@ -37,9 +37,6 @@
 #include "supplements/frmSupplements.h"
 #include "supplements/frmTabPrint.h"
 #include "supplements/frmsupbrowse.h"
-#ifdef PELLORA_HAVE_WEBENGINE
-#include "online/frmBrowser.h"
-#endif
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -354,19 +351,17 @@ void frmmain::openWeb() {
             QStringLiteral("Clicking this option will launch a web browser.  Do you want to do this?"),
             ErrorTrap::ProductTitle))
         return;
+    // The web window runs as a program of its own: Pellora never loads the web engine.
+    const QString window = Folders::program(QStringLiteral("pellora-web"));
+    if (m_session.startProgram && m_session.startProgram(window, {m_session.ProgramFolder, m_session.UpdateDirectory}))
+        return;
     const OnlineConfig config = OnlineConfig::load(m_session.ProgramFolder, m_session.UpdateDirectory);
-#ifdef PELLORA_HAVE_WEBENGINE
-    auto* browser = new frmBrowser(m_session, config, this);
-    browser->show();
-    emit browserOpened(browser);
-#else
     const QString help =
         Files::findNoCase(QDir(m_session.ProgramFolder).filePath(QStringLiteral("help")), QStringLiteral("index.html"));
     const QUrl start = !config.webStart.isEmpty() ? QUrl::fromUserInput(config.webStart) : QUrl::fromLocalFile(help);
     if (!QDesktopServices::openUrl(start))
         m_session.messages.show(QStringLiteral("The web browser could not be started."), ErrorTrap::ProductTitle,
                                 MsgIcon::Information);
-#endif
 }
 
 void frmmain::wire(const QString& key, std::function<void()> action) {

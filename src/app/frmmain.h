@@ -49,8 +49,6 @@ signals:
     void updateCheckDue();
     void messageDownloadDue();
     void tourRequested();
-    // " On The Web" opened its window.
-    void browserOpened(QWidget* browser);
 
 protected:
     // Any close the program did not start itself (the window manager's close, Alt+F4) asks

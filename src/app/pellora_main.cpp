@@ -2,8 +2,6 @@
 #include "app/ProgramApplication.h"
 
 int main(int argc, char** argv) {
-    // The web window's engine asks for shared OpenGL contexts before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ProgramApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pellora"));
     QApplication::setApplicationName(QStringLiteral("Pellora"));

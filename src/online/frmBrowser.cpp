@@ -131,6 +131,11 @@ bool BusyAnimation::isPlaying() const {
     return m_step->isActive();
 }
 
+frmBrowser::~frmBrowser() {
+    // The page goes before its profile; as children of the window they would go the other way round.
+    delete m_page;
+}
+
 frmBrowser::frmBrowser(Services& s, OnlineConfig config, QWidget* owner)
     : QMainWindow(owner, Qt::Window), m_s(s), m_config(std::move(config)), m_tbToolBar(new QToolBar),
       m_lblAddress(new QLabel(QStringLiteral("&Address:"))), m_cboAddress(new QComboBox), m_brwico(new BusyAnimation),
@@ -138,6 +143,11 @@ frmBrowser::frmBrowser(Services& s, OnlineConfig config, QWidget* owner)
     setObjectName(QStringLiteral("frmBrowser"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1000, 700);
+    // A profile of the window's own: a download some other window started (and left behind
+    // when it closed) never reaches this one. Nothing of the browsing is kept on disk.
+    m_profile = new QWebEngineProfile(this);
+    m_page = new QWebEnginePage(m_profile, this);
+    m_brwWebBrowser->setPage(m_page);
 
     m_tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
     m_tbToolBar->setMovable(false);
@@ -204,8 +214,7 @@ frmBrowser::frmBrowser(Services& s, OnlineConfig config, QWidget* owner)
     connect(m_cboAddress, &QComboBox::activated, this, [this](int index) { navigate(m_cboAddress->itemText(index)); });
     connect(m_cboAddress->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { navigate(m_cboAddress->currentText()); });
-    connect(m_brwWebBrowser->page()->profile(), &QWebEngineProfile::downloadRequested, this,
-            &frmBrowser::downloadRequested);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, &frmBrowser::downloadRequested);
 
     askSaveFile = [this](const QString& suggested) {
         return m_s.messages.saveFileName(QStringLiteral("Save As"), suggested, QString());

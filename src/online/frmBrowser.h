@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 
@@ -14,6 +15,8 @@ class QLabel;
 class QTimer;
 class QToolBar;
 class QWebEngineDownloadRequest;
+class QWebEnginePage;
+class QWebEngineProfile;
 class QWebEngineView;
 struct Services;
 
@@ -41,6 +44,7 @@ class frmBrowser : public QMainWindow {
     Q_OBJECT
 public:
     frmBrowser(Services& s, OnlineConfig config, QWidget* owner = nullptr);
+    ~frmBrowser() override;
 
     // The toolbar's buttons by key ("Back", "Forward", "Stop", "Refresh", "Home", "Search",
     // "OrvikHome", "Update", "LiveHelp", "FAQ", "Download", "CV").
@@ -77,6 +81,8 @@ private:
     QComboBox* m_cboAddress;
     BusyAnimation* m_brwico;
     QWebEngineView* m_brwWebBrowser;
+    QWebEngineProfile* m_profile;
+    QPointer<QWebEnginePage> m_page;
     QTimer* m_timTimer;
     bool m_busy = false;
 };

@@ -218,20 +218,20 @@ void TestFrmBrowser::webItemAsksFirst() {
     // The start-up timer's tip of the day would wait for a click.
     env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
     frmmain w(*env.session);
-    QList<QWidget*> opened;
-    connect(&w, &frmmain::browserOpened, [&](QWidget* b) { opened << b; });
+    QList<QStringList> started;
+    env.session->startProgram = [&](const QString& program, const QStringList& arguments) {
+        started << (QStringList{QFileInfo(program).fileName()} + arguments);
+        return true;
+    };
     env.messages.answers.enqueue(yes ? Messages::Answer::Yes : Messages::Answer::No);
     w.dispatch(QStringLiteral("Web"));
     QCOMPARE(env.messages.texts(),
              QStringList{"Clicking this option will launch a web browser.  Do you want to do this?"});
-    QCOMPARE(opened.size(), yes ? 1 : 0);
-    if (yes) {
-        auto* browser = qobject_cast<frmBrowser*>(opened.first());
-        QVERIFY(browser && browser->isVisible());
-        QVERIFY(!browser->isModal());
-        QCOMPARE(browser->parentWidget(), &w);
-        QTRY_VERIFY_WITH_TIMEOUT(!browser->isBusy(), 30000);
-    }
+    // The window is a program of its own: Pellora itself never loads the web engine.
+    QCOMPARE(started.size(), yes ? 1 : 0);
+    if (yes)
+        QCOMPARE(started.first(), (QStringList{QStringLiteral("pellora-web"), env.session->ProgramFolder,
+                                               env.session->UpdateDirectory}));
 }
 
 QTEST_MAIN(TestFrmBrowser)
