@@ -79,14 +79,14 @@ C, F = CORVANE, PHYTORA
 
 # ----------------------------------------------------------------------------- Corvane: nutrient line
 
-P("Calcium Magnesium Citrate", C, "tablet", 1, (2, 2), "evening", (120, 240),
+P("Calcium Magnesium Citrate", C, "tablet", 1, (1, 2), "evening", (120, 240),
   "Calcium and magnesium citrate with vitamin D3 for relaxed muscles, steady nerves and restful evenings.",
   "calcium (as citrate) 150 mg, magnesium (as citrate) 75 mg, vitamin D3 200 IU",
   "A two-to-one calcium and magnesium blend in the well-absorbed citrate form. The two minerals work as a pair in "
   "muscle contraction and relaxation and in nerve signalling. Taken at supper and before sleep it suits patients who "
   "feel tense, clench the jaw or sleep lightly.",
   "3,4,7,12,13,14,18,160,169,171,184,185,200", "58,104")
-P("Magnesium Glycinate 120", C, "tablet", 1, (1, 2), "evening", (120, 240),
+P("Magnesium Glycinate 120", C, "tablet", 1, (1, 1), "evening", (120, 240),
   "Gentle, well-tolerated magnesium bound to glycine for calm nerves and relaxed muscles.",
   "magnesium (as bisglycinate) 120 mg",
   "Magnesium bound to the amino acid glycine is absorbed well and rarely loosens the bowels. Magnesium is used by "
@@ -95,8 +95,8 @@ P("Magnesium Glycinate 120", C, "tablet", 1, (1, 2), "evening", (120, 240),
   "3,5,6,7,12,13,16,18,58,155,184,185,203", "14,209")
 P("Stress B Complex", C, "tablet", 1, (1, 2), "morning", (60, 120),
   "High-potency B vitamins with vitamin C for busy, demanding days.",
-  "vitamin B1 50 mg, vitamin B2 25 mg, niacinamide 50 mg, pantothenic acid 100 mg, vitamin B6 25 mg, folate "
-  "200 mcg, vitamin B12 100 mcg, biotin 150 mcg, vitamin C 250 mg",
+  "vitamin B1 50 mg, vitamin B2 25 mg, niacinamide 50 mg, pantothenic acid 100 mg, vitamin B6 10 mg, folate "
+  "100 mcg, vitamin B12 100 mcg, biotin 150 mcg, vitamin C 100 mg",
   "The B vitamins and vitamin C are used faster during long periods of pressure. This complex weights "
   "pantothenic acid and vitamin B6 for the stress response and keeps the rest of the family in balance. Best taken "
   "early in the day; it turns the urine bright yellow, which is harmless.",
@@ -135,7 +135,7 @@ P("Pancreatic Enzyme Complex", C, "tablet", 0, (2, 3), "meals", (180, 360),
   "31,79,100,101,102", "27,105",
   alert="Not for patients with an allergy to pork products.",
   nonveg="pancreatin from pork")
-P("Zinc Carnosine Complex", C, "capsule", 1, (1, 2), "meals", (60, 120),
+P("Zinc Carnosine Complex", C, "capsule", 1, (1, 1), "meals", (60, 120),
   "Zinc carnosine to support the comfort of the stomach lining.",
   "zinc L-carnosine 75 mg (zinc 16 mg), vitamin A (as beta-carotene) 1,000 IU",
   "Zinc bound to carnosine stays in the stomach long enough to support the lining and its protective mucus. A good "
@@ -183,7 +183,7 @@ P("Chromium Picolinate 200", C, "capsule", 1, (1, 1), "meals", (60, 120),
   alert="Patients who take medicine to lower blood sugar should check their readings more often when starting.")
 P("Glucose Balance Complex", C, "capsule", 1, (1, 3), "meals", (90, 180),
   "Chromium, alpha lipoic acid, biotin and minerals for steady energy between meals.",
-  "chromium 100 mcg, alpha lipoic acid 100 mg, biotin 500 mcg, zinc 5 mg, magnesium 50 mg, manganese 2 mg, "
+  "chromium 100 mcg, alpha lipoic acid 100 mg, biotin 500 mcg, zinc 2.5 mg, magnesium 10 mg, manganese 1 mg, "
   "inositol 50 mg",
   "A complete nutrient formula for sugar handling. Chromium and biotin support insulin signalling, alpha lipoic "
   "acid supports glucose uptake, and zinc, magnesium and manganese are needed by the enzymes that turn sugar into "
@@ -222,7 +222,7 @@ P("Omega-3 Fish Oil 1000", C, "softgel", 0, (2, 2), "meals", (120, 240),
         "the blood-thinning effect.", nonveg="fish oil, gelatin softgel")
 P("Magnesium Taurate", C, "capsule", 1, (1, 2), "meals", (90, 180),
   "Magnesium bound to taurine for a steady heartbeat and relaxed blood vessels.",
-  "magnesium (as taurate) 50 mg, taurine 100 mg",
+  "magnesium (as taurate) 25 mg, taurine 100 mg",
   "Magnesium and taurine are both plentiful in heart muscle and support a regular rhythm and relaxed blood "
   "vessel walls. A good choice where fluttering, calf cramps and tension come together.",
   "5,58,150,184", "56,66")
@@ -235,16 +235,16 @@ P("Vitamin E Mixed Tocopherols", C, "softgel", 0, (1, 1), "meals", (60, 120),
   alert="Not above 400 IU a day with blood-thinning medicine; stop two weeks before surgery.",
   nonveg="gelatin softgel")
 P("Circulation Nutrient Complex", C, "tablet", 1, (1, 2), "meals", (60, 120),
-  "Niacin, vitamin E and citrus flavonoids for warm hands and feet and good circulation.",
-  "niacin 50 mg, vitamin E 100 IU, vitamin C 100 mg, rutin 100 mg, hesperidin 50 mg, magnesium 50 mg",
+  "Vitamin E, vitamin C and citrus flavonoids for warm hands and feet and good circulation.",
+  "vitamin E 100 IU, vitamin C 100 mg, rutin 100 mg, hesperidin 50 mg, magnesium 25 mg",
   "Brings together nutrients that support the tone of small blood vessels and the flow of blood to the hands, feet "
   "and head. Take with food.",
   "34,60,65,66,67,68,72", "57,63",
-  alert="Contains niacin, which can bring on a short, harmless warmth and redness of the skin; taking it with food "
-        "lessens this.")
+  alert="Vitamin E and the flavonoids add a little to the effect of blood-thinning medicine; check with the "
+        "prescriber first.")
 P("Potassium & Magnesium Aspartate", C, "tablet", 1, (1, 2), "meals", (90, 180),
   "Potassium and magnesium for muscle function, fluid balance and stamina.",
-  "potassium (as aspartate) 99 mg, magnesium (as aspartate) 50 mg",
+  "potassium (as aspartate) 99 mg, magnesium (as aspartate) 25 mg",
   "Potassium and magnesium work together in every muscle and nerve cell. Low intakes show as cramps, weak muscles "
   "after effort and puffy ankles at the end of the day.",
   "57,152,184,199", "58",
@@ -296,7 +296,7 @@ P("NAC 600", C, "capsule", 1, (1, 2), "between", (60, 120),
   alert="Check with the prescriber if the patient takes nitroglycerin or other nitrate heart medicine.")
 P("Lipotropic Factors", C, "tablet", 1, (1, 3), "meals", (90, 180),
   "Choline, inositol and methionine with B vitamins to support fat metabolism in the liver.",
-  "choline 100 mg, inositol 100 mg, L-methionine 100 mg, vitamin B6 10 mg, vitamin B12 50 mcg, folate 200 mcg",
+  "choline 100 mg, inositol 100 mg, L-methionine 100 mg, vitamin B6 5 mg, vitamin B12 50 mcg, folate 50 mcg",
   "Lipotropics help the liver package and export fat. A classic support where rich food brings queasiness, the "
   "tongue is coated or sleep breaks in the small hours.",
   "74,77,78,81,92,93,96", "49,143")
@@ -316,23 +316,23 @@ P("Colon Fiber Blend", C, "powder", 1, (1, 1), "evening", (30,),
         "difficulty swallowing.")
 P("Daily Multivitamin & Minerals", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "A complete daily multivitamin and mineral in two easy tablets.",
-  "vitamin A (as retinyl palmitate) 2,500 IU, vitamin C 150 mg, vitamin D3 500 IU, vitamin E 50 IU, vitamin B1 10 mg, "
-  "vitamin B2 10 mg, niacinamide 20 mg, vitamin B6 10 mg, folate 200 mcg, vitamin B12 50 mcg, biotin 100 mcg, "
-  "pantothenic acid 25 mg, calcium 100 mg, magnesium 75 mg, zinc 7.5 mg, selenium 50 mcg, iodine 75 mcg, "
+  "vitamin A (as beta-carotene) 2,500 IU, vitamin C 150 mg, vitamin D3 500 IU, vitamin E 50 IU, vitamin B1 10 mg, "
+  "vitamin B2 10 mg, niacinamide 20 mg, vitamin B6 10 mg, folate 100 mcg, vitamin B12 50 mcg, biotin 100 mcg, "
+  "pantothenic acid 25 mg, calcium 100 mg, magnesium 25 mg, zinc 5 mg, selenium 50 mcg, iodine 75 mcg, "
   "chromium 50 mcg, manganese 1 mg, copper 0.5 mg",
   "A foundation formula for patients whose diet is limited or whose needs are raised. Iron-free, so it can be "
   "paired with an iron product only where one is needed.",
   "104,131,134,145,147,163,180,189,197", "173,186")
 P("Endocrine Balance Multi", C, "tablet", 1, (2, 2), "meals", (120, 240),
   "Minerals and vitamins for a tired pituitary: low stamina, slow recovery and feeling older than one's age.",
-  "zinc 10 mg, selenium 50 mcg, manganese 2 mg, chromium 50 mcg, vitamin A 1,500 IU, vitamin E 50 IU, vitamin B6 "
-  "25 mg, pantothenic acid 100 mg, magnesium 75 mg",
+  "zinc 2.5 mg, selenium 25 mcg, manganese 1 mg, chromium 50 mcg, vitamin A (as beta-carotene) 1,500 IU, vitamin E "
+  "50 IU, vitamin B6 5 mg, pantothenic acid 100 mg, magnesium 10 mg",
   "Gland function depends on a steady supply of zinc, selenium, manganese, vitamin B6 and pantothenic acid. This "
   "iodine-free formula suits the patient whose stamina, recovery and resilience have all fallen away together.",
   "142,145,147,149,153", "197")
 P("Metabolic Calm Formula", C, "capsule", 1, (1, 3), "meals", (90, 180),
   "L-carnitine, magnesium and B vitamins for a body that runs hot and fast.",
-  "L-carnitine 250 mg, magnesium 50 mg, vitamin B1 25 mg, vitamin B6 10 mg, selenium 50 mcg, vitamin E 30 IU",
+  "L-carnitine 250 mg, magnesium 10 mg, vitamin B1 25 mg, vitamin B6 5 mg, selenium 25 mcg, vitamin E 30 IU",
   "For patients who feel warm, restless and shaky, lose weight easily and sleep lightly. L-carnitine supports "
   "muscle energy, magnesium and the B vitamins support a calmer nervous system, and selenium and vitamin E protect "
   "cells working at a high pace.",
@@ -347,7 +347,7 @@ P("L-Carnitine Tartrate 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "109,111,115,117,121,148,168", "56")
 P("Thyroid Nutrient Complex", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "Iodine, selenium, zinc and tyrosine, the raw materials of thyroid hormone.",
-  "iodine (from kelp) 150 mcg, selenium 100 mcg, zinc 15 mg, L-tyrosine 250 mg, copper 0.5 mg, vitamin A 1,000 IU",
+  "iodine (from kelp) 75 mcg, selenium 50 mcg, zinc 2.5 mg, L-tyrosine 250 mg, copper 0.5 mg, vitamin A 1,000 IU",
   "Thyroid hormone is built from tyrosine and iodine, and its activation needs selenium and zinc. For patients who "
   "feel cold, gain weight easily, have dry skin and slow mornings.",
   "122,123,126,128,129,133,136", "23,41,166",
@@ -384,7 +384,7 @@ P("Vitamin D3 2000", C, "tablet", 1, (1, 1), "meals", (90, 360),
   "35,132,135,147,163", "123,168")
 P("Adrenal Nutrient Complex", C, "tablet", 1, (1, 3), "morning", (90, 180),
   "Vitamin C, pantothenic acid and vitamin B6 for the adrenal glands and stress resilience.",
-  "vitamin C 250 mg, pantothenic acid 150 mg, vitamin B6 25 mg, magnesium 50 mg, zinc 5 mg, L-tyrosine 100 mg",
+  "vitamin C 100 mg, pantothenic acid 150 mg, vitamin B6 5 mg, magnesium 10 mg, zinc 2.5 mg, L-tyrosine 100 mg",
   "The adrenal glands hold more vitamin C than almost any other tissue and need pantothenic acid to make their "
   "hormones. This formula supports patients who are worn out by late afternoon, dizzy on standing and slow to "
   "recover from stress. Taken in the first half of the day.",
@@ -397,7 +397,7 @@ P("Pantothenic Acid 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "157,161,166,167,170", "183,189")
 P("Electrolyte Salt Drink", C, "powder", 1, (1, 2), "morning", (30, 60),
   "Lemon electrolyte drink with sea salt, potassium and magnesium.",
-  "sodium 300 mg, potassium 200 mg, magnesium 60 mg, vitamin C 100 mg",
+  "sodium 300 mg, potassium 200 mg, magnesium 30 mg, vitamin C 100 mg",
   "Replaces the minerals lost with sweat and supports fluid balance. Suits patients who crave salt, feel "
   "light-headed on standing or in warm rooms, and tire in the heat.",
   "29,158,159,164,166,184", "168", serving="level scoop (7 g)",
@@ -411,21 +411,21 @@ P("Phosphatidylserine 100", C, "capsule", 1, (1, 2), "evening", (60, 120),
   "4,144,146,154,155", "156")
 P("B Complex 50", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "Balanced B complex in active forms, 50 mg of most B vitamins.",
-  "vitamin B1 50 mg, vitamin B2 (as riboflavin-5-phosphate) 25 mg, niacinamide 50 mg, vitamin B6 (as P5P) 25 mg, "
-  "folate (as methylfolate) 400 mcg, vitamin B12 (as methylcobalamin) 500 mcg, biotin 300 mcg, pantothenic acid "
+  "vitamin B1 50 mg, vitamin B2 (as riboflavin-5-phosphate) 25 mg, niacinamide 50 mg, vitamin B6 (as P5P) 10 mg, "
+  "folate (as methylfolate) 100 mcg, vitamin B12 (as methylcobalamin) 500 mcg, biotin 300 mcg, pantothenic acid "
   "50 mg, choline 50 mg, inositol 50 mg",
   "The B vitamins work as a team in energy production, nerve function and the making of blood cells. Active forms "
   "suit patients who convert the standard forms poorly. Taken with breakfast and lunch.",
   "173,174,175,176,177,180,181,183,186,187,192,195,197", "9,22,46")
 P("Methyl B12 1000 Lozenge", C, "lozenge", 1, (1, 1), "meals", (60, 120),
   "Methylcobalamin lozenge dissolved under the tongue for nerves, memory and energy.",
-  "vitamin B12 (as methylcobalamin) 1,000 mcg, folate (as methylfolate) 200 mcg",
+  "vitamin B12 (as methylcobalamin) 1,000 mcg, folate (as methylfolate) 100 mcg",
   "B12 uptake from food falls with age, with low stomach acid and with some medicines. A lozenge held under the "
   "tongue bypasses part of that route. Supports nerves, memory, energy and red blood cells.",
   "174,175,176,186,192,195,197,198", "67,130,180")
-P("Active Folate 800", C, "capsule", 1, (1, 1), "meals", (60, 120),
+P("Active Folate 400", C, "capsule", 1, (1, 1), "meals", (60, 120),
   "Methylfolate, the ready-to-use form of folate.",
-  "folate (as methylfolate) 800 mcg, vitamin B12 (as methylcobalamin) 100 mcg",
+  "folate (as methylfolate) 400 mcg, vitamin B12 (as methylcobalamin) 100 mcg",
   "Folate supports red blood cells, mood and the renewal of fast-growing tissues such as the tongue and gut "
   "lining. The methyl form suits patients who convert folic acid poorly.",
   "175,179,180,190,194", "197",
@@ -451,7 +451,7 @@ P("Benfotiamine 150", C, "capsule", 1, (1, 2), "meals", (60, 120),
   "Benfotiamine is a form of thiamine that reaches higher levels in the body than ordinary vitamin B1. Supports "
   "the comfort of nerves in the feet and hands and the use of sugar for energy.",
   "67,176,181,186,192,198", "22,85")
-P("Niacinamide 500", C, "tablet", 1, (1, 2), "meals", (100, 250),
+P("Niacinamide 500", C, "tablet", 1, (1, 1), "meals", (100, 250),
   "Non-flushing vitamin B3 for skin, mood and joints.",
   "niacinamide 500 mg",
   "Niacinamide is the form of vitamin B3 that does not flush the skin. Supports the skin barrier, a calm mind and "
@@ -459,46 +459,47 @@ P("Niacinamide 500", C, "tablet", 1, (1, 2), "meals", (100, 250),
   "35,177,178,183,187,194", "95")
 P("Women's Cycle Nutrients", C, "tablet", 1, (2, 2), "meals", (120, 240),
   "Vitamin B6, magnesium, zinc and vitamin E for a comfortable monthly cycle.",
-  "vitamin B6 25 mg, magnesium 50 mg, zinc 7.5 mg, vitamin E 50 IU, calcium 75 mg, chromium 50 mcg, folate "
-  "200 mcg",
+  "vitamin B6 5 mg, magnesium 10 mg, zinc 5 mg, vitamin E 50 IU, calcium 75 mg, chromium 50 mcg, folate "
+  "100 mcg",
   "Formulated around the nutrients women use most in the second half of the cycle. Supports comfort, mood and "
   "steadier cravings before the period.",
   "200,201,203,206,208", "209")
 P("Women's Midlife Nutrients", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "Calcium, magnesium, vitamin D and vitamin E for women through midlife.",
-  "calcium 250 mg, magnesium 125 mg, vitamin D3 500 IU, vitamin E 100 IU, boron 1.5 mg, vitamin B6 10 mg",
+  "calcium 250 mg, magnesium 50 mg, vitamin D3 500 IU, vitamin E 100 IU, boron 1.5 mg, vitamin B6 5 mg",
   "Supports bones, restful sleep and comfort through the years of changing hormones. Vitamin E is included for "
   "hot flashes and dryness.",
   "204,205,207,210,211", "202")
 P("Men's Prostate Nutrients", C, "softgel", 0, (1, 2), "meals", (60, 120),
   "Zinc, lycopene, beta-sitosterol and selenium for prostate comfort.",
-  "zinc 15 mg, lycopene 5 mg, beta-sitosterol 150 mg, selenium 50 mcg, pumpkin seed oil 250 mg, vitamin E 30 IU",
+  "zinc 5 mg, lycopene 5 mg, beta-sitosterol 150 mg, selenium 50 mcg, pumpkin seed oil 250 mg, vitamin E 30 IU",
   "Supports normal urine flow and the comfort of the prostate as men get older. Best with meals that contain "
   "some fat.",
   "213,214,215,216,217", "222", nonveg="gelatin softgel",
   alert="Changes in urination need a medical check before supplements are chosen.")
 P("Men's Vitality Complex", C, "tablet", 1, (2, 1), "meals", (60, 120),
   "Zinc, vitamin D, magnesium and arginine for male energy and drive.",
-  "zinc 15 mg, vitamin D3 1,000 IU, magnesium 100 mg, L-arginine 500 mg, boron 3 mg, vitamin B6 10 mg",
+  "zinc 5 mg, vitamin D3 1,000 IU, magnesium 50 mg, L-arginine 500 mg, boron 3 mg, vitamin B6 10 mg",
   "Brings together the nutrients men's hormone production relies on. Supports drive, stamina and muscle tone.",
   "219,220,221,222,224", "223")
-P("Zinc Picolinate 30", C, "capsule", 1, (1, 1), "supper", (60, 120),
+P("Zinc Picolinate 15", C, "capsule", 1, (1, 1), "supper", (60, 120),
   "Well-absorbed zinc for taste, skin, immunity and male health.",
-  "zinc (as picolinate) 30 mg, copper 1 mg",
+  "zinc (as picolinate) 15 mg, copper 1 mg",
   "Zinc is needed for taste and smell, skin renewal, immunity and hormone production. Copper is included to keep "
   "the two in balance. Take with supper.",
   "95,98,103,163,213,220,222,224", "42,131",
-  alert="Long use above 40 mg a day from all sources can lower copper levels. Take with food to avoid nausea.")
+  alert="Long use above 40 mg a day from all sources can lower copper levels; this product carries its own copper. "
+        "Take with food to avoid nausea.")
 P("Magnesium Citrate Drink", C, "powder", 1, (1, 1), "evening", (30, 60),
   "Fizzy magnesium citrate drink for evening calm and regular bowels.",
-  "magnesium (as citrate) 300 mg",
+  "magnesium (as citrate) 150 mg",
   "One scoop in warm water before bed. Magnesium citrate relaxes muscles and draws water into the bowel, so it "
   "suits the tense, constipated patient. Lower the amount if stools become loose.",
   "3,11,14,127,184,185", "200", serving="level scoop (3 g)",
   alert="Not for patients with reduced kidney function without the prescriber's approval.")
 P("Skin Nutrient Complex", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "Vitamin A, zinc, vitamin C and biotin for clear, comfortable skin.",
-  "vitamin A 2,500 IU, zinc 10 mg, vitamin C 100 mg, vitamin E 30 IU, biotin 1,000 mcg, selenium 25 mcg",
+  "vitamin A 2,500 IU, zinc 5 mg, vitamin C 100 mg, vitamin E 30 IU, biotin 1,000 mcg, selenium 25 mcg",
   "Skin renews itself every few weeks and draws on vitamin A, zinc and vitamin C to do so. Supports clear, "
   "comfortable skin and the lining of the mouth.",
   "26,70,80,95,124,139,156,183,189", "131,134",
@@ -506,14 +507,14 @@ P("Skin Nutrient Complex", C, "tablet", 1, (1, 2), "meals", (60, 120),
         "10,000 IU a day.")
 P("Biotin & Silica Complex", C, "capsule", 1, (1, 2), "meals", (60, 120),
   "Biotin, silica and zinc for hair and nails.",
-  "biotin 2,500 mcg, silica (from bamboo) 50 mg, zinc 5 mg, L-cysteine 100 mg",
+  "biotin 2,500 mcg, silica (from bamboo) 50 mg, zinc 2.5 mg, L-cysteine 100 mg",
   "Hair and nails are built from the protein keratin, which needs biotin, silica and sulphur-rich cysteine. Allow "
   "three months to see new growth.",
   "104,125,131,134,189", "124",
   alert="High biotin intake can upset some laboratory tests; stop three days before blood tests.")
 P("Eye Nutrient Complex", C, "capsule", 1, (1, 2), "meals", (60, 120),
   "Lutein, zeaxanthin and vitamin A for comfortable eyes.",
-  "lutein 10 mg, zeaxanthin 2 mg, vitamin A 1,500 IU, zinc 10 mg, vitamin C 100 mg, riboflavin 5 mg",
+  "lutein 10 mg, zeaxanthin 2 mg, vitamin A (as beta-carotene) 1,500 IU, zinc 2.5 mg, vitamin C 100 mg, riboflavin 5 mg",
   "Lutein and zeaxanthin gather in the part of the eye that handles sharp, bright vision. Supports adjustment to "
   "glare, comfort in bright light and eyes that burn or tire.",
   "17,25,162,182,190", "78")
@@ -876,7 +877,8 @@ P("Astragalus Root", F, "capsule", 1, (1, 2), "meals", (90, 180),
 P("Whole Food B Complex", F, "tablet", 1, (1, 2), "morning", (60, 120),
   "B vitamins grown on organic sprouts and nutritional yeast.",
   "cultured B vitamins from organic quinoa sprouts and nutritional yeast: vitamin B1 10 mg, vitamin B2 10 mg, "
-  "niacin 20 mg, vitamin B6 10 mg, folate 200 mcg, vitamin B12 50 mcg, biotin 100 mcg, pantothenic acid 20 mg",
+  "niacin (as niacinamide) 20 mg, vitamin B6 5 mg, folate 100 mcg, vitamin B12 50 mcg, biotin 100 mcg, pantothenic "
+  "acid 20 mg",
   "A gentle food-grown B complex for patients who do not tolerate high-potency vitamins. Taken with breakfast and "
   "lunch.",
   "173,174,175,176,179,180,182,183,188,189,191,196,199", "9,22,46")
@@ -913,7 +915,8 @@ P("Nettle & Alfalfa Minerals", F, "tablet", 1, (2, 2), "meals", (120, 240),
   alert="Contains vitamin K from alfalfa; patients on warfarin should check with the prescriber.")
 P("Nutritional Yeast Flakes", F, "powder", 1, (1, 1), "meals", (30,),
   "Savoury yeast flakes fortified with B vitamins, for the table.",
-  "inactive nutritional yeast 10 g providing vitamin B1 5 mg, vitamin B2 5 mg, niacin 20 mg, vitamin B6 5 mg, "
+  "inactive nutritional yeast 10 g providing vitamin B1 5 mg, vitamin B2 5 mg, niacin (as niacinamide) 20 mg, "
+  "vitamin B6 5 mg, "
   "vitamin B12 10 mcg, protein 5 g",
   "A cheesy-tasting food supplement that adds B vitamins and protein to vegetarian meals. Sprinkle one scoop over "
   "food once a day.",
@@ -1017,7 +1020,7 @@ R("Occasional Heartburn", ["Zinc Carnosine Complex", "DGL Licorice Chewable", "M
 R("Bloating and Gas", ["Full Spectrum Plant Enzymes", "Fennel & Anise Seed", "Probiotic 12-Strain"],
   "bloating bloated gas wind flatulence distension IBS irritable bowel tummy ache",
   "Eat slowly and chew well. A food diary for two weeks often shows the trigger foods.")
-R("Low Stomach Acid", ["Betaine HCl with Pepsin", "Gentian Bitters Drops", "Zinc Picolinate 30"],
+R("Low Stomach Acid", ["Betaine HCl with Pepsin", "Gentian Bitters Drops", "Zinc Picolinate 15"],
   "low acid protein digestion heavy meat indigestion over 40",
   "Build the Betaine HCl with Pepsin dose up one capsule at a time with the main meal until a mild warmth is felt, "
   "then go back one.",
@@ -1041,7 +1044,7 @@ R("Food Sensitivities", ["L-Glutamine Powder", "Quercetin & Bromelain", "Nettle 
 R("Nausea and Motion Sickness", ["Ginger Root 550", "Vitamin B6 P5P 50"],
   "nausea queasy travel motion car sea sickness",
   "Take ginger an hour before travel. Sit facing forward and keep the eyes on the horizon.")
-R("Bad Breath", ["Zinc Picolinate 30", "Probiotic 12-Strain", "Gentian Bitters Drops"],
+R("Bad Breath", ["Zinc Picolinate 15", "Probiotic 12-Strain", "Gentian Bitters Drops"],
   "bad breath halitosis tongue coating",
   "Clean the tongue daily. Bad breath often comes from slow digestion rather than the mouth itself.")
 R("Liver Support after Alcohol", ["Milk Thistle Seed 250", "NAC 600", "B Complex 50"],
@@ -1050,7 +1053,7 @@ R("Liver Support after Alcohol", ["Milk Thistle Seed 250", "NAC 600", "B Complex
 R("Chemical and Fragrance Sensitivity", ["NAC 600", "Milk Thistle Seed 250", "Schisandra Berry"],
   "chemicals fumes perfume smells sensitivity solvents",
   "Reduce exposure at home: fragrance-free products and good ventilation.")
-R("Skin Breakouts", ["Skin Nutrient Complex", "Dandelion Root & Burdock", "Zinc Picolinate 30"],
+R("Skin Breakouts", ["Skin Nutrient Complex", "Dandelion Root & Burdock", "Zinc Picolinate 15"],
   "acne spots breakouts pimples skin",
   "Reduce sugar and dairy for a month. Allow two to three months; skin renews slowly.")
 R("Dry, Itchy Skin", ["Omega-3 Fish Oil 1000", "Evening Primrose Oil 1000", "Skin Nutrient Complex"],
@@ -1062,7 +1065,7 @@ R("Seasonal Allergies", ["Quercetin & Bromelain", "Nettle Leaf", "Buffered Vitam
 R("Sinus Congestion", ["NAC 600", "Elderflower & Eyebright", "Thyme & Mullein Leaf"],
   "sinus congestion blocked nose mucus catarrh",
   "Steam inhalation and a saline rinse morning and evening help the herbs work.")
-R("Frequent Colds", ["Buffered Vitamin C 500", "Vitamin D3 2000", "Astragalus Root", "Zinc Picolinate 30"],
+R("Frequent Colds", ["Buffered Vitamin C 500", "Vitamin D3 2000", "Astragalus Root", "Zinc Picolinate 15"],
   "colds immune infections flu winter",
   "Use astragalus between colds rather than during a fever. Check vitamin D status in winter.")
 R("Stress and Tension", ["Magnesium Glycinate 120", "Stress B Complex", "Ashwagandha Root 500"],
@@ -1138,10 +1141,11 @@ R("Muscle Cramps", ["Magnesium Glycinate 120", "Potassium & Magnesium Aspartate"
 R("Restless Legs", ["Magnesium Glycinate 120", "Iron Bisglycinate 25", "Vitamin B6 P5P 50"],
   "restless legs night jumpy legs",
   "Ask for iron stores (ferritin) to be checked; low iron is a common background.")
-R("Slow Metabolism and Feeling Cold", ["Thyroid Nutrient Complex", "Selenium 200", "Kelp & Bladderwrack"],
+R("Slow Metabolism and Feeling Cold", ["Thyroid Nutrient Complex", "Cayenne & Ginger Warming"],
   "thyroid cold slow metabolism weight gain dry skin",
   "A morning temperature diary for two weeks helps to follow progress.",
-  "Ask for a thyroid blood test. Not with thyroid medicine unless the prescriber agrees.")
+  "Ask for a thyroid blood test first; add more iodine or selenium only when it shows a need. Not with thyroid "
+  "medicine, or with an autoimmune thyroid condition, unless the prescriber agrees.")
 R("Running Hot and Restless", ["Metabolic Calm Formula", "Bugleweed & Lemon Balm", "Magnesium Glycinate 120"],
   "hot restless trembling weight loss fast pulse overactive",
   "Cut back on caffeine and iodine-rich foods such as seaweed.",
@@ -1149,7 +1153,7 @@ R("Running Hot and Restless", ["Metabolic Calm Formula", "Bugleweed & Lemon Balm
 R("Memory and Focus", ["Bacopa Leaf", "Ginkgo Leaf 120", "Phosphatidylserine 100", "Methyl B12 1000 Lozenge"],
   "memory poor concentration can't concentrate brain fog forgetful focus",
   "Sleep, exercise and regular meals matter as much as any supplement.")
-R("Low Mood", ["Saffron & Lemon Balm", "Omega-3 Fish Oil 1000", "Vitamin D3 2000", "Active Folate 800"],
+R("Low Mood", ["Saffron & Lemon Balm", "Omega-3 Fish Oil 1000", "Vitamin D3 2000", "Active Folate 400"],
   "low mood down sad gloomy winter blues",
   "Daylight walks and social contact every day.",
   "Thoughts of self-harm need urgent professional help. Check antidepressant medicine before adding saffron or "
@@ -1158,13 +1162,13 @@ R("Tingling Hands and Feet", ["Benfotiamine 150", "Alpha Lipoic Acid 300", "Meth
   "tingling numbness pins and needles burning feet nerves",
   "Ask for vitamin B12 and blood sugar to be checked.",
   "New numbness or weakness on one side is an emergency.")
-R("Sore Tongue and Cracked Lips", ["B Complex 50", "Riboflavin 100", "Active Folate 800"],
+R("Sore Tongue and Cracked Lips", ["B Complex 50", "Riboflavin 100", "Methyl B12 1000 Lozenge"],
   "sore tongue cracked lips mouth corners glossitis",
   "Often a sign of low B vitamins; improvement within two to three weeks is usual.")
 R("Thinning Hair", ["Biotin & Silica Complex", "Iron Bisglycinate 25", "Thyroid Nutrient Complex"],
   "hair loss thinning hair falling",
   "Ask for iron stores and thyroid to be checked. New growth takes three months to show.")
-R("Brittle Nails", ["Biotin & Silica Complex", "Nettle & Alfalfa Minerals", "Zinc Picolinate 30"],
+R("Brittle Nails", ["Biotin & Silica Complex", "Nettle & Alfalfa Minerals", "Zinc Picolinate 15"],
   "nails brittle peeling weak",
   "Nails grow slowly; allow four to six months.")
 R("Joint Stiffness", ["Turmeric & Black Pepper", "Omega-3 Fish Oil 1000", "Nettle Leaf"],
@@ -1207,7 +1211,7 @@ R("Male Vitality", ["Men's Vitality Complex", "Maca Root 500", "Korean Ginseng R
   "male vitality energy drive testosterone stamina",
   "Strength training twice a week and seven to eight hours of sleep.",
   "Ginseng: check with the prescriber if blood pressure or blood sugar medicine is taken.")
-R("Low Libido", ["Maca Root 500", "Men's Herbal Vitality", "Zinc Picolinate 30"],
+R("Low Libido", ["Maca Root 500", "Men's Herbal Vitality", "Zinc Picolinate 15"],
   "low libido low sex drive sex drive desire",
   "Stress, poor sleep and some medicines often lie behind a low drive.")
 R("Low Stamina and Muscle Weakness", ["CoQ10 100 Softgel", "L-Carnitine Tartrate 500", "Eleuthero Root"],
@@ -1223,7 +1227,7 @@ R("Ringing in the Ears", ["Ginkgo Leaf 120", "Circulation Nutrient Complex", "Ma
   "tinnitus ringing ears buzzing",
   "Results vary; allow eight weeks.",
   "Ringing in one ear only, or with hearing loss or dizziness, needs a medical check.")
-R("Pale and Tired", ["Iron Bisglycinate 25", "Methyl B12 1000 Lozenge", "Active Folate 800"],
+R("Pale and Tired", ["Iron Bisglycinate 25", "Methyl B12 1000 Lozenge", "Active Folate 400"],
   "pale tired anaemia anemia iron low energy",
   "Ask for a blood count and iron stores first.",
   "Iron: only when low stores are confirmed; keep out of the reach of children.")
@@ -1305,17 +1309,23 @@ SEX_WORDED = sex_worded()
 # Amount per unit (capsule, tablet, scoop, dropperful) of the nutrients that have an adult upper
 # intake level, for the combined-dose check. Vitamin A counts preformed retinol only (beta-carotene
 # has no upper level); folate from methylfolate is counted with folic acid, to stay on the safe side.
-NUTRIENT_CODES = ["vitamin_a_ug", "vitamin_d_ug", "vitamin_e_mg", "vitamin_b6_mg", "niacin_mg", "folic_acid_ug",
-                  "zinc_mg", "selenium_ug", "iodine_ug", "iron_mg", "magnesium_mg", "calcium_mg"]
+# Nicotinic acid and niacinamide are kept apart: their limits rest on different harms.
+NUTRIENT_CODES = ["vitamin_a_ug", "vitamin_d_ug", "vitamin_e_mg", "vitamin_c_mg", "vitamin_b6_mg",
+                  "nicotinic_acid_mg", "niacinamide_mg", "folic_acid_ug", "choline_mg", "zinc_mg", "copper_mg",
+                  "selenium_ug", "iodine_ug", "iron_mg", "magnesium_mg", "calcium_mg", "phosphorus_mg",
+                  "manganese_mg", "boron_mg", "molybdenum_ug"]
 NUTRIENT_WORDS = {
-    "vitamin_a_ug": [r"vitamin a\b"], "vitamin_d_ug": [r"vitamin d3?\b"], "vitamin_e_mg": [r"vitamin e\b"],
-    "vitamin_b6_mg": [r"vitamin b6\b"], "niacin_mg": [r"niacin"], "folic_acid_ug": [r"folate|folic"],
-    "zinc_mg": [r"\bzinc\b"], "selenium_ug": [r"selenium"], "iodine_ug": [r"iodine"], "iron_mg": [r"\biron\b"],
-    "magnesium_mg": [r"magnesium"], "calcium_mg": [r"calcium"],
+    "vitamin_a_ug": [r"vitamin a\b(?! \(as beta-carotene\))"], "vitamin_d_ug": [r"vitamin d3?\b"],
+    "vitamin_e_mg": [r"vitamin e\b"], "vitamin_c_mg": [r"vitamin c\b"], "vitamin_b6_mg": [r"vitamin b6\b"],
+    "nicotinic_acid_mg": [r"nicotinic acid|niacin\b(?! \(as niacinamide\))"],
+    "niacinamide_mg": [r"niacinamide|nicotinamide"], "folic_acid_ug": [r"folate|folic"],
+    "choline_mg": [r"\bcholine\b"], "zinc_mg": [r"\bzinc\b"], "copper_mg": [r"\bcopper\b"],
+    "selenium_ug": [r"selenium"], "iodine_ug": [r"iodine"], "iron_mg": [r"\biron\b"],
+    "magnesium_mg": [r"magnesium"], "calcium_mg": [r"calcium"], "phosphorus_mg": [r"phosphorus"],
+    "manganese_mg": [r"manganese"], "boron_mg": [r"\bboron\b"], "molybdenum_ug": [r"molybdenum"],
 }
 # Named in the contents without an amount that counts towards an upper level.
 NUTRIENTS_LEFT_OUT = {
-    "Zinc Carnosine Complex": ["vitamin_a_ug"],  # as beta-carotene
     "Buffered Vitamin C 500": ["calcium_mg", "magnesium_mg"],  # the small mineral part of the ascorbate salts
     "Pantothenic Acid 500": ["calcium_mg"],  # the calcium of calcium pantothenate, about 45 mg
 }
@@ -1336,48 +1346,56 @@ def E(iu):  # natural d-alpha-tocopherol: 1 IU = 0.67 mg
 NUTRIENTS = {
     "Calcium Magnesium Citrate": {"calcium_mg": 150, "magnesium_mg": 75, "vitamin_d_ug": D(200)},
     "Magnesium Glycinate 120": {"magnesium_mg": 120},
-    "Stress B Complex": {"niacin_mg": 50, "vitamin_b6_mg": 25, "folic_acid_ug": 200},
+    "Stress B Complex": {"niacinamide_mg": 50, "vitamin_b6_mg": 10, "folic_acid_ug": 100, "vitamin_c_mg": 100},
     "Zinc Carnosine Complex": {"zinc_mg": 16},
-    "Glucose Balance Complex": {"zinc_mg": 5, "magnesium_mg": 50},
+    "Quercetin & Bromelain": {"vitamin_c_mg": 100},
+    "Buffered Vitamin C 500": {"vitamin_c_mg": 500},
+    "Glucose Balance Complex": {"zinc_mg": 2.5, "magnesium_mg": 10, "manganese_mg": 1},
     "Pea & Rice Protein Shake": {"vitamin_b6_mg": 1},
     "Omega-3 Fish Oil 1000": {"vitamin_e_mg": E(5)},
-    "Magnesium Taurate": {"magnesium_mg": 50},
+    "Magnesium Taurate": {"magnesium_mg": 25},
     "Vitamin E Mixed Tocopherols": {"vitamin_e_mg": E(400)},
-    "Circulation Nutrient Complex": {"niacin_mg": 50, "vitamin_e_mg": E(100), "magnesium_mg": 50},
-    "Potassium & Magnesium Aspartate": {"magnesium_mg": 50},
+    "Circulation Nutrient Complex": {"vitamin_e_mg": E(100), "vitamin_c_mg": 100, "magnesium_mg": 25},
+    "Potassium & Magnesium Aspartate": {"magnesium_mg": 25},
     "Vitamin D3 & K2 Drops": {"vitamin_d_ug": D(1000)},
-    "Lipotropic Factors": {"vitamin_b6_mg": 10, "folic_acid_ug": 200},
-    "Daily Multivitamin & Minerals": {"vitamin_a_ug": A(2500), "vitamin_d_ug": D(500), "vitamin_e_mg": E(50),
-                                      "niacin_mg": 20, "vitamin_b6_mg": 10, "folic_acid_ug": 200, "calcium_mg": 100,
-                                      "magnesium_mg": 75, "zinc_mg": 7.5, "selenium_ug": 50, "iodine_ug": 75},
-    "Endocrine Balance Multi": {"zinc_mg": 10, "selenium_ug": 50, "vitamin_a_ug": A(1500), "vitamin_e_mg": E(50),
-                                "vitamin_b6_mg": 25, "magnesium_mg": 75},
-    "Metabolic Calm Formula": {"magnesium_mg": 50, "vitamin_b6_mg": 10, "selenium_ug": 50, "vitamin_e_mg": E(30)},
-    "Thyroid Nutrient Complex": {"iodine_ug": 150, "selenium_ug": 100, "zinc_mg": 15, "vitamin_a_ug": A(1000)},
+    # Choline bitartrate is about 41% choline.
+    "Beet & Choline Liver Complex": {"choline_mg": 62},
+    "Lipotropic Factors": {"vitamin_b6_mg": 5, "folic_acid_ug": 50, "choline_mg": 100},
+    "Daily Multivitamin & Minerals": {"vitamin_d_ug": D(500), "vitamin_e_mg": E(50), "vitamin_c_mg": 150,
+                                      "niacinamide_mg": 20, "vitamin_b6_mg": 10, "folic_acid_ug": 100,
+                                      "calcium_mg": 100, "magnesium_mg": 25, "zinc_mg": 5, "selenium_ug": 50,
+                                      "iodine_ug": 75, "manganese_mg": 1, "copper_mg": 0.5},
+    "Endocrine Balance Multi": {"zinc_mg": 2.5, "selenium_ug": 25, "vitamin_e_mg": E(50), "vitamin_b6_mg": 5,
+                                "magnesium_mg": 10, "manganese_mg": 1},
+    "Metabolic Calm Formula": {"magnesium_mg": 10, "vitamin_b6_mg": 5, "selenium_ug": 25, "vitamin_e_mg": E(30)},
+    "Thyroid Nutrient Complex": {"iodine_ug": 75, "selenium_ug": 50, "zinc_mg": 2.5, "vitamin_a_ug": A(1000),
+                                 "copper_mg": 0.5},
     "Selenium 200": {"selenium_ug": 200},
-    "Iron Bisglycinate 25": {"iron_mg": 25},
+    "Iron Bisglycinate 25": {"iron_mg": 25, "vitamin_c_mg": 100},
     "Vitamin D3 2000": {"vitamin_d_ug": D(2000)},
-    "Adrenal Nutrient Complex": {"vitamin_b6_mg": 25, "magnesium_mg": 50, "zinc_mg": 5},
-    "Electrolyte Salt Drink": {"magnesium_mg": 60},
-    "B Complex 50": {"niacin_mg": 50, "vitamin_b6_mg": 25, "folic_acid_ug": 400},
-    "Methyl B12 1000 Lozenge": {"folic_acid_ug": 200},
-    "Active Folate 800": {"folic_acid_ug": 800},
+    "Adrenal Nutrient Complex": {"vitamin_c_mg": 100, "vitamin_b6_mg": 5, "magnesium_mg": 10, "zinc_mg": 2.5},
+    "Electrolyte Salt Drink": {"magnesium_mg": 30, "vitamin_c_mg": 100},
+    "B Complex 50": {"niacinamide_mg": 50, "vitamin_b6_mg": 10, "folic_acid_ug": 100, "choline_mg": 50},
+    "Methyl B12 1000 Lozenge": {"folic_acid_ug": 100},
+    "Active Folate 400": {"folic_acid_ug": 400},
     "Vitamin B6 P5P 50": {"vitamin_b6_mg": 50, "magnesium_mg": 25},
-    "Niacinamide 500": {"niacin_mg": 500},
-    "Women's Cycle Nutrients": {"vitamin_b6_mg": 25, "magnesium_mg": 50, "zinc_mg": 7.5, "vitamin_e_mg": E(50),
-                                "calcium_mg": 75, "folic_acid_ug": 200},
-    "Women's Midlife Nutrients": {"calcium_mg": 250, "magnesium_mg": 125, "vitamin_d_ug": D(500),
-                                  "vitamin_e_mg": E(100), "vitamin_b6_mg": 10},
-    "Men's Prostate Nutrients": {"zinc_mg": 15, "selenium_ug": 50, "vitamin_e_mg": E(30)},
-    "Men's Vitality Complex": {"zinc_mg": 15, "vitamin_d_ug": D(1000), "magnesium_mg": 100, "vitamin_b6_mg": 10},
-    "Zinc Picolinate 30": {"zinc_mg": 30},
-    "Magnesium Citrate Drink": {"magnesium_mg": 300},
-    "Skin Nutrient Complex": {"vitamin_a_ug": A(2500), "zinc_mg": 10, "vitamin_e_mg": E(30), "selenium_ug": 25},
-    "Biotin & Silica Complex": {"zinc_mg": 5},
-    "Eye Nutrient Complex": {"vitamin_a_ug": A(1500), "zinc_mg": 10},
+    "Niacinamide 500": {"niacinamide_mg": 500},
+    "Women's Cycle Nutrients": {"vitamin_b6_mg": 5, "magnesium_mg": 10, "zinc_mg": 5, "vitamin_e_mg": E(50),
+                                "calcium_mg": 75, "folic_acid_ug": 100},
+    "Women's Midlife Nutrients": {"calcium_mg": 250, "magnesium_mg": 50, "vitamin_d_ug": D(500),
+                                  "vitamin_e_mg": E(100), "vitamin_b6_mg": 5, "boron_mg": 1.5},
+    "Men's Prostate Nutrients": {"zinc_mg": 5, "selenium_ug": 50, "vitamin_e_mg": E(30)},
+    "Men's Vitality Complex": {"zinc_mg": 5, "vitamin_d_ug": D(1000), "magnesium_mg": 50, "vitamin_b6_mg": 10,
+                               "boron_mg": 3},
+    "Zinc Picolinate 15": {"zinc_mg": 15, "copper_mg": 1},
+    "Magnesium Citrate Drink": {"magnesium_mg": 150},
+    "Skin Nutrient Complex": {"vitamin_a_ug": A(2500), "zinc_mg": 5, "vitamin_c_mg": 100, "vitamin_e_mg": E(30),
+                              "selenium_ug": 25},
+    "Biotin & Silica Complex": {"zinc_mg": 2.5},
+    "Eye Nutrient Complex": {"zinc_mg": 2.5, "vitamin_c_mg": 100},
     "5-HTP 100": {"vitamin_b6_mg": 5},
-    "Whole Food B Complex": {"niacin_mg": 20, "vitamin_b6_mg": 10, "folic_acid_ug": 200},
-    "Nutritional Yeast Flakes": {"niacin_mg": 20, "vitamin_b6_mg": 5},
+    "Whole Food B Complex": {"niacinamide_mg": 20, "vitamin_b6_mg": 5, "folic_acid_ug": 100},
+    "Nutritional Yeast Flakes": {"niacinamide_mg": 20, "vitamin_b6_mg": 5},
     "Kelp & Bladderwrack": {"iodine_ug": 150},
     "Evening Primrose Oil 1000": {"vitamin_e_mg": E(10)},
 }
@@ -1556,6 +1574,44 @@ def check_nutrients(names, problems):
     return {name: dict(sorted(v.items())) for name, v in NUTRIENTS.items()}
 
 
+def read_limits(problems):
+    limits = {}
+    for number, line in enumerate((HERE / "nutrient-limits.txt").read_text("utf-8").splitlines(), 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.split("|")
+        if len(fields) != 4 or fields[0] not in NUTRIENT_CODES:
+            problems.append(f"nutrient-limits.txt line {number}: {line}")
+            continue
+        limits[fields[0]] = float(fields[3])
+    missing = sorted(set(NUTRIENT_CODES) - set(limits))
+    if missing:
+        problems.append(f"nutrient-limits.txt lacks {missing}")
+    return limits
+
+
+def check_doses(products, limits, problems):
+    """A product or protocol taken as labelled must stay within every limit on its own: a warning
+    that fires on the label dose teaches the clinician to click past it."""
+    by_name = {p["name"]: p for p in PRODUCTS}
+
+    def over(names):
+        found = []
+        for code, limit in limits.items():
+            total = sum(NUTRIENTS.get(n, {}).get(code, 0) * by_name[n]["per"] * by_name[n]["times"] for n in names)
+            if total > limit * (1 + 1e-9):
+                found.append(f"{code} {total:g} > {limit:g}")
+        return found
+
+    for p in PRODUCTS:
+        for fault in over([p["name"]]):
+            problems.append(f"{p['name']}: label dose goes above a limit: {fault}")
+    for r in products:
+        names = [v for v in r["vits"] if v in by_name]
+        for fault in over(names):
+            problems.append(f"protocol {r['name']}: goes above a limit: {fault}")
+
+
 def main():
     problems = []
     vitamins = [build_vitamin(p, problems) for p in PRODUCTS]
@@ -1583,6 +1639,7 @@ def main():
     for p in PRODUCTS:
         check_links(p, warning, problems)
     nutrients = check_nutrients(names, problems)
+    check_doses(PROTOCOLS, read_limits(problems), problems)
 
     protocols = []
     for r in PROTOCOLS:

@@ -153,9 +153,9 @@ bool ReportGather(ReportContext& c, const QString& practitioner, bool withSchedu
         // For the clinician only: the patient's report carries the schedule, not its warnings.
         f.DoseWarnings = withScheduleRows
                              ? QString()
-                             : DoseCheck::ReportText(DoseCheck::CheckSchedule(
-                                   c.db, c.patientId, ScheduleStore::ForSurvey(c.db, c.survey.CurrentSurveyId),
-                                   c.survey.CurrentSurveyId, c.services.clock.now()));
+                             : DoseCheck::ScheduleReportText(c.db, c.patientId,
+                                                             ScheduleStore::ForSurvey(c.db, c.survey.CurrentSurveyId),
+                                                             c.survey.CurrentSurveyId, c.services.clock.now());
 
         FindDupes(c.analysis);
         f.Sup = {};

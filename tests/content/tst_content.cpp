@@ -488,9 +488,9 @@ void TestContent::nutrientAmountsNameCatalogueProducts() {
     const QString path = QDir(sourceFolder()).filePath(QStringLiteral("share/catalogue/nutrients.json"));
     const QJsonObject table = QJsonDocument::fromJson(readText(path).toUtf8()).object().value("Nutrients").toObject();
     QVERIFY2(table.size() >= 30, qPrintable(path));
-    const QStringList codes = {"vitamin_a_ug", "vitamin_d_ug",  "vitamin_e_mg", "vitamin_b6_mg",
-                               "niacin_mg",    "folic_acid_ug", "zinc_mg",      "selenium_ug",
-                               "iodine_ug",    "iron_mg",       "magnesium_mg", "calcium_mg"};
+    QStringList codes;
+    for (const QString& code : nutrientCodes())
+        codes << code;
     QSet<QString> names;
     for (const Product& p : m_products)
         names << p.name;
@@ -504,8 +504,8 @@ void TestContent::nutrientAmountsNameCatalogueProducts() {
                 faults << QStringLiteral("%1: %2").arg(it.key(), a.key());
         }
     }
-    // The reference text's own amounts: the zinc product states its 30 mg.
-    QCOMPARE(table.value("Zinc Picolinate 30").toObject().value("zinc_mg").toDouble(), 30.0);
+    // The reference text's own amounts: the zinc product states its 15 mg.
+    QCOMPARE(table.value("Zinc Picolinate 15").toObject().value("zinc_mg").toDouble(), 15.0);
     QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }
 
