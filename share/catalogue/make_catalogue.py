@@ -95,7 +95,7 @@ P("Magnesium Glycinate 120", C, "tablet", 1, (1, 1), "evening", (120, 240),
   "3,5,6,7,12,13,16,18,58,155,184,185,203", "14,209")
 P("Stress B Complex", C, "tablet", 1, (1, 2), "morning", (60, 120),
   "High-potency B vitamins with vitamin C for busy, demanding days.",
-  "vitamin B1 50 mg, vitamin B2 25 mg, niacinamide 50 mg, pantothenic acid 100 mg, vitamin B6 10 mg, folate "
+  "vitamin B1 50 mg, vitamin B2 25 mg, niacinamide 50 mg, pantothenic acid 100 mg, vitamin B6 5 mg, folate "
   "100 mcg, vitamin B12 100 mcg, biotin 150 mcg, vitamin C 100 mg",
   "The B vitamins and vitamin C are used faster during long periods of pressure. This complex weights "
   "pantothenic acid and vitamin B6 for the stress response and keeps the rest of the family in balance. Best taken "
@@ -209,7 +209,7 @@ P("CoQ10 100 Softgel", C, "softgel", 0, (1, 1), "meals", (60, 120),
   "coenzyme Q10 (ubiquinone) 100 mg in rice bran oil",
   "Coenzyme Q10 is needed to make energy in every cell and is plentiful in heart muscle. Body levels fall with age "
   "and with some cholesterol-lowering medicine. Taken with a meal that contains fat for best uptake.",
-  "56,58,68,132,148", "186,219",
+  "58,132,148", "186,219",
   alert="Can lower the effect of blood-thinning medicine such as warfarin; the prescriber should be told before "
         "use.", nonveg="gelatin softgel")
 P("Omega-3 Fish Oil 1000", C, "softgel", 0, (2, 2), "meals", (120, 240),
@@ -217,7 +217,7 @@ P("Omega-3 Fish Oil 1000", C, "softgel", 0, (2, 2), "meals", (120, 240),
   "fish oil 1,000 mg providing EPA 360 mg and DHA 240 mg, vitamin E 5 IU",
   "Molecularly distilled and tested for purity. EPA and DHA support normal blood fats, the flexibility of blood "
   "vessels, comfortable joints and skin, and a steady mood. Taken with meals to avoid a fishy aftertaste.",
-  "35,58,63,65,80,95,150,151,189,194,200,202", "57,67,124",
+  "35,58,63,65,80,95,151,189,200,202", "67,124",
   alert="Tell the clinician if the patient takes blood-thinning medicine or is to have surgery; fish oil adds to "
         "the blood-thinning effect.", nonveg="fish oil, gelatin softgel")
 P("Magnesium Taurate", C, "capsule", 1, (1, 2), "meals", (90, 180),
@@ -225,7 +225,7 @@ P("Magnesium Taurate", C, "capsule", 1, (1, 2), "meals", (90, 180),
   "magnesium (as taurate) 25 mg, taurine 100 mg",
   "Magnesium and taurine are both plentiful in heart muscle and support a regular rhythm and relaxed blood "
   "vessel walls. A good choice where fluttering, calf cramps and tension come together.",
-  "5,58,150,184", "56,66")
+  "5,58,184", "66")
 P("Vitamin E Mixed Tocopherols", C, "softgel", 0, (1, 1), "meals", (60, 120),
   "Natural vitamin E with the full family of tocopherols.",
   "vitamin E 400 IU (as d-alpha tocopherol with beta, gamma and delta tocopherols)",
@@ -236,10 +236,10 @@ P("Vitamin E Mixed Tocopherols", C, "softgel", 0, (1, 1), "meals", (60, 120),
   nonveg="gelatin softgel")
 P("Circulation Nutrient Complex", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "Vitamin E, vitamin C and citrus flavonoids for warm hands and feet and good circulation.",
-  "vitamin E 100 IU, vitamin C 100 mg, rutin 100 mg, hesperidin 50 mg, magnesium 25 mg",
+  "vitamin E 100 IU, vitamin C 100 mg, rutin 100 mg, hesperidin 50 mg",
   "Brings together nutrients that support the tone of small blood vessels and the flow of blood to the hands, feet "
   "and head. Take with food.",
-  "34,60,65,66,67,68,72", "57,63",
+  "34,60,65,66,67,72", "63",
   alert="Vitamin E and the flavonoids add a little to the effect of blood-thinning medicine; check with the "
         "prescriber first.")
 P("Potassium & Magnesium Aspartate", C, "tablet", 1, (1, 2), "meals", (90, 180),
@@ -247,7 +247,7 @@ P("Potassium & Magnesium Aspartate", C, "tablet", 1, (1, 2), "meals", (90, 180),
   "potassium (as aspartate) 99 mg, magnesium (as aspartate) 25 mg",
   "Potassium and magnesium work together in every muscle and nerve cell. Low intakes show as cramps, weak muscles "
   "after effort and puffy ankles at the end of the day.",
-  "57,152,184,199", "58",
+  "152,184,199", "58",
   alert="Not for patients on potassium-sparing diuretics or ACE-inhibitor blood pressure medicine, or with reduced "
         "kidney function, without the prescriber's approval.")
 P("Rutin & Citrus Bioflavonoids", C, "tablet", 1, (1, 2), "meals", (90, 180),
@@ -255,7 +255,7 @@ P("Rutin & Citrus Bioflavonoids", C, "tablet", 1, (1, 2), "meals", (90, 180),
   "rutin 250 mg, hesperidin 100 mg, citrus bioflavonoid complex 150 mg",
   "Flavonoids support the walls of the capillaries and veins. Used where bruises appear easily, small veins show "
   "on the legs, or the eyes are often bloodshot.",
-  "62,63,70,87,190", "24,25,57")
+  "62,63,70,87,190", "24,25")
 P("Vitamin D3 & K2 Drops", C, "liquid", 1, (1, 1), "meals", (30,),
   "Vitamin D3 with vitamin K2 in olive oil, for bones, immunity and mood.",
   "vitamin D3 (from lanolin) 1,000 IU, vitamin K2 (as MK-7) 50 mcg, in olive oil",
@@ -269,7 +269,7 @@ P("L-Arginine Powder", C, "powder", 1, (1, 1), "arising", (30, 60),
   "L-arginine 3 g",
   "Arginine is the body's raw material for nitric oxide, which lets blood vessels widen. It supports circulation "
   "to the hands and feet and male vitality. Stir into water upon arising.",
-  "56,60,219,223", "68,143", serving="level scoop (3 g)",
+  "60,219,223", "143", serving="level scoop (3 g)",
   alert="Check with the prescriber if the patient takes blood pressure, heart or erection medicine; arginine can "
         "add to their effect. Not for patients whose cold sores flare easily.")
 P("Bile Salts Digestive Aid", C, "tablet", 0, (1, 3), "meals", (90, 180),
@@ -292,7 +292,7 @@ P("NAC 600", C, "capsule", 1, (1, 2), "between", (60, 120),
   "N-acetyl L-cysteine 600 mg",
   "N-acetyl cysteine supplies cysteine, the building block the liver uses to make glutathione. It supports the "
   "handling of alcohol, fumes and chemicals, and the clearing of thick mucus from the airways.",
-  "24,36,84,85,86,89", "92,95",
+  "24,36,84,85,86", "92,95",
   alert="Check with the prescriber if the patient takes nitroglycerin or other nitrate heart medicine.")
 P("Lipotropic Factors", C, "tablet", 1, (1, 3), "meals", (90, 180),
   "Choline, inositol and methionine with B vitamins to support fat metabolism in the liver.",
@@ -344,7 +344,7 @@ P("L-Carnitine Tartrate 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "L-carnitine (as tartrate) 500 mg",
   "Carnitine moves fatty acids into the mitochondria to be burned for energy. Supports muscle strength and "
   "stamina and recovery after exercise.",
-  "109,111,115,117,121,148,168", "56")
+  "109,111,115,117,121,148,168", "199")
 P("Thyroid Nutrient Complex", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "Iodine, selenium, zinc and tyrosine, the raw materials of thyroid hormone.",
   "iodine (from kelp) 75 mcg, selenium 50 mcg, zinc 2.5 mg, L-tyrosine 250 mg, copper 0.5 mg, vitamin A 1,000 IU",
@@ -365,7 +365,7 @@ P("L-Tyrosine 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "L-tyrosine 500 mg",
   "Tyrosine is the starting point for thyroid hormone and for the brain messengers of drive and focus. Suits slow "
   "starts, foggy thinking and low motivation. Take before 3 p.m.",
-  "23,30,41,126,130,132,166,194,221", "187",
+  "23,30,41,126,130,132,166,221", "187",
   alert="Not with MAO-inhibitor antidepressants or thyroid medicine without the prescriber's approval. Taken late "
         "in the day it can keep some patients awake.")
 P("Iron Bisglycinate 25", C, "capsule", 1, (1, 1), "between", (60, 120),
@@ -373,7 +373,7 @@ P("Iron Bisglycinate 25", C, "capsule", 1, (1, 1), "between", (60, 120),
   "iron (as bisglycinate) 25 mg, vitamin C 100 mg",
   "Iron carries oxygen in the blood. The bisglycinate form is well absorbed and kind to the stomach. Taken between "
   "meals, away from tea, coffee and calcium.",
-  "104,131,134,186,197", "166,206",
+  "104,131,134,186,197", "166",
   alert="Keep out of the reach of children; iron is a leading cause of poisoning in young children. Use only when "
         "low iron stores have been confirmed by a blood test.")
 P("Vitamin D3 2000", C, "tablet", 1, (1, 1), "meals", (90, 360),
@@ -416,23 +416,23 @@ P("B Complex 50", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "50 mg, choline 50 mg, inositol 50 mg",
   "The B vitamins work as a team in energy production, nerve function and the making of blood cells. Active forms "
   "suit patients who convert the standard forms poorly. Taken with breakfast and lunch.",
-  "173,174,175,176,177,180,181,183,186,187,192,195,197", "9,22,46")
+  "173,174,175,176,177,180,181,183,186,187,195,197", "9,22,46")
 P("Methyl B12 1000 Lozenge", C, "lozenge", 1, (1, 1), "meals", (60, 120),
   "Methylcobalamin lozenge dissolved under the tongue for nerves, memory and energy.",
   "vitamin B12 (as methylcobalamin) 1,000 mcg, folate (as methylfolate) 100 mcg",
   "B12 uptake from food falls with age, with low stomach acid and with some medicines. A lozenge held under the "
   "tongue bypasses part of that route. Supports nerves, memory, energy and red blood cells.",
-  "174,175,176,186,192,195,197,198", "67,130,180")
+  "174,175,176,186,195,197", "67,130,180")
 P("Active Folate 400", C, "capsule", 1, (1, 1), "meals", (60, 120),
   "Methylfolate, the ready-to-use form of folate.",
   "folate (as methylfolate) 400 mcg, vitamin B12 (as methylcobalamin) 100 mcg",
   "Folate supports red blood cells, mood and the renewal of fast-growing tissues such as the tongue and gut "
   "lining. The methyl form suits patients who convert folic acid poorly.",
-  "175,179,180,190,194", "197",
+  "175,179,180,190", "197",
   alert="Keep vitamin B12 intake adequate alongside; high folate intake can hide a shortfall of B12.")
-P("Vitamin B6 P5P 50", C, "capsule", 1, (1, 1), "meals", (60, 120),
+P("Vitamin B6 P5P 25", C, "capsule", 1, (1, 1), "meals", (60, 120),
   "Pyridoxal-5-phosphate, the active form of vitamin B6.",
-  "vitamin B6 (as pyridoxal-5-phosphate) 50 mg, magnesium 25 mg",
+  "vitamin B6 (as pyridoxal-5-phosphate) 25 mg, magnesium 10 mg",
   "Vitamin B6 takes part in making the calming and mood messengers of the brain and in the balance of the "
   "menstrual cycle. Supports dream recall, calm, the week before the period and a settled stomach when "
   "travelling.",
@@ -450,20 +450,20 @@ P("Benfotiamine 150", C, "capsule", 1, (1, 2), "meals", (60, 120),
   "benfotiamine 150 mg",
   "Benfotiamine is a form of thiamine that reaches higher levels in the body than ordinary vitamin B1. Supports "
   "the comfort of nerves in the feet and hands and the use of sugar for energy.",
-  "67,176,181,186,192,198", "22,85")
+  "67,176,181,186", "22,85")
 P("Niacinamide 500", C, "tablet", 1, (1, 1), "meals", (100, 250),
   "Non-flushing vitamin B3 for skin, mood and joints.",
   "niacinamide 500 mg",
   "Niacinamide is the form of vitamin B3 that does not flush the skin. Supports the skin barrier, a calm mind and "
   "comfortable joints.",
-  "35,177,178,183,187,194", "95")
+  "35,177,178,183,187", "95")
 P("Women's Cycle Nutrients", C, "tablet", 1, (2, 2), "meals", (120, 240),
   "Vitamin B6, magnesium, zinc and vitamin E for a comfortable monthly cycle.",
   "vitamin B6 5 mg, magnesium 10 mg, zinc 5 mg, vitamin E 50 IU, calcium 75 mg, chromium 50 mcg, folate "
   "100 mcg",
   "Formulated around the nutrients women use most in the second half of the cycle. Supports comfort, mood and "
   "steadier cravings before the period.",
-  "200,201,203,206,208", "209")
+  "200,201,203,208", "209")
 P("Women's Midlife Nutrients", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "Calcium, magnesium, vitamin D and vitamin E for women through midlife.",
   "calcium 250 mg, magnesium 50 mg, vitamin D3 500 IU, vitamin E 100 IU, boron 1.5 mg, vitamin B6 5 mg",
@@ -475,7 +475,7 @@ P("Men's Prostate Nutrients", C, "softgel", 0, (1, 2), "meals", (60, 120),
   "zinc 5 mg, lycopene 5 mg, beta-sitosterol 150 mg, selenium 50 mcg, pumpkin seed oil 250 mg, vitamin E 30 IU",
   "Supports normal urine flow and the comfort of the prostate as men get older. Best with meals that contain "
   "some fat.",
-  "213,214,215,216,217", "222", nonveg="gelatin softgel",
+  "213,215,216", "222", nonveg="gelatin softgel",
   alert="Changes in urination need a medical check before supplements are chosen.")
 P("Men's Vitality Complex", C, "tablet", 1, (2, 1), "meals", (60, 120),
   "Zinc, vitamin D, magnesium and arginine for male energy and drive.",
@@ -523,7 +523,7 @@ P("5-HTP 100", C, "capsule", 1, (1, 1), "evening", (60, 120),
   "5-hydroxytryptophan (from griffonia seed) 100 mg, vitamin B6 5 mg",
   "5-HTP is the direct step before serotonin, the messenger of contentment and, at night, of melatonin. Supports "
   "mood, sleep and calmer evening cravings. Taken before sleep.",
-  "3,14,165,179,194", "92",
+  "3,14,165,179", "92",
   alert="Not with antidepressant or migraine medicine of the SSRI, SNRI, MAO-inhibitor or triptan kinds, or during "
         "pregnancy.")
 
@@ -564,7 +564,7 @@ P("Holy Basil Leaf", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "holy basil leaf extract 400 mg",
   "Holy basil supports a balanced stress response, steady blood sugar and a calm mood. A good daytime herb for "
   "irritability and tension.",
-  "5,12,16,43,150,154,155", "46",
+  "5,12,16,43,154,155", "46",
   alert="Not during pregnancy or when trying to conceive.")
 P("Skullcap & Oat Seed", F, "capsule", 1, (1, 3), "between", (90, 180),
   "Skullcap and milky oat seed to relax tense nerves.",
@@ -591,7 +591,7 @@ P("Nettle Leaf", F, "capsule", 1, (2, 2), "meals", (120, 240),
   "freeze-dried nettle leaf 450 mg",
   "Freeze-dried nettle leaf supports comfort through the pollen season and is rich in minerals. Suits sneezing, "
   "itchy skin, watery eyes and achy joints.",
-  "24,25,26,35,37,39,40,167,178", "57")
+  "24,25,26,35,37,39,40,167,178", "36")
 P("Elderflower & Eyebright", F, "capsule", 1, (1, 3), "between", (90, 180),
   "Elderflower and eyebright for a clear nose and comfortable eyes.",
   "elderflower 200 mg, eyebright herb 150 mg, plantain leaf 100 mg",
@@ -655,7 +655,7 @@ P("Hawthorn Berry & Leaf", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "hawthorn leaf and flower extract 250 mg, hawthorn berry 200 mg",
   "Hawthorn is the traditional heart herb. It supports the tone of the heart muscle, a regular rhythm and good "
   "blood flow through the coronary vessels.",
-  "5,56,58,68,150", "57",
+  "5,58", "60",
   alert="Patients who take heart or blood pressure medicine must clear this with the prescriber; hawthorn can add "
         "to their effect. New chest discomfort or breathlessness needs medical assessment first.")
 P("Ginkgo Leaf 120", F, "capsule", 1, (1, 2), "meals", (60, 120),
@@ -663,21 +663,21 @@ P("Ginkgo Leaf 120", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "ginkgo leaf extract (24% flavone glycosides) 120 mg",
   "Ginkgo supports blood flow in the smallest vessels, especially to the brain, ears, hands and feet. Allow six to "
   "eight weeks.",
-  "60,65,66,67,72,144,146,187", "198,223",
+  "60,65,66,67,72,144,146,187", "223",
   alert="Not with blood-thinning medicine or aspirin, and stop two weeks before surgery.")
 P("Aged Garlic Extract", F, "tablet", 1, (1, 2), "meals", (90, 180),
   "Odor-free aged garlic for heart, blood vessels and immunity.",
   "aged garlic extract 600 mg",
   "Aged garlic supports normal blood pressure and blood fats, flexible blood vessels and immune defenses, without "
   "the odor of fresh garlic.",
-  "63,65,70,150", "56",
+  "63,65,70", "60",
   alert="Can add to the effect of blood-thinning medicine; stop one week before surgery.")
 P("Horse Chestnut & Butcher's Broom", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Horse chestnut seed and butcher's broom for tired legs and visible veins.",
   "horse chestnut seed extract (20% aescin) 250 mg, butcher's broom root 150 mg",
   "These herbs support the tone of vein walls and the return of blood from the legs. Suits heavy, puffy legs, "
   "visible veins and hemorrhoids.",
-  "57,63,87,152", "62",
+  "63,87,152", "62",
   alert="Not during pregnancy or with blood-thinning medicine. Never use the raw seed.")
 P("Bilberry Fruit", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Bilberry for the eyes and small blood vessels.",
@@ -689,21 +689,21 @@ P("Cayenne & Ginger Warming", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Cayenne and ginger to warm cold hands and feet.",
   "cayenne fruit 100 mg, ginger root 200 mg, cinnamon bark 100 mg",
   "A warming circulatory blend for cold extremities, chilly damp days and a low body temperature.",
-  "34,60,72,122,136", "68",
+  "34,60,72,122,136", "6",
   alert="May aggravate heartburn; take with food.")
 P("Dandelion Leaf", F, "capsule", 1, (1, 2), "morning", (90, 180),
   "Dandelion leaf, a gentle, potassium-rich water balance herb.",
   "dandelion leaf 500 mg",
   "Dandelion leaf supports the kidneys in releasing excess water while supplying potassium. Suits puffy ankles "
   "and hands and bloating before the period. Take in the morning and at midday.",
-  "57,89,152,208", "150",
+  "152,208", "128",
   alert="Not with prescribed diuretics or lithium.")
 P("Milk Thistle Seed 250", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Standardized milk thistle to support and protect the liver.",
   "milk thistle seed extract (80% silymarin) 250 mg",
   "Milk thistle is the best-studied liver herb. It supports liver cell renewal and the liver's defense against "
   "alcohol, fumes and other burdens.",
-  "73,84,85,86,88,89,92,95", "80",
+  "73,84,85,86,88,92,95", "80",
   alert="Not for patients allergic to ragweed or daisies.")
 P("Dandelion Root & Burdock", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Dandelion root and burdock for bile flow and clear skin.",
@@ -738,7 +738,7 @@ P("Liver Herbal Complex", F, "capsule", 1, (2, 2), "meals", (120, 240),
   "berry 50 mg, beet root 50 mg",
   "A complete herbal liver and gallbladder formula. Start with one capsule a day and add one every three days up "
   "to the full amount.",
-  "73,75,82,84,85,86,88,89,92", "101,103",
+  "73,75,82,84,85,86,88,92", "101,103",
   alert="Not for patients with a blocked bile duct, or during pregnancy.")
 P("Herbal Bitters Tincture", F, "liquid", 1, (1, 3), "meals", (50, 100),
   "A blend of bitter herbs taken before meals to prepare digestion.",
@@ -830,7 +830,7 @@ P("Rhodiola Root", F, "capsule", 1, (1, 2), "morning", (60, 120),
   "rhodiola root extract (3% rosavins) 250 mg",
   "Rhodiola supports mental energy, mood and resilience during long, demanding periods. Take in the first half of "
   "the day.",
-  "157,161,172,187,194", "130",
+  "157,161,172,187", "130",
   alert="Not for patients with bipolar mood disorder.")
 P("Magnolia & Phellodendron Bark", F, "capsule", 1, (1, 2), "evening", (60, 120),
   "Magnolia and phellodendron bark to ease evening tension and stress eating.",
@@ -892,20 +892,20 @@ P("Bacopa Leaf", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Bacopa for memory and calm focus.",
   "bacopa leaf extract (20% bacosides) 300 mg",
   "Bacopa supports memory, learning and a calm mind. Allow eight weeks for the full effect. Take with food.",
-  "144,177,187,195,198", "130",
+  "144,177,187,195", "130",
   alert="Check with the prescriber if thyroid medicine is taken.")
 P("Lion's Mane Mushroom", F, "capsule", 1, (1, 2), "morning", (60, 120),
   "Lion's mane mushroom for nerves, memory and focus.",
   "lion's mane fruiting body extract 500 mg",
   "Lion's mane supports nerve cell health, memory and focus.",
-  "67,176,181,187,198", "144",
+  "67,176,181,187", "144",
   alert="Not for patients allergic to mushrooms.")
 P("Saffron & Lemon Balm", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Saffron and lemon balm for a bright, steady mood.",
   "saffron stigma extract 15 mg, lemon balm leaf extract 150 mg",
   "Saffron supports a positive mood and lemon balm a calm mind. Suits low mood, mood swings and irritability, "
   "including before the period.",
-  "177,179,188,194,203", "135",
+  "177,179,188,203", "135",
   alert="Not during pregnancy. Check with the prescriber if antidepressant medicine is taken.")
 P("Nettle & Alfalfa Minerals", F, "tablet", 1, (2, 2), "meals", (120, 240),
   "Nettle, alfalfa and oat straw as a whole-herb mineral source.",
@@ -920,7 +920,7 @@ P("Nutritional Yeast Flakes", F, "powder", 1, (1, 1), "meals", (30,),
   "vitamin B12 10 mcg, protein 5 g",
   "A cheesy-tasting food supplement that adds B vitamins and protein to vegetarian meals. Sprinkle one scoop over "
   "food once a day.",
-  "173,174,175,180,182,183,190,191,192,196", "98", serving="level scoop (10 g)",
+  "173,174,175,180,182,183,190,191,196", "98", serving="level scoop (10 g)",
   alert="Not for patients with a yeast allergy.")
 P("Chaste Tree Berry", F, "capsule", 1, (1, 1), "arising", (90, 180),
   "Chaste tree berry for a regular, comfortable cycle.",
@@ -947,7 +947,7 @@ P("Cramp Bark & Ginger", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Cramp bark and ginger for period comfort.",
   "cramp bark 300 mg, ginger root 150 mg, wild yam root 100 mg",
   "A relaxing blend for the cramps of the first days of the period and for muscle cramps in general.",
-  "160,184,200,206,209", "7")
+  "160,184,200,209", "7")
 P("Evening Primrose Oil 1000", F, "softgel", 0, (1, 2), "meals", (90, 180),
   "Cold-pressed evening primrose oil rich in GLA.",
   "evening primrose oil 1,000 mg providing GLA 90 mg, vitamin E 10 IU",
@@ -963,32 +963,32 @@ P("Women's Herbal Balance", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Chaste tree, shatavari, cramp bark and lady's mantle for the monthly cycle and midlife.",
   "chaste tree berry 100 mg, shatavari root 150 mg, cramp bark 100 mg, lady's mantle herb 100 mg, ginger 50 mg",
   "A balanced herbal formula for women's comfort across the whole cycle and into midlife.",
-  "200,201,203,204,209", "206",
+  "200,201,203,204,209", "202",
   alert="Contains chaste tree. Not with hormonal contraceptives or during pregnancy.")
 P("Yarrow & Shepherd's Purse", F, "liquid", 1, (1, 3), "meals", (50, 100),
   "Yarrow and shepherd's purse, astringent herbs for heavy flow.",
   "yarrow herb and shepherd's purse herb (1:3 in alcohol and water) 1 mL",
   "Traditional astringent herbs used during heavy periods. Take in a little water with meals during the days of "
   "heavy flow.",
-  "62,87,206", "200", serving="dropperful (1 mL)", default=100,
+  "62,87", "200", serving="dropperful (1 mL)", default=100,
   alert="Heavy or between-period bleeding needs a medical check first. Not during pregnancy or with "
         "blood-thinning medicine; not for patients allergic to daisies.")
 P("Saw Palmetto Berry 320", F, "softgel", 0, (1, 1), "supper", (60, 120),
   "Saw palmetto berry extract for prostate comfort.",
   "saw palmetto berry extract (85% fatty acids) 320 mg",
   "Saw palmetto supports normal urine flow and fewer night-time trips to the toilet. Take with supper.",
-  "214,215,216,217", "213", nonveg="gelatin softgel",
+  "215,216", "213", nonveg="gelatin softgel",
   alert="Changes in urination need a medical check first. Not with hormone medicine.")
 P("Nettle Root & Pygeum", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Nettle root and pygeum bark for easy urine flow.",
   "nettle root extract 250 mg, pygeum bark extract 50 mg",
   "Two herbs traditionally used together for men's urinary comfort.",
-  "213,214,215,217,222", "216")
+  "213,215,222", "216")
 P("Pumpkin Seed Oil", F, "softgel", 0, (1, 2), "meals", (100, 200),
   "Cold-pressed pumpkin seed oil for bladder comfort.",
   "pumpkin seed oil 1,000 mg",
   "Pumpkin seed oil supports bladder tone and comfort, with fewer urgent trips.",
-  "210,213,216,217", "214", nonveg="gelatin softgel")
+  "210,213,216", "215", nonveg="gelatin softgel")
 P("Tribulus Fruit", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Tribulus fruit for male drive and vitality.",
   "tribulus fruit extract 500 mg",
@@ -1041,7 +1041,7 @@ R("Loose Stools", ["Probiotic 12-Strain", "L-Glutamine Powder", "Marshmallow & S
 R("Food Sensitivities", ["L-Glutamine Powder", "Quercetin & Bromelain", "Nettle Leaf", "Probiotic 12-Strain"],
   "food sensitivity intolerance reactions elimination",
   "An elimination diet of three weeks followed by reintroduction one food at a time shows the culprits best.")
-R("Nausea and Motion Sickness", ["Ginger Root 550", "Vitamin B6 P5P 50"],
+R("Nausea and Motion Sickness", ["Ginger Root 550", "Vitamin B6 P5P 25"],
   "nausea queasy travel motion car sea sickness",
   "Take ginger an hour before travel. Sit facing forward and keep the eyes on the horizon.")
 R("Bad Breath", ["Zinc Picolinate 15", "Probiotic 12-Strain", "Gentian Bitters Drops"],
@@ -1138,7 +1138,7 @@ R("Easy Bruising", ["Buffered Vitamin C 500", "Rutin & Citrus Bioflavonoids", "B
 R("Muscle Cramps", ["Magnesium Glycinate 120", "Potassium & Magnesium Aspartate", "Cramp Bark & Ginger"],
   "cramps leg cramps night cramps muscles spasms",
   "Stretch the calves before bed and keep well hydrated.")
-R("Restless Legs", ["Magnesium Glycinate 120", "Iron Bisglycinate 25", "Vitamin B6 P5P 50"],
+R("Restless Legs", ["Magnesium Glycinate 120", "Iron Bisglycinate 25", "Vitamin B6 P5P 25"],
   "restless legs night jumpy legs",
   "Ask for iron stores (ferritin) to be checked; low iron is a common background.")
 R("Slow Metabolism and Feeling Cold", ["Thyroid Nutrient Complex", "Cayenne & Ginger Warming"],
@@ -1181,7 +1181,7 @@ R("Tension Headaches", ["Magnesium Glycinate 120", "Riboflavin 100", "Skullcap &
 R("Period Cramps", ["Cramp Bark & Ginger", "Magnesium Glycinate 120", "Omega-3 Fish Oil 1000"],
   "period pain cramps menstrual",
   "Begin two days before the period is due.")
-R("Premenstrual Discomfort", ["Women's Cycle Nutrients", "Chaste Tree Berry", "Vitamin B6 P5P 50"],
+R("Premenstrual Discomfort", ["Women's Cycle Nutrients", "Chaste Tree Berry", "Vitamin B6 P5P 25"],
   "PMS PMT premenstrual mood swings bloating breast tenderness cravings",
   "Chaste tree takes three cycles to show its full effect.",
   "Chaste tree: not with hormonal contraceptives or during pregnancy.")
@@ -1346,7 +1346,7 @@ def E(iu):  # natural d-alpha-tocopherol: 1 IU = 0.67 mg
 NUTRIENTS = {
     "Calcium Magnesium Citrate": {"calcium_mg": 150, "magnesium_mg": 75, "vitamin_d_ug": D(200)},
     "Magnesium Glycinate 120": {"magnesium_mg": 120},
-    "Stress B Complex": {"niacinamide_mg": 50, "vitamin_b6_mg": 10, "folic_acid_ug": 100, "vitamin_c_mg": 100},
+    "Stress B Complex": {"niacinamide_mg": 50, "vitamin_b6_mg": 5, "folic_acid_ug": 100, "vitamin_c_mg": 100},
     "Zinc Carnosine Complex": {"zinc_mg": 16},
     "Quercetin & Bromelain": {"vitamin_c_mg": 100},
     "Buffered Vitamin C 500": {"vitamin_c_mg": 500},
@@ -1355,7 +1355,7 @@ NUTRIENTS = {
     "Omega-3 Fish Oil 1000": {"vitamin_e_mg": E(5)},
     "Magnesium Taurate": {"magnesium_mg": 25},
     "Vitamin E Mixed Tocopherols": {"vitamin_e_mg": E(400)},
-    "Circulation Nutrient Complex": {"vitamin_e_mg": E(100), "vitamin_c_mg": 100, "magnesium_mg": 25},
+    "Circulation Nutrient Complex": {"vitamin_e_mg": E(100), "vitamin_c_mg": 100},
     "Potassium & Magnesium Aspartate": {"magnesium_mg": 25},
     "Vitamin D3 & K2 Drops": {"vitamin_d_ug": D(1000)},
     # Choline bitartrate is about 41% choline.
@@ -1378,7 +1378,7 @@ NUTRIENTS = {
     "B Complex 50": {"niacinamide_mg": 50, "vitamin_b6_mg": 10, "folic_acid_ug": 100, "choline_mg": 50},
     "Methyl B12 1000 Lozenge": {"folic_acid_ug": 100},
     "Active Folate 400": {"folic_acid_ug": 400},
-    "Vitamin B6 P5P 50": {"vitamin_b6_mg": 50, "magnesium_mg": 25},
+    "Vitamin B6 P5P 25": {"vitamin_b6_mg": 25, "magnesium_mg": 10},
     "Niacinamide 500": {"niacinamide_mg": 500},
     "Women's Cycle Nutrients": {"vitamin_b6_mg": 5, "magnesium_mg": 10, "zinc_mg": 5, "vitamin_e_mg": E(50),
                                 "calcium_mg": 75, "folic_acid_ug": 100},
@@ -1504,8 +1504,10 @@ def read_warning_signs(problems):
     for number, line in enumerate((HERE.parent / "survey" / "warning-signs.txt").read_text("utf-8").splitlines(), 1):
         if not line.strip() or line.startswith("#"):
             continue
-        question, _, text = line.partition("|")
-        if not question.isdigit() or not 1 <= int(question) <= 224 or not text.strip():
+        question, _, rest = line.partition("|")
+        text, _, lowest = rest.partition("|")
+        if (not question.isdigit() or not 1 <= int(question) <= 224 or not text.strip()
+                or lowest not in ("", "1", "2", "3")):
             problems.append(f"warning-signs.txt line {number}: '{line}'")
             continue
         signs.add(int(question))

@@ -3,8 +3,11 @@
 #include "core/AppError.h"
 #include "data/Database.h"
 #include "data/SearchText.h"
+#include "survey/ReferralSigns.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -42,7 +45,9 @@ QList<ProtocolRow> Search(Database& db, const QString& typed, ProtocolSearchScop
     if (text.isEmpty())
         return All(db);
     try {
-        return searchFor(db, text, scope);
+        const QList<ProtocolRow> found = searchFor(db, text, scope);
+        // Patients seldom use the protocols' own words; the words they do use are ranked instead.
+        return found.isEmpty() ? RankByMeaning(All(db), text) : found;
     } catch (const AppError& e) {
         if (SearchText::tooComplex(e))
             return {}; // matches nothing
@@ -53,6 +58,134 @@ QList<ProtocolRow> Search(Database& db, const QString& typed, ProtocolSearchScop
 QStringList SearchWords(const QString& text) {
     static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
     return text.split(separators, Qt::SkipEmptyParts);
+}
+
+SearchVocabulary ParseVocabulary(const QString& text, QString* error) {
+    SearchVocabulary v;
+    const QStringList lines = text.split(u'\n');
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString line = lines[n].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u'|');
+        const QStringList left = fields.size() == 2 ? ReferralSigns::foldedWords(fields[0]) : QStringList();
+        const QStringList right = fields.size() == 2 ? ReferralSigns::foldedWords(fields[1]) : QStringList();
+        if (left.size() != 1 || right.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("line %1: expected <patient word>|<protocol words>: %2").arg(n + 1).arg(line);
+            return {};
+        }
+        if (left.first() == QLatin1String("filler")) {
+            for (const QString& w : right)
+                v.filler.insert(WordStem(w));
+            continue;
+        }
+        QStringList& stems = v.synonyms[WordStem(left.first())];
+        for (const QString& w : right)
+            if (!stems.contains(WordStem(w)))
+                stems << WordStem(w);
+    }
+    if (error)
+        error->clear();
+    return v;
+}
+
+const SearchVocabulary& BuiltInVocabulary() {
+    static const SearchVocabulary v = [] {
+        QFile f(QStringLiteral(":/protocols/protocol-synonyms.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return SearchVocabulary();
+        return ParseVocabulary(QString::fromUtf8(f.readAll()));
+    }();
+    return v;
+}
+
+QString WordStem(const QString& word) {
+    if (word.size() > 4 && word.endsWith(QLatin1String("ies")))
+        return word.chopped(3) + u'y';
+    for (const QLatin1String ending : {QLatin1String("ing"), QLatin1String("ed"), QLatin1String("ful")}) {
+        if (word.endsWith(ending) && word.size() - ending.size() >= 3)
+            return word.chopped(ending.size());
+    }
+    if (word.size() > 4 && word.endsWith(QLatin1String("es")))
+        return word.chopped(2);
+    if (word.size() > 3 && word.endsWith(u's') && !word.endsWith(QLatin1String("ss")))
+        return word.chopped(1);
+    return word;
+}
+
+namespace {
+
+// Two stems name the same thing when they are equal or one starts the other and is long
+// enough not to start words by chance ("pain" and "painkiller", not "low" and "lower").
+bool sameWord(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    const QString& shorter = a.size() < b.size() ? a : b;
+    const QString& longer = a.size() < b.size() ? b : a;
+    return shorter.size() >= 4 && longer.startsWith(shorter);
+}
+
+bool anyWord(const QStringList& alternatives, const QStringList& stems) {
+    for (const QString& a : alternatives)
+        for (const QString& s : stems)
+            if (sameWord(a, s))
+                return true;
+    return false;
+}
+
+QStringList stemsOf(const QString& text) {
+    QStringList stems;
+    for (const QString& w : ReferralSigns::foldedWords(text))
+        stems << WordStem(w);
+    return stems;
+}
+
+} // namespace
+
+QList<ProtocolRow> RankByMeaning(const QList<ProtocolRow>& protocols, const QString& text,
+                                 const SearchVocabulary& vocabulary) {
+    // Each meaningful word of the text with the protocol words it stands for.
+    QList<QStringList> meanings;
+    for (const QString& stem : stemsOf(text)) {
+        if (vocabulary.filler.contains(stem) || (stem.size() < 3 && !vocabulary.synonyms.contains(stem)))
+            continue;
+        QStringList alternatives{stem};
+        for (const QString& s : vocabulary.synonyms.value(stem))
+            if (!alternatives.contains(s))
+                alternatives << s;
+        if (!meanings.contains(alternatives))
+            meanings << alternatives;
+    }
+    struct Ranked {
+        int words = 0, inName = 0;
+        const ProtocolRow* protocol = nullptr;
+    };
+    std::vector<Ranked> ranked;
+    for (const ProtocolRow& p : protocols) {
+        const QStringList name = stemsOf(p.ProtocolName);
+        const QStringList all = name + stemsOf(p.ProtocolHits);
+        Ranked r{0, 0, &p};
+        for (const QStringList& m : meanings) {
+            if (anyWord(m, all))
+                ++r.words;
+            if (anyWord(m, name))
+                ++r.inName;
+        }
+        if (r.words > 0)
+            ranked.push_back(r);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.words != b.words)
+            return a.words > b.words;
+        if (a.inName != b.inName)
+            return a.inName > b.inName;
+        return a.protocol->ProtocolName.compare(b.protocol->ProtocolName, Qt::CaseInsensitive) < 0;
+    });
+    QList<ProtocolRow> out;
+    for (const Ranked& r : ranked)
+        out << *r.protocol;
+    return out;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "core/AppError.h"
 #include "reports/DocumentEngine.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // Time-of-day bookmarks of the survey report, in the day's order.
@@ -65,6 +67,24 @@ void optionalStep(MergePlan& plan, const QString& bookmark, const QString& text)
 
 } // namespace
 
+QString NaturalInstructions(const QString& instructions) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*Take\\s+(\\d+)\\s+(\\w+)\\(s\\)\\s+(\\d+)\\s+times?\\s+per\\s+day\\.?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(instructions);
+    if (!m.hasMatch())
+        return instructions;
+    const int count = m.captured(1).toInt();
+    const int times = m.captured(3).toInt();
+    if (count < 1 || times < 1)
+        return instructions;
+    const QString unit = m.captured(2) + (count == 1 ? QString() : QStringLiteral("s"));
+    static const char* const often[] = {"once a day", "twice a day", "three times a day", "four times a day"};
+    const QString howOften =
+        times <= 4 ? QString::fromLatin1(often[times - 1]) : QStringLiteral("%1 times a day").arg(times);
+    return QStringLiteral("Take %1 %2 %3.").arg(QString::number(count), unit, howOften);
+}
+
 MergePlan SurveyReportPlan(const ReportFieldSet& f) {
     MergePlan plan;
     clinicBlock(plan, f);
@@ -74,7 +94,7 @@ MergePlan SurveyReportPlan(const ReportFieldSet& f) {
     for (int i = 0; i < SurveyReportRows; ++i) {
         const ReportRow& row = f.Rows[size_t(i)];
         plan << MergeStep{numbered(QStringLiteral("SelSup"), i), row.SelSup}
-             << MergeStep{numbered(QStringLiteral("SupInst"), i), row.SupInst}
+             << MergeStep{numbered(QStringLiteral("SupInst"), i), NaturalInstructions(row.SupInst)}
              << MergeStep{numbered(QStringLiteral("PtSupname"), i), row.PtSupname}
              << MergeStep{numbered(QStringLiteral("PtSupInfo"), i), row.PtSupInfo};
         for (size_t t = 0; t < kSurveyTimes.size(); ++t)
@@ -113,7 +133,8 @@ MergePlan WizardReportPlan(const ReportFieldSet& f) {
         const ReportRow& row = f.Rows[size_t(i)];
         plan << MergeStep{numbered(QStringLiteral("SelSup"), i), row.SelSup};
         if (!row.SupInst.isEmpty())
-            plan << MergeStep{numbered(QStringLiteral("SupInst"), i), QStringLiteral("Instructions: ") + row.SupInst};
+            plan << MergeStep{numbered(QStringLiteral("SupInst"), i),
+                              QStringLiteral("Instructions: ") + NaturalInstructions(row.SupInst)};
         if (!row.PtSupInfo.isEmpty())
             plan << MergeStep{numbered(QStringLiteral("PtSupInfo"), i), QStringLiteral("Function: ") + row.PtSupInfo};
         if (row.SelSup.isEmpty())

@@ -149,7 +149,8 @@ bool ReportGather(ReportContext& c, const QString& practitioner, bool withSchedu
             }
         }
 
-        f.ReferralSigns = ReferralSigns::blockText(ReferralSigns::found(c.survey.SurveyAnswers));
+        const Referral referral = ReferralSigns::referralFor(c.survey.SurveyAnswers);
+        f.ReferralSigns = ReferralSigns::blockText(referral.signs, referral.actToday);
         // For the clinician only: the patient's report carries the schedule, not its warnings.
         f.DoseWarnings = withScheduleRows
                              ? QString()

@@ -1,7 +1,9 @@
 // Checks the delivered content as a whole: the survey captions, the catalogue and
 // protocols in the built qn.mdb, the guidance paragraphs and the small program-folder
 // texts. Each check collects every fault it finds, so one run lists them all.
+#include "data/CatalogueSource.h"
 #include "support/TestEnv.h"
+#include "survey/ReferralSigns.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,7 +169,7 @@ void TestContent::initTestCase() {
     for (const QString& line : signs.split(u'\n')) {
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
-        m_warningSigns.insert(line.section(u'|', 0, 0).toInt(), line.section(u'|', 1));
+        m_warningSigns.insert(line.section(u'|', 0, 0).toInt(), line.section(u'|', 1, 1));
     }
 
     QJsonParseError error;
@@ -371,13 +373,20 @@ void TestContent::warningSignsListed() {
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
         ++lines;
-        static const QRegularExpression form(QStringLiteral("^(\\d+)\\|([a-z][^|]*[a-z])$"));
+        static const QRegularExpression form(QStringLiteral("^(\\d+)\\|([a-z][^|]*[a-z])(\\|[123])?$"));
         const QRegularExpressionMatch m = form.match(line);
         if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(1).toInt() > 224)
-            faults << QStringLiteral("'%1' is not 'question|lower-case sign'").arg(line);
+            faults << QStringLiteral("'%1' is not 'question|lower-case sign[|lowest answer]'").arg(line);
     }
     if (lines != m_warningSigns.size())
         faults << QStringLiteral("a question is listed twice");
+    // The gravest signs must not wait for a moderate answer.
+    for (const int grave : {61, 71, 76, 94, 110}) {
+        const auto sign = std::find_if(ReferralSigns::builtIn().begin(), ReferralSigns::builtIn().end(),
+                                       [grave](const WarningSign& w) { return w.question == grave; });
+        if (sign == ReferralSigns::builtIn().end() || sign->lowestAnswer != 1)
+            faults << QStringLiteral("question %1 does not count from a mild answer").arg(grave);
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }
 
@@ -489,7 +498,7 @@ void TestContent::nutrientAmountsNameCatalogueProducts() {
     const QJsonObject table = QJsonDocument::fromJson(readText(path).toUtf8()).object().value("Nutrients").toObject();
     QVERIFY2(table.size() >= 30, qPrintable(path));
     QStringList codes;
-    for (const QString& code : nutrientCodes())
+    for (const QString& code : CatalogueSource::nutrientCodes())
         codes << code;
     QSet<QString> names;
     for (const Product& p : m_products)

@@ -94,6 +94,8 @@ private slots:
     void aPreviewShowsTheCopyAndPrintsNoEducation();
     void failuresPrintNothing_data();
     void failuresPrintNothing();
+    void instructionsPrintNaturally_data();
+    void instructionsPrintNaturally();
     void referralAndDoseWarnings_data();
     void referralAndDoseWarnings();
 };
@@ -497,6 +499,39 @@ void TestReports::referralAndDoseWarnings() {
                           : QStringLiteral("<absent>"));
     if (templateCarriesThem)
         QVERIFY(QString::fromUtf8(w.engine->lastPrinted).contains(referral));
+}
+
+void TestReports::instructionsPrintNaturally_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("once") << "Take 1 supplement(s) 1 times per day."
+                          << "Take 1 supplement once a day.";
+    QTest::newRow("twice, plural") << "Take 2 supplement(s) 2 times per day."
+                                   << "Take 2 supplements twice a day.";
+    QTest::newRow("three times") << "Take 1 scoop(s) 3 times per day."
+                                 << "Take 1 scoop three times a day.";
+    QTest::newRow("four times") << "Take 3 dropperful(s) 4 times per day."
+                                << "Take 3 dropperfuls four times a day.";
+    QTest::newRow("more often") << "Take 1 supplement(s) 6 times per day."
+                                << "Take 1 supplement 6 times a day.";
+    QTest::newRow("edited by hand: left alone") << "Take 1 supplement(s) 0 times per day."
+                                                << "Take 1 supplement(s) 0 times per day.";
+    QTest::newRow("the clinic's own words") << "One at bedtime with water"
+                                            << "One at bedtime with water";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestReports::instructionsPrintNaturally() {
+    QFETCH(QString, stored);
+    QFETCH(QString, printed);
+    QCOMPARE(NaturalInstructions(stored), printed);
+    ReportFieldSet f;
+    f.Rows[0].SelSup = QStringLiteral("Zinc");
+    f.Rows[0].SupInst = stored;
+    QCOMPARE(valueOf(SurveyReportPlan(f), QStringLiteral("SupInst0")), printed);
+    if (!stored.isEmpty())
+        QCOMPARE(valueOf(WizardReportPlan(f), QStringLiteral("SupInst0")), QStringLiteral("Instructions: ") + printed);
 }
 
 QTEST_MAIN(TestReports)

@@ -220,7 +220,10 @@ void TestDoseCheck::savingAScheduleOverALimitAsksFirst() {
         QCOMPARE(env.messages.entries.first().text,
                  QStringLiteral("Together with the patient's other current supplements, this schedule goes above "
                                 "the adult upper limit for a day:\n\n") +
-                     kStackedZinc + QStringLiteral("\n\nSave anyway? No goes back to change the schedule."));
+                     kStackedZinc +
+                     QStringLiteral("\n\nZinc: 90 mg a day and no copper in the schedule. Taken for months, zinc "
+                                    "from 25 mg a day can lower copper; consider a product that carries copper."
+                                    "\n\nSave anyway? No goes back to change the schedule."));
     }
     QCOMPARE(env.messages.lastText() == QLatin1String("Information stored for Reminder."), stored);
     QCOMPARE(ScheduleStore::ForSurvey(s.db, survey).size(), stored ? chosen.size() : 0);
