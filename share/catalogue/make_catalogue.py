@@ -179,7 +179,7 @@ P("Chromium Picolinate 200", C, "capsule", 1, (1, 1), "meals", (60, 120),
   "chromium (as picolinate) 200 mcg",
   "Chromium helps insulin move sugar from the blood into the cells. Taken with breakfast, it suits patients who "
   "crave sweets, dip mid-afternoon or feel irritable before meals.",
-  "42,43,44,46,49,53,55,143", "142,154",
+  "42,43,46,49,53,55,143", "142,154",
   alert="Patients who take medicine to lower blood sugar should check their readings more often when starting.")
 P("Glucose Balance Complex", C, "capsule", 1, (1, 3), "meals", (90, 180),
   "Chromium, alpha lipoic acid, biotin and minerals for steady energy between meals.",
@@ -188,7 +188,7 @@ P("Glucose Balance Complex", C, "capsule", 1, (1, 3), "meals", (90, 180),
   "A complete nutrient formula for sugar handling. Chromium and biotin support insulin signalling, alpha lipoic "
   "acid supports glucose uptake, and zinc, magnesium and manganese are needed by the enzymes that turn sugar into "
   "energy. One capsule with each meal.",
-  "43,45,47,48,52,54", "142,154",
+  "43,45,47,48,52", "142,154",
   alert="Patients who take medicine to lower blood sugar should check their readings more often when starting; the "
         "prescriber may need to review the dose.")
 P("Alpha Lipoic Acid 300", C, "capsule", 1, (1, 1), "empty", (60, 120),
@@ -217,7 +217,7 @@ P("Omega-3 Fish Oil 1000", C, "softgel", 0, (2, 2), "meals", (120, 240),
   "fish oil 1,000 mg providing EPA 360 mg and DHA 240 mg, vitamin E 5 IU",
   "Molecularly distilled and tested for purity. EPA and DHA support normal blood fats, the flexibility of blood "
   "vessels, comfortable joints and skin, and a steady mood. Taken with meals to avoid a fishy aftertaste.",
-  "35,58,63,65,80,95,151,189,200,202", "67,124",
+  "35,63,65,80,95,151,189,200,202", "67,124",
   alert="Tell the clinician if the patient takes blood-thinning medicine or is to have surgery; fish oil adds to "
         "the blood-thinning effect.", nonveg="fish oil, gelatin softgel")
 P("Magnesium Taurate", C, "capsule", 1, (1, 2), "meals", (90, 180),
@@ -239,7 +239,7 @@ P("Circulation Nutrient Complex", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "vitamin E 100 IU, vitamin C 100 mg, rutin 100 mg, hesperidin 50 mg",
   "Brings together nutrients that support the tone of small blood vessels and the flow of blood to the hands, feet "
   "and head. Take with food.",
-  "34,60,65,66,67,72", "63",
+  "34,65,66,72", "67",
   alert="Vitamin E and the flavonoids add a little to the effect of blood-thinning medicine; check with the "
         "prescriber first.")
 P("Potassium & Magnesium Aspartate", C, "tablet", 1, (1, 2), "meals", (90, 180),
@@ -286,7 +286,7 @@ P("Beet & Choline Liver Complex", C, "tablet", 1, (2, 3), "meals", (180, 360),
   "These nutrients help the liver move fat out and keep bile thin and flowing. Suits patients with a bitter taste, "
   "discomfort under the right ribs, or headaches over the eyes after rich food. Start with one tablet a day and "
   "add one every three days up to the full amount.",
-  "73,74,75,77,78,81,82,88,90,92,93,96", "143")
+  "73,74,77,78,82,88,90,92,93,96", "143")
 P("NAC 600", C, "capsule", 1, (1, 2), "between", (60, 120),
   "N-acetyl cysteine to support the liver's own antioxidant, glutathione.",
   "N-acetyl L-cysteine 600 mg",
@@ -336,7 +336,7 @@ P("Metabolic Calm Formula", C, "capsule", 1, (1, 3), "meals", (90, 180),
   "For patients who feel warm, restless and shaky, lose weight easily and sleep lightly. L-carnitine supports "
   "muscle energy, magnesium and the B vitamins support a calmer nervous system, and selenium and vitamin E protect "
   "cells working at a high pace.",
-  "107,109,111,112,116,117,118", "5,19",
+  "107,111,112,116,117,118", "5,19",
   alert="Supports comfort only; a racing pulse, weight loss or prominent eyes call for a medical thyroid check. "
         "Tell the prescriber if thyroid medicine is taken.")
 P("L-Carnitine Tartrate 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
@@ -351,15 +351,16 @@ P("Thyroid Nutrient Complex", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "Thyroid hormone is built from tyrosine and iodine, and its activation needs selenium and zinc. For patients who "
   "feel cold, gain weight easily, have dry skin and slow mornings.",
   "122,123,126,128,129,133,136", "23,41,166",
-  alert="Contains iodine and tyrosine. Not for patients with an overactive thyroid or who take thyroid medicine "
-        "unless the prescriber agrees.")
+  alert="Contains iodine and tyrosine. Not for patients with an overactive thyroid, with autoimmune thyroid disease "
+        "or who take thyroid medicine unless the prescriber agrees.")
 P("Selenium 200", C, "capsule", 1, (1, 1), "meals", (90, 180),
   "Selenium for thyroid hormone activation and antioxidant protection.",
   "selenium (as L-selenomethionine) 200 mcg",
   "Selenium is needed to turn the storage form of thyroid hormone into its active form, and it is part of the "
   "body's glutathione system. Supports hair, skin and nails.",
   "124,125,131,133,134", "163",
-  alert="Keep the total from all products below 400 mcg a day.")
+  alert="Long-term use is 100 to 200 mcg a day from all products together; this capsule alone gives 200 mcg, so do "
+        "not add other selenium products for long. With autoimmune thyroid disease, only as the prescriber advises.")
 P("L-Tyrosine 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "L-tyrosine for drive, focus and the thyroid.",
   "L-tyrosine 500 mg",
@@ -416,7 +417,7 @@ P("B Complex 50", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "50 mg, choline 50 mg, inositol 50 mg",
   "The B vitamins work as a team in energy production, nerve function and the making of blood cells. Active forms "
   "suit patients who convert the standard forms poorly. Taken with breakfast and lunch.",
-  "173,174,175,176,177,180,181,183,186,187,195,197", "9,22,46")
+  "173,174,175,176,177,180,181,186,187,195,197", "9,22,46")
 P("Methyl B12 1000 Lozenge", C, "lozenge", 1, (1, 1), "meals", (60, 120),
   "Methylcobalamin lozenge dissolved under the tongue for nerves, memory and energy.",
   "vitamin B12 (as methylcobalamin) 1,000 mcg, folate (as methylfolate) 100 mcg",
@@ -469,7 +470,7 @@ P("Women's Midlife Nutrients", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "calcium 250 mg, magnesium 50 mg, vitamin D3 500 IU, vitamin E 100 IU, boron 1.5 mg, vitamin B6 5 mg",
   "Supports bones, restful sleep and comfort through the years of changing hormones. Vitamin E is included for "
   "hot flashes and dryness.",
-  "204,205,207,210,211", "202")
+  "205,207,210,211", "204")
 P("Men's Prostate Nutrients", C, "softgel", 0, (1, 2), "meals", (60, 120),
   "Zinc, lycopene, beta-sitosterol and selenium for prostate comfort.",
   "zinc 5 mg, lycopene 5 mg, beta-sitosterol 150 mg, selenium 50 mcg, pumpkin seed oil 250 mg, vitamin E 30 IU",
@@ -481,7 +482,7 @@ P("Men's Vitality Complex", C, "tablet", 1, (2, 1), "meals", (60, 120),
   "Zinc, vitamin D, magnesium and arginine for male energy and drive.",
   "zinc 5 mg, vitamin D3 1,000 IU, magnesium 50 mg, L-arginine 500 mg, boron 3 mg, vitamin B6 10 mg",
   "Brings together the nutrients men's hormone production relies on. Supports drive, stamina and muscle tone.",
-  "219,220,221,222,224", "223")
+  "221,222,224", "219")
 P("Zinc Picolinate 15", C, "capsule", 1, (1, 1), "supper", (60, 120),
   "Well-absorbed zinc for taste, skin, immunity and male health.",
   "zinc (as picolinate) 15 mg, copper 1 mg",
@@ -634,20 +635,20 @@ P("Cinnamon Bark Extract", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "cinnamon bark water extract 250 mg",
   "A water extract that keeps the beneficial compounds of cinnamon and leaves most of the coumarin behind. "
   "Supports steady energy after meals and a steadier appetite.",
-  "42,45,46,47,49,52", "43,142")
+  "42,45,46,47,49,52", "142")
 P("Bitter Melon & Fenugreek", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Bitter melon and fenugreek for balanced sugar handling.",
   "bitter melon fruit extract 250 mg, fenugreek seed 250 mg",
   "Two traditional food herbs for sugar balance. Fenugreek fiber slows the release of sugar from a meal and bitter "
   "melon supports its uptake into cells.",
-  "43,44,48,50,53,54", "47",
+  "43,48,50,53", "47",
   alert="Not during pregnancy. Monitor blood sugar if glucose-lowering medicine is taken. Not for patients allergic "
         "to peanuts or chickpeas.")
 P("Berberine Balance", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Berberine with milk thistle for sugar and weight balance.",
   "berberine (from barberry root) 300 mg, milk thistle seed extract 50 mg",
   "Berberine supports normal glucose and fat metabolism and a healthy waistline. Taken with each meal.",
-  "42,46,49,52,55,143,154", "114",
+  "42,46,49,52,55,114,143,154", "53",
   alert="Not during pregnancy or breastfeeding. Berberine changes how the liver handles many medicines; check with "
         "the prescriber first, especially with glucose-lowering, blood-thinning or transplant medicine.")
 P("Hawthorn Berry & Leaf", F, "capsule", 1, (1, 2), "meals", (60, 120),
@@ -663,7 +664,7 @@ P("Ginkgo Leaf 120", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "ginkgo leaf extract (24% flavone glycosides) 120 mg",
   "Ginkgo supports blood flow in the smallest vessels, especially to the brain, ears, hands and feet. Allow six to "
   "eight weeks.",
-  "60,65,66,67,72,144,146,187", "223",
+  "65,66,67,72,144,146,187", "223",
   alert="Not with blood-thinning medicine or aspirin, and stop two weeks before surgery.")
 P("Aged Garlic Extract", F, "tablet", 1, (1, 2), "meals", (90, 180),
   "Odor-free aged garlic for heart, blood vessels and immunity.",
@@ -708,7 +709,8 @@ P("Milk Thistle Seed 250", F, "capsule", 1, (1, 3), "meals", (90, 180),
 P("Dandelion Root & Burdock", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Dandelion root and burdock for bile flow and clear skin.",
   "dandelion root 250 mg, burdock root 200 mg, yellow dock root 50 mg",
-  "Bitter roots that support bile flow, regular bowels and clear skin. Suits pale stools, dry skin and breakouts.",
+  "Bitter roots that support bile flow, regular bowels and clear skin. Suits sluggish bowels, dry skin and "
+  "breakouts.",
   "11,74,80,81,88,91,95,96,97,139", "73,77",
   alert="Not for patients with gallstones or a blocked bile duct unless the clinician advises it.")
 P("Artichoke Leaf", F, "capsule", 1, (1, 3), "meals", (90, 180),
@@ -722,7 +724,7 @@ P("Turmeric & Black Pepper", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Turmeric with black pepper for joint comfort and liver support.",
   "turmeric root extract (95% curcuminoids) 500 mg, black pepper extract 5 mg",
   "Curcumin supports joint comfort, bile flow and a calm inflammatory response. Black pepper raises its uptake.",
-  "35,75,78,90,95,160,178", "202",
+  "35,78,90,95,160,178", "202",
   alert="Not with blood-thinning medicine, or for patients with gallstones, without the clinician's advice.")
 P("Schisandra Berry", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Schisandra berry for the liver and for stamina under stress.",
@@ -738,7 +740,7 @@ P("Liver Herbal Complex", F, "capsule", 1, (2, 2), "meals", (120, 240),
   "berry 50 mg, beet root 50 mg",
   "A complete herbal liver and gallbladder formula. Start with one capsule a day and add one every three days up "
   "to the full amount.",
-  "73,75,82,84,85,86,88,92", "101,103",
+  "73,82,84,85,86,88,92", "101,103",
   alert="Not for patients with a blocked bile duct, or during pregnancy.")
 P("Herbal Bitters Tincture", F, "liquid", 1, (1, 3), "meals", (50, 100),
   "A blend of bitter herbs taken before meals to prepare digestion.",
@@ -774,7 +776,7 @@ P("Bugleweed & Lemon Balm", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "bugleweed herb 200 mg, lemon balm leaf 200 mg, motherwort herb 100 mg",
   "A traditional calming blend for heat intolerance, a fast pulse and inner trembling. Used alongside medical "
   "care.",
-  "107,112,114,115,117,118,121", "5",
+  "107,112,115,117,118,121", "5",
   alert="Not for patients with an underactive thyroid, on thyroid medicine, or during pregnancy or breastfeeding. "
         "Thyroid symptoms need medical testing; use only under the clinician's supervision.")
 P("Motherwort Herb", F, "capsule", 1, (1, 2), "meals", (60, 120),
@@ -789,8 +791,8 @@ P("Kelp & Bladderwrack", F, "tablet", 1, (1, 1), "meals", (90, 180),
   "Iodine is the key mineral of thyroid hormone. These sea vegetables supply it with trace minerals from the sea. "
   "Tested for heavy metals.",
   "124,125,127,129,130,131,135", "49",
-  alert="Natural iodine source. Not for patients with an overactive thyroid or thyroid nodules, or on thyroid "
-        "medicine, unless the prescriber agrees.")
+  alert="Natural iodine source. Not for patients with an overactive thyroid, thyroid nodules or autoimmune "
+        "thyroid disease, or on thyroid medicine, unless the prescriber agrees.")
 P("Guggul Resin Extract", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Guggul resin for a slow metabolism.",
   "guggul resin extract (2.5% guggulsterones) 500 mg",
@@ -881,12 +883,12 @@ P("Whole Food B Complex", F, "tablet", 1, (1, 2), "morning", (60, 120),
   "acid 20 mg",
   "A gentle food-grown B complex for patients who do not tolerate high-potency vitamins. Taken with breakfast and "
   "lunch.",
-  "173,174,175,176,179,180,182,183,188,189,191,196,199", "9,22,46")
+  "173,174,175,176,179,183,188,189,191,196,199", "9,22,46")
 P("Spirulina & Chlorella", F, "tablet", 1, (3, 2), "meals", (180, 360),
   "Green algae rich in chlorophyll, iron and protein.",
   "spirulina 250 mg, broken-cell chlorella 250 mg",
   "Nutrient-dense green algae supply iron, plant protein and chlorophyll. Tested for purity.",
-  "104,134,180,186,189,197", "131",
+  "54,104,134,180,186,189,197", "131",
   alert="Not for patients with phenylketonuria or on immune-suppressing medicine.")
 P("Bacopa Leaf", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Bacopa for memory and calm focus.",
@@ -927,7 +929,7 @@ P("Chaste Tree Berry", F, "capsule", 1, (1, 1), "arising", (90, 180),
   "chaste tree berry extract 225 mg",
   "Chaste tree works through the pituitary gland to support the second half of the cycle. Take upon arising; "
   "allow three cycles.",
-  "201,202,203,208,209", "200",
+  "201,202,208,209", "203",
   alert="Not with hormonal contraceptives, hormone therapy, fertility medicine or dopamine-related medicine, and "
         "not during pregnancy.")
 P("Black Cohosh Root", F, "capsule", 1, (1, 2), "meals", (60, 120),
@@ -963,14 +965,14 @@ P("Women's Herbal Balance", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Chaste tree, shatavari, cramp bark and lady's mantle for the monthly cycle and midlife.",
   "chaste tree berry 100 mg, shatavari root 150 mg, cramp bark 100 mg, lady's mantle herb 100 mg, ginger 50 mg",
   "A balanced herbal formula for women's comfort across the whole cycle and into midlife.",
-  "200,201,203,204,209", "202",
+  "200,201,203,209", "204",
   alert="Contains chaste tree. Not with hormonal contraceptives or during pregnancy.")
 P("Yarrow & Shepherd's Purse", F, "liquid", 1, (1, 3), "meals", (50, 100),
   "Yarrow and shepherd's purse, astringent herbs for heavy flow.",
   "yarrow herb and shepherd's purse herb (1:3 in alcohol and water) 1 mL",
-  "Traditional astringent herbs used during heavy periods. Take in a little water with meals during the days of "
-  "heavy flow.",
-  "62,87", "200", serving="dropperful (1 mL)", default=100,
+  "Traditional astringent herbs for the days of the period, used for cramping and, once a medical check has been "
+  "made, for heavy flow. Take in a little water with meals during the period.",
+  "200", "201", serving="dropperful (1 mL)", default=100,
   alert="Heavy or between-period bleeding needs a medical check first. Not during pregnancy or with "
         "blood-thinning medicine; not for patients allergic to daisies.")
 P("Saw Palmetto Berry 320", F, "softgel", 0, (1, 1), "supper", (60, 120),
@@ -993,13 +995,13 @@ P("Tribulus Fruit", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Tribulus fruit for male drive and vitality.",
   "tribulus fruit extract 500 mg",
   "Tribulus is a traditional vitality herb for drive, stamina and muscle tone.",
-  "219,220,221,224", "223",
+  "220,221,224", "219",
   alert="Not during pregnancy. Check with the prescriber if blood pressure or blood sugar medicine is taken.")
 P("Men's Herbal Vitality", F, "capsule", 1, (1, 2), "morning", (60, 120),
   "Maca, ginseng, tribulus and saw palmetto for men's health.",
   "maca root 200 mg, Korean ginseng root 100 mg, tribulus fruit 100 mg, saw palmetto berry 100 mg, nettle root 50 mg",
   "A complete herbal formula for men covering urinary comfort, drive and stamina.",
-  "219,221,223,224", "220",
+  "221,223,224", "219",
   alert="Contains ginseng. Check with the prescriber if blood pressure, blood sugar or blood-thinning medicine is "
         "taken.")
 
@@ -1204,16 +1206,18 @@ R("Prostate Comfort", ["Men's Prostate Nutrients", "Saw Palmetto Berry 320", "Ne
   "prostate weak urine flow dribbling men",
   "Reduce evening fluids and caffeine.",
   "Changes in urination need a medical check (including a PSA test) before supplements are chosen.")
-R("Night-time Urination", ["Saw Palmetto Berry 320", "Pumpkin Seed Oil", "Magnesium Glycinate 120"],
+R("Night-time Urination", ["Pumpkin Seed Oil", "Magnesium Glycinate 120"],
   "up at night to pee night urination waking to urinate bladder nocturia",
-  "Stop drinks two hours before bed.")
+  "Stop drinks two hours before bed. For men, Saw Palmetto Berry 320 may be added once a medical check has been "
+  "made.")
 R("Male Vitality", ["Men's Vitality Complex", "Maca Root 500", "Korean Ginseng Root"],
   "male vitality energy drive testosterone stamina",
   "Strength training twice a week and seven to eight hours of sleep.",
   "Ginseng: check with the prescriber if blood pressure or blood sugar medicine is taken.")
-R("Low Libido", ["Maca Root 500", "Men's Herbal Vitality", "Zinc Picolinate 15"],
+R("Low Libido", ["Maca Root 500", "Zinc Picolinate 15"],
   "low libido low sex drive sex drive desire",
-  "Stress, poor sleep and some medicines often lie behind a low drive.")
+  "Stress, poor sleep and some medicines often lie behind a low drive. For men, Men's Herbal Vitality may be "
+  "added.")
 R("Low Stamina and Muscle Weakness", ["CoQ10 100 Softgel", "L-Carnitine Tartrate 500", "Eleuthero Root"],
   "stamina weak muscles tired exercise endurance",
   "Build activity up gradually; protein within an hour after exercise.")
@@ -1285,6 +1289,13 @@ WORSENS = [
     (list(range(107, 122)), ["Thyroid Nutrient Complex", "Kelp & Bladderwrack", "Guggul Resin Extract", "L-Tyrosine 500"],
      "drives the thyroid"),
     ([27, 97, 114], ["Magnesium Citrate Drink"], "loosens the bowels"),
+    ([75], ["Turmeric & Black Pepper", "Liver Herbal Complex", "Beet & Choline Liver Complex", "Artichoke Leaf",
+            "Dandelion Root & Burdock"],
+     "moves bile and can bring on gallstone pain"),
+    ([44, 54], ["Bitter Melon & Fenugreek", "Alpha Lipoic Acid 300", "Cinnamon Bark Extract", "Chromium Picolinate 200",
+                "Glucose Balance Complex"],
+     "lowers blood sugar further"),
+    ([58], ["Omega-3 Fish Oil 1000"], "high-dose omega-3 is linked to a raised risk of atrial fibrillation"),
     ([62], ["Omega-3 Fish Oil 1000", "Vitamin E Mixed Tocopherols", "Ginkgo Leaf 120", "Aged Garlic Extract",
             "Turmeric & Black Pepper", "Red Clover Blossom", "Quercetin & Bromelain"],
      "thins the blood"),
@@ -1425,8 +1436,24 @@ def and_join(words):
     return words[0] if len(words) == 1 else ", ".join(words[:-1]) + " and " + words[-1]
 
 
+PREGNANCY_CAUTION = "Not during pregnancy or breastfeeding."
+
+
+def needs_pregnancy_caution(p):
+    """Herbs are not shown safe in pregnancy or breastfeeding, and preformed vitamin A harms an unborn child."""
+    return p["line"] == PHYTORA or "vitamin_a_ug" in NUTRIENTS.get(p["name"], {})
+
+
+def with_pregnancy_caution(p):
+    alert = p["alert"]
+    if not needs_pregnancy_caution(p) or (alert and "pregnan" in alert.lower()):
+        return alert
+    return f"{alert} {PREGNANCY_CAUTION}" if alert else PREGNANCY_CAUTION
+
+
 def build_vitamin(p, problems):
     per, times = p["per"], p["times"]
+    alert = with_pregnancy_caution(p)
     slots = WHEN[p["when"]].get(times)
     if slots is None:
         problems.append(f"{p['name']}: no schedule for {times} doses '{p['when']}'")
@@ -1485,7 +1512,7 @@ def build_vitamin(p, problems):
         # The dosage screen keeps "Take <n>" and "<unit>(s) <n>" in step with its spin boxes.
         "VitSugestions": f"Take {per} {singular if p['form'] in MEASURED else 'supplement'}(s) {times} times per day.",
         "TabSheetName": tab_sheet_name(p["name"]),
-        "Alert": 1 if p["alert"] else 0,
+        "Alert": 1 if alert else 0,
         "Vegetarian": p["veg"],
         "SupType": p["line"],
         "SupBotQuans": pipe(bottles),
@@ -1493,8 +1520,8 @@ def build_vitamin(p, problems):
         "CRGInfo": crg,
     }
     record.update(split)
-    if p["alert"]:
-        record["AlertText"] = p["alert"]
+    if alert:
+        record["AlertText"] = alert
     return record
 
 
@@ -1524,10 +1551,11 @@ def check_links(p, warning, problems):
     if both & warning:
         problems.append(f"{name}: linked to warning signs {sorted(both & warning)}")
     for code, first, last, _ in GROUPS:
-        size = last - first + 1
+        # Against the questions a product may be linked to: a catch-all product tops every list.
+        size = sum(1 for q in range(first, last + 1) if q not in warning)
         inside = [q for q in both if first <= q <= last]
         if 2 * len(inside) > size:
-            problems.append(f"{name}: linked to {len(inside)} of the {size} questions of {code}")
+            problems.append(f"{name}: linked to {len(inside)} of the {size} linkable questions of {code}")
     for over, under in GLANDS:
         lo1, hi1 = group_range(over)
         lo2, hi2 = group_range(under)

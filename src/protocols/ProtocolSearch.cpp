@@ -37,7 +37,9 @@ QVariantList written(const ProtocolRow& p) {
 namespace Protocols {
 
 namespace {
-QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchScope scope);
+// Protocols whose columns of the scope hold the whole text (wholeOnly), or else those whose name and
+// search words hold each of its words.
+QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchScope scope, bool wholeOnly);
 }
 
 QList<ProtocolRow> Search(Database& db, const QString& typed, ProtocolSearchScope scope) {
@@ -45,9 +47,21 @@ QList<ProtocolRow> Search(Database& db, const QString& typed, ProtocolSearchScop
     if (text.isEmpty())
         return All(db);
     try {
-        const QList<ProtocolRow> found = searchFor(db, text, scope);
-        // Patients seldom use the protocols' own words; the words they do use are ranked instead.
-        return found.isEmpty() ? RankByMeaning(All(db), text) : found;
+        // The whole text as typed first; then what the words mean, ranked, since patients seldom
+        // use the protocols' own words; then what only holds every word somewhere inside a word.
+        QList<ProtocolRow> found = searchFor(db, text, scope, true);
+        QSet<int> ids;
+        for (const ProtocolRow& p : found)
+            ids.insert(p.ID);
+        for (const QList<ProtocolRow>& more : {RankByMeaning(All(db), text), searchFor(db, text, scope, false)}) {
+            for (const ProtocolRow& p : more) {
+                if (!ids.contains(p.ID)) {
+                    ids.insert(p.ID);
+                    found << p;
+                }
+            }
+        }
+        return found;
     } catch (const AppError& e) {
         if (SearchText::tooComplex(e))
             return {}; // matches nothing
@@ -116,14 +130,15 @@ QString WordStem(const QString& word) {
 
 namespace {
 
-// Two stems name the same thing when they are equal or one starts the other and is long
-// enough not to start words by chance ("pain" and "painkiller", not "low" and "lower").
+// Two stems name the same thing when they are equal or one is the other with an ending the stemmer
+// left on ("pain" and "painful", "migrain" and "migraine"), not a word of its own ("heartburn" is
+// no "heart", "lower" no "low").
 bool sameWord(const QString& a, const QString& b) {
     if (a == b)
         return true;
     const QString& shorter = a.size() < b.size() ? a : b;
     const QString& longer = a.size() < b.size() ? b : a;
-    return shorter.size() >= 4 && longer.startsWith(shorter);
+    return shorter.size() >= 4 && longer.size() - shorter.size() <= 3 && longer.startsWith(shorter);
 }
 
 bool anyWord(const QStringList& alternatives, const QStringList& stems) {
@@ -191,7 +206,7 @@ QList<ProtocolRow> RankByMeaning(const QList<ProtocolRow>& protocols, const QStr
 namespace {
 
 // The name is searched through its folded copy, with the text folded alike.
-QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchScope scope) {
+QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchScope scope, bool wholeOnly) {
     // The search words and comments compare in lower case on both engines: a server's LIKE
     // minds letter case.
     QStringList whole{holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("lower(ProtocolHits)")};
@@ -202,25 +217,26 @@ QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchSc
         QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(whole.join(QStringLiteral(" OR ")));
     QVariantList wholeValues(whole.size(), Database::likeEscape(text.toLower()));
     wholeValues[0] = Database::likeEscape(SearchText::folded(text));
-    QVariantList values = wholeValues;
-
-    QString where = wholeMatch + QStringLiteral(" = 1");
+    if (wholeOnly) {
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT %1 WHERE %2 = 1 ORDER BY ProtocolName, ID").arg(kColumns, wholeMatch), wholeValues);
+        return rowsOf(q);
+    }
     const QStringList words = SearchWords(text);
     // A text that is one word already is the whole-text match.
-    if (!words.isEmpty() && words != QStringList{text}) {
-        QStringList each;
-        for (const QString& word : words) {
-            each << QStringLiteral("(%1 OR %2)")
-                        .arg(holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("lower(ProtocolHits)"));
-            values << Database::likeEscape(SearchText::folded(word)) << Database::likeEscape(word.toLower());
-        }
-        where += QStringLiteral(" OR (%1)").arg(each.join(QStringLiteral(" AND ")));
+    if (words.isEmpty() || words == QStringList{text})
+        return {};
+    QStringList each;
+    QVariantList values;
+    for (const QString& word : words) {
+        each << QStringLiteral("(%1 OR %2)")
+                    .arg(holds("coalesce(ProtocolNamefold, casefold(ProtocolName))"), holds("lower(ProtocolHits)"));
+        values << Database::likeEscape(SearchText::folded(word)) << Database::likeEscape(word.toLower());
     }
-    values << wholeValues; // again for the order
     // SQLite's LIKE folds ASCII letters only; the search words of the catalogue are English.
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT %1 WHERE %2 ORDER BY %3 DESC, ProtocolName, ID").arg(kColumns, where, wholeMatch),
-        values);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 WHERE %2 ORDER BY ProtocolName, ID")
+                              .arg(kColumns, each.join(QStringLiteral(" AND "))),
+                          values);
     return rowsOf(q);
 }
 

@@ -50,20 +50,24 @@ void TestProtocolSearch::search() {
     QCOMPARE(names, found);
 }
 
-// Search words as people type them: several, in any order and case, each somewhere in the
-// name or the search words; the whole text still counts as one, in comments too when asked.
+// Search words as people type them: several, in any order and case, in the name or the search
+// words; protocols holding more of them come first, those with one in the name before others;
+// the whole text still counts as one and before all, in comments too when asked.
 void TestProtocolSearch::words_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("alsoComments");
     QTest::addColumn<QStringList>("found");
     QTest::newRow("two words, one in the name, one in the search words")
-        << "knee joint" << false << QStringList{"Joint pain"};
-    QTest::newRow("any case, extra spaces") << "  JOINT   Knee " << false << QStringList{"Joint pain"};
-    QTest::newRow("commas part words") << "stiffness,knee" << false << QStringList{"Joint pain"};
-    QTest::newRow("one word missing: ranked by the words that match, name first")
-        << "knee swelling" << false << QStringList{"Athletic knee", "Knee injury", "Joint pain"};
-    QTest::newRow("whole-text hits first, then by name")
-        << "knee injury" << false << QStringList{"Knee injury", "Athletic knee"};
+        << "knee joint" << false << QStringList{"Joint pain", "Athletic knee", "Knee injury"};
+    QTest::newRow("any case, extra spaces")
+        << "  JOINT   Knee " << false << QStringList{"Joint pain", "Athletic knee", "Knee injury"};
+    QTest::newRow("commas part words") << "stiffness,knee" << false
+                                       << QStringList{"Joint pain", "Athletic knee", "Knee injury"};
+    // The built-in words count a knee as a joint.
+    QTest::newRow("one word missing: ranked by the words that match, then by name")
+        << "knee swelling" << false << QStringList{"Athletic knee", "Joint pain", "Knee injury"};
+    QTest::newRow("whole-text hits first, then by words matched")
+        << "knee injury" << false << QStringList{"Knee injury", "Athletic knee", "Joint pain"};
     QTest::newRow("complaint line: comments not searched") << "joint pain" << false << QStringList{"Joint pain"};
     QTest::newRow("typed search: the whole text in comments too")
         << "joint pain" << true << QStringList{"Joint pain", "Sleep"};

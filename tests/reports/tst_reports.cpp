@@ -464,6 +464,8 @@ void TestReports::referralAndDoseWarnings() {
     Session& s = *w.env.session;
     const WarningSign sign = ReferralSigns::builtIn().first();
     s.SurveyAnswers.setAnswer(sign.question - 1, QStringLiteral("3"));
+    // A red flag the survey never asks, in the patient's own words, prints on both reports.
+    s.SurveyAnswers.setComplaint(1, QStringLiteral("Thoughts of suicide lately"));
     // Zinc One twice a day at 30 mg: 60 mg against 40 mg.
     const QSqlQuery q = w.env.db.exec(QStringLiteral("INSERT INTO Vitamins (Vit) VALUES ('Zinc One')"));
     w.env.db.exec(QStringLiteral("INSERT INTO VitNutrient VALUES (?, 'zinc_mg', 30)"), {w.env.db.lastInsertId(q)});
@@ -489,13 +491,23 @@ void TestReports::referralAndDoseWarnings() {
     w.run(kind, PrintMethods::Print);
     QCOMPARE(w.env.messages.texts(), QStringList());
     QCOMPARE(w.engine->printed.size(), 1);
-    const QString referral = QStringLiteral("Please see your physician about: ") + sign.sign;
+    const QString referral =
+        QStringLiteral("Please see your physician about: ") + sign.sign + QStringLiteral("; thoughts of self-harm");
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("ReferralSigns")),
-             templateCarriesThem ? referral : QStringLiteral("<absent>"));
+             templateCarriesThem ? QStringLiteral("Act today: the patient's own words mention thoughts of self-harm. "
+                                                  "Speak with the patient now and arrange help from a physician or "
+                                                  "crisis service today; call emergency services if the patient is "
+                                                  "in danger.\n") +
+                                       referral
+                                 : QStringLiteral("<absent>"));
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("DoseWarnings")),
              doseWarnings ? QStringLiteral("Combined daily doses above the adult upper limit:\n"
                                            "Zinc: 60 mg a day (upper limit 40 mg)\n"
-                                           "    Zinc One: 60 mg")
+                                           "    Zinc One: 60 mg\n"
+                                           "    Leaving out Zinc One alone brings it within the limit.\n"
+                                           "Zinc: 60 mg a day and no copper in the schedule. Taken for months, "
+                                           "zinc from 25 mg a day can lower copper; consider a product that "
+                                           "carries copper.")
                           : QStringLiteral("<absent>"));
     if (templateCarriesThem)
         QVERIFY(QString::fromUtf8(w.engine->lastPrinted).contains(referral));
