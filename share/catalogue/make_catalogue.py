@@ -98,7 +98,7 @@ P("Stress B Complex", C, "tablet", 1, (1, 2), "morning", (60, 120),
   "vitamin B1 50 mg, vitamin B2 25 mg, niacinamide 50 mg, pantothenic acid 100 mg, vitamin B6 5 mg, folate "
   "100 mcg, vitamin B12 100 mcg, biotin 150 mcg, vitamin C 100 mg",
   "The B vitamins and vitamin C are used faster during long periods of pressure. This complex weights "
-  "pantothenic acid and vitamin B6 for the stress response and keeps the rest of the family in balance. Best taken "
+  "pantothenic acid and vitamin B1 for the stress response and keeps the rest of the family in balance. Best taken "
   "early in the day; it turns the urine bright yellow, which is harmless.",
   "5,8,9,12,15,16,19,161,171,172,177,179,188,191", "157,187")
 P("Evening Amino Calm", C, "capsule", 1, (2, 1), "evening", (60, 120),
@@ -1109,7 +1109,8 @@ R("Weight around the Middle", ["Berberine Balance", "Chromium Picolinate 200", "
 R("Healthy Blood Pressure Support", ["Magnesium Taurate", "Aged Garlic Extract", "Omega-3 Fish Oil 1000"],
   "blood pressure high hypertension high blood pressure",
   "Reduce salt, limit alcohol, walk daily. Home readings twice a week help to follow progress.",
-  "Never stop or change prescribed blood pressure medicine without the prescriber.")
+  "High readings are the physician's to assess and treat first. Never stop or change prescribed blood pressure "
+  "medicine without the prescriber.")
 R("Low Blood Pressure and Dizziness", ["Electrolyte Salt Drink", "Adrenal Nutrient Complex",
                                        "Licorice Root Adrenal Drops"],
   "low blood pressure dizzy standing light-headed salt craving",
@@ -1132,7 +1133,8 @@ R("Cold Hands and Feet", ["Circulation Nutrient Complex", "Ginkgo Leaf 120", "Ca
   "Keep the core warm as well as the extremities; move regularly through the day.")
 R("Tired, Heavy Legs and Visible Veins", ["Rutin & Citrus Bioflavonoids", "Horse Chestnut & Butcher's Broom"],
   "varicose veins heavy legs spider veins ankles",
-  "Raise the legs at the end of the day and avoid standing still for long periods.")
+  "Raise the legs at the end of the day and avoid standing still for long periods.",
+  "Swollen ankles, or one calf swollen and painful, need a medical check before supplements are used.")
 R("Easy Bruising", ["Buffered Vitamin C 500", "Rutin & Citrus Bioflavonoids", "Bilberry Fruit"],
   "bruising bruises easily capillaries",
   "Review any blood-thinning medicine and high-dose fish oil or vitamin E.",
@@ -1154,12 +1156,13 @@ R("Running Hot and Restless", ["Metabolic Calm Formula", "Bugleweed & Lemon Balm
   "These symptoms need a medical thyroid check; use herbal support only under supervision.")
 R("Memory and Focus", ["Bacopa Leaf", "Ginkgo Leaf 120", "Phosphatidylserine 100", "Methyl B12 1000 Lozenge"],
   "memory poor concentration can't concentrate brain fog forgetful focus",
-  "Sleep, exercise and regular meals matter as much as any supplement.")
+  "Sleep, exercise and regular meals matter as much as any supplement.",
+  "New or worsening confusion needs a medical check first.")
 R("Low Mood", ["Saffron & Lemon Balm", "Omega-3 Fish Oil 1000", "Vitamin D3 2000", "Active Folate 400"],
   "low mood down sad gloomy winter blues",
   "Daylight walks and social contact every day.",
-  "Thoughts of self-harm need urgent professional help. Check antidepressant medicine before adding saffron or "
-  "5-HTP.")
+  "Low mood lasting two weeks or more needs a physician's assessment; thoughts of self-harm need help today. Check "
+  "antidepressant medicine before adding saffron or 5-HTP.")
 R("Tingling Hands and Feet", ["Benfotiamine 150", "Alpha Lipoic Acid 300", "Methyl B12 1000 Lozenge"],
   "tingling numbness pins and needles burning feet nerves",
   "Ask for vitamin B12 and blood sugar to be checked.",
@@ -1209,7 +1212,9 @@ R("Prostate Comfort", ["Men's Prostate Nutrients", "Saw Palmetto Berry 320", "Ne
 R("Night-time Urination", ["Pumpkin Seed Oil", "Magnesium Glycinate 120"],
   "up at night to pee night urination waking to urinate bladder nocturia",
   "Stop drinks two hours before bed. For men, Saw Palmetto Berry 320 may be added once a medical check has been "
-  "made.")
+  "made.",
+  "Getting up at night to pass urine, above all with a weak stream, thirst or swollen ankles, needs a medical check "
+  "first.")
 R("Male Vitality", ["Men's Vitality Complex", "Maca Root 500", "Korean Ginseng Root"],
   "male vitality energy drive testosterone stamina",
   "Strength training twice a week and seven to eight hours of sleep.",
