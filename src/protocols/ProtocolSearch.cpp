@@ -40,7 +40,7 @@ namespace {
 // Protocols whose columns of the scope hold the whole text (wholeOnly), or else those whose name and
 // search words hold each of its words.
 QList<ProtocolRow> searchFor(Database& db, const QString& text, ProtocolSearchScope scope, bool wholeOnly);
-}
+} // namespace
 
 QList<ProtocolRow> Search(Database& db, const QString& typed, ProtocolSearchScope scope) {
     const QString text = SearchText::clean(typed);
@@ -84,9 +84,9 @@ SearchVocabulary ParseVocabulary(const QString& text, QString* error) {
         const QStringList fields = line.split(u'|');
         const QStringList left = fields.size() == 2 ? ReferralSigns::foldedWords(fields[0]) : QStringList();
         const QStringList right = fields.size() == 2 ? ReferralSigns::foldedWords(fields[1]) : QStringList();
-        if (left.size() != 1 || right.isEmpty()) {
+        if (left.isEmpty() || right.isEmpty() || (left.first() == QLatin1String("filler") && left.size() > 1)) {
             if (error)
-                *error = QStringLiteral("line %1: expected <patient word>|<protocol words>: %2").arg(n + 1).arg(line);
+                *error = QStringLiteral("line %1: expected <patient words>|<protocol words>: %2").arg(n + 1).arg(line);
             return {};
         }
         if (left.first() == QLatin1String("filler")) {
@@ -94,7 +94,11 @@ SearchVocabulary ParseVocabulary(const QString& text, QString* error) {
                 v.filler.insert(WordStem(w));
             continue;
         }
-        QStringList& stems = v.synonyms[WordStem(left.first())];
+        QStringList key;
+        for (const QString& w : left)
+            key << WordStem(w);
+        v.longestPhrase = std::max(v.longestPhrase, int(key.size()));
+        QStringList& stems = v.synonyms[key.join(u' ')];
         for (const QString& w : right)
             if (!stems.contains(WordStem(w)))
                 stems << WordStem(w);
@@ -114,7 +118,13 @@ const SearchVocabulary& BuiltInVocabulary() {
     return v;
 }
 
-QString WordStem(const QString& word) {
+QString WordStem(const QString& text) {
+    QString word = text;
+    // "dizziness" is "dizzy", "tiredness" is "tired" before its own ending comes off.
+    if (word.size() > 6 && word.endsWith(QLatin1String("iness")))
+        return word.chopped(5) + u'y';
+    if (word.size() > 6 && word.endsWith(QLatin1String("ness")))
+        word.chop(4);
     if (word.size() > 4 && word.endsWith(QLatin1String("ies")))
         return word.chopped(3) + u'y';
     for (const QLatin1String ending : {QLatin1String("ing"), QLatin1String("ed"), QLatin1String("ful")}) {
@@ -162,7 +172,22 @@ QList<ProtocolRow> RankByMeaning(const QList<ProtocolRow>& protocols, const QStr
                                  const SearchVocabulary& vocabulary) {
     // Each meaningful word of the text with the protocol words it stands for.
     QList<QStringList> meanings;
-    for (const QString& stem : stemsOf(text)) {
+    const QStringList stems = stemsOf(text);
+    for (qsizetype i = 0; i < stems.size(); ++i) {
+        // A phrase of the vocabulary ("heart burn", "feeling low") is one meaning, its words none.
+        qsizetype phrase = std::min<qsizetype>(vocabulary.longestPhrase, stems.size() - i);
+        for (; phrase >= 2; --phrase) {
+            const auto it = vocabulary.synonyms.constFind(stems.mid(i, phrase).join(u' '));
+            if (it == vocabulary.synonyms.constEnd())
+                continue;
+            if (!meanings.contains(*it))
+                meanings << *it;
+            i += phrase - 1;
+            break;
+        }
+        if (phrase >= 2)
+            continue;
+        const QString& stem = stems[i];
         if (vocabulary.filler.contains(stem) || (stem.size() < 3 && !vocabulary.synonyms.contains(stem)))
             continue;
         QStringList alternatives{stem};
@@ -174,25 +199,42 @@ QList<ProtocolRow> RankByMeaning(const QList<ProtocolRow>& protocols, const QStr
     }
     struct Ranked {
         int words = 0, inName = 0;
+        double rarity = 0;
         const ProtocolRow* protocol = nullptr;
     };
     std::vector<Ranked> ranked;
-    for (const ProtocolRow& p : protocols) {
+    std::vector<std::vector<bool>> found(size_t(protocols.size()), std::vector<bool>(size_t(meanings.size())));
+    std::vector<int> protocolsWith(size_t(meanings.size()), 0);
+    for (qsizetype i = 0; i < protocols.size(); ++i) {
+        const ProtocolRow& p = protocols[i];
         const QStringList name = stemsOf(p.ProtocolName);
         const QStringList all = name + stemsOf(p.ProtocolHits);
-        Ranked r{0, 0, &p};
-        for (const QStringList& m : meanings) {
-            if (anyWord(m, all))
+        Ranked r{0, 0, 0, &p};
+        for (qsizetype m = 0; m < meanings.size(); ++m) {
+            if (anyWord(meanings[m], all)) {
                 ++r.words;
-            if (anyWord(m, name))
+                found[size_t(i)][size_t(m)] = true;
+                ++protocolsWith[size_t(m)];
+            }
+            if (anyWord(meanings[m], name))
                 ++r.inName;
         }
         if (r.words > 0)
             ranked.push_back(r);
     }
+    // Among equal counts, a word few protocols share ("palpitations") tells more than a common one
+    // ("night").
+    for (Ranked& r : ranked) {
+        const auto i = size_t(r.protocol - protocols.data());
+        for (size_t m = 0; m < size_t(meanings.size()); ++m)
+            if (found[i][m])
+                r.rarity += 1.0 / protocolsWith[m];
+    }
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
         if (a.words != b.words)
             return a.words > b.words;
+        if (a.rarity != b.rarity)
+            return a.rarity > b.rarity;
         if (a.inName != b.inName)
             return a.inName > b.inName;
         return a.protocol->ProtocolName.compare(b.protocol->ProtocolName, Qt::CaseInsensitive) < 0;

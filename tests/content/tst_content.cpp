@@ -2,6 +2,7 @@
 // protocols in the built qn.mdb, the guidance paragraphs and the small program-folder
 // texts. Each check collects every fault it finds, so one run lists them all.
 #include "data/CatalogueSource.h"
+#include "protocols/ProtocolSearch.h"
 #include "support/TestEnv.h"
 #include "survey/ReferralSigns.h"
 
@@ -98,6 +99,7 @@ private slots:
     void clinicalNotesHaveText();
     void tabSheetNamesUniqueAndPresent();
     void protocolProductsExist();
+    void protocolSynonymsNameProtocolWords();
     void fixedGuidanceVerbatim_data();
     void fixedGuidanceVerbatim();
     void guidanceCoversEveryGroup();
@@ -609,6 +611,28 @@ void TestContent::protocolProductsExist() {
                 faults << QStringLiteral("%1: '%2' %3 the Phytora asterisk")
                               .arg(r.name, item, starred ? QStringLiteral("wrongly carries") : QStringLiteral("lacks"));
         }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::protocolSynonymsNameProtocolWords() {
+    // A synonym that leads to no protocol word finds nothing: renaming a protocol or its search
+    // words must keep the patients' words pointing somewhere.
+    QSet<QString> words;
+    for (const Protocol& p : m_protocols)
+        for (const QString& w : ReferralSigns::foldedWords(p.name + u' ' + p.keywords))
+            words << Protocols::WordStem(w);
+    const SearchVocabulary& vocabulary = Protocols::BuiltInVocabulary();
+    QVERIFY(vocabulary.synonyms.size() >= 100);
+    QVERIFY(vocabulary.filler.contains(QStringLiteral("feel")));
+    QStringList faults;
+    for (auto it = vocabulary.synonyms.begin(); it != vocabulary.synonyms.end(); ++it) {
+        const bool leads = std::any_of(it.value().begin(), it.value().end(),
+                                       [&](const QString& stem) { return words.contains(stem); });
+        if (!leads)
+            faults << QStringLiteral("%1 -> %2 names no protocol word").arg(it.key(), it.value().join(u' '));
+        if (vocabulary.filler.contains(it.key()))
+            faults << it.key() + QStringLiteral(" is both a filler word and a synonym");
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }

@@ -128,6 +128,14 @@ void TestProtocolSearch::patientsWords_data() {
                               << "Seasonal Allergies";
     QTest::newRow("achy knees") << "achy knees in the morning"
                                 << "Joint Stiffness";
+    QTest::newRow("two words meaning one") << "heart burn"
+                                           << "Occasional Heartburn";
+    QTest::newRow("feeling low") << "feeling low"
+                                 << "Low Mood";
+    QTest::newRow("a rare word outranks a common one") << "palpitations at night"
+                                                       << "Heart Flutters";
+    QTest::newRow("-ness") << "forgetfulness"
+                           << "Memory and Focus";
     QTest::newRow("nonsense") << "xyzzy" << QString();
     QTest::newRow("filler words only") << "I feel it all the time" << QString();
 }
@@ -169,6 +177,12 @@ void TestProtocolSearch::stems_data() {
                                       << "bed";
     QTest::newRow("-es") << "flushes"
                          << "flush";
+    QTest::newRow("-ness") << "weakness"
+                           << "weak";
+    QTest::newRow("-iness") << "dizziness"
+                            << "dizzy";
+    QTest::newRow("-ness, then its own ending") << "tiredness"
+                                                << "tir";
 }
 
 void TestProtocolSearch::stems() {
@@ -179,14 +193,17 @@ void TestProtocolSearch::stems() {
 
 void TestProtocolSearch::malformedVocabularyIsRefused() {
     QString error;
-    const SearchVocabulary v =
-        Protocols::ParseVocabulary(QStringLiteral("# c\nfiller|the a\nMigraines|headache\n"), &error);
+    const SearchVocabulary v = Protocols::ParseVocabulary(
+        QStringLiteral("# c\nfiller|the a\nMigraines|headache\nHeart burn|heartburn\n"), &error);
     QCOMPARE(error, QString());
     QVERIFY(v.filler.contains(QStringLiteral("the")));
     QCOMPARE(v.synonyms.value(QStringLiteral("migrain")), QStringList{QStringLiteral("headache")});
-    QVERIFY(Protocols::ParseVocabulary(QStringLiteral("a b|c\n"), &error).synonyms.isEmpty());
-    QVERIFY2(error.startsWith(QStringLiteral("line 1: ")), qPrintable(error));
-    QVERIFY(Protocols::ParseVocabulary(QStringLiteral("ok|\n"), &error).synonyms.isEmpty());
+    QCOMPARE(v.synonyms.value(QStringLiteral("heart burn")), QStringList{QStringLiteral("heartburn")});
+    QCOMPARE(v.longestPhrase, 2);
+    for (const char* line : {"|c\n", "ok|\n", "a|b|c\n", "filler words|x\n"}) {
+        QVERIFY(Protocols::ParseVocabulary(QLatin1String("# c\n") + QLatin1String(line), &error).synonyms.isEmpty());
+        QVERIFY2(error.startsWith(QStringLiteral("line 2: ")), qPrintable(error));
+    }
     QVERIFY(!Protocols::BuiltInVocabulary().synonyms.isEmpty());
 }
 
