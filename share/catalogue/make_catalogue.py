@@ -374,7 +374,7 @@ P("Iron Bisglycinate 25", C, "capsule", 1, (1, 1), "between", (60, 120),
   "iron (as bisglycinate) 25 mg, vitamin C 100 mg",
   "Iron carries oxygen in the blood. The bisglycinate form is well absorbed and kind to the stomach. Taken between "
   "meals, away from tea, coffee and calcium.",
-  "104,131,134,186,197", "166",
+  "104,134,186,197", "131",
   alert="Keep out of the reach of children; iron is a leading cause of poisoning in young children. Use only when "
         "low iron stores have been confirmed by a blood test.")
 P("Vitamin D3 2000", C, "tablet", 1, (1, 1), "meals", (90, 360),

@@ -74,6 +74,49 @@ const QString kStackedZinc = QStringLiteral("Zinc: 90 mg a day (upper limit 40 m
                                             "    Zinc Three: 30 mg\n"
                                             "    No single product left out brings it within the limit.");
 
+// The delivered qn.mdb (a copy) and what the results screen offers from it.
+struct DeliveredCatalogue {
+    QTemporaryDir dir;
+    Database db;
+    std::shared_ptr<const Catalogue> catalogue;
+    QList<NutrientLimitRow> limits;
+    QHash<QString, QHash<QString, double>> amounts; // product -> nutrient -> amount a unit
+
+    DeliveredCatalogue() {
+        const QString copy = dir.filePath(QStringLiteral("qn.mdb"));
+        QFile::copy(QDir(builtProgramFolder()).filePath(QStringLiteral("qn.mdb")), copy);
+        db.open(copy);
+        catalogue = Catalogue::load(db);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT Nutrient, Caption, Unit, UpperLimit FROM NutrientLimit"));
+        while (q.next())
+            limits.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble()});
+        q = db.exec(QStringLiteral("SELECT v.Vit, n.Nutrient, n.Amount FROM VitNutrient n JOIN Vitamins v "
+                                   "ON v.VitID = n.VitID"));
+        while (q.next())
+            amounts[q.value(0).toString()].insert(q.value(1).toString(), q.value(2).toDouble());
+    }
+
+    // The 15 products offered for every answer 3 in groups a and b: 5 primary, 10 secondary.
+    QList<const CatalogueProduct*> offered(int a, int b, int vegetarian, int productSelection) const {
+        SurveyAnswers survey;
+        for (int g : {a, b})
+            for (int i = SymptomGroups[g].first; i <= SymptomGroups[g].last; ++i)
+                survey.setAnswer(i, QStringLiteral("3"));
+        const HighGroups high = FindHighGroups(survey);
+        TallyRows rows = TotalSurvey(survey, *catalogue, high.primary, high.secondary);
+        rows += TotalSurveySecondary(survey, *catalogue, high.primary, high.secondary);
+        FindDupes(rows);
+        QList<const CatalogueProduct*> out;
+        for (const auto& [kind, count] :
+             {std::pair{QStringLiteral("Prime"), 5}, std::pair{QStringLiteral("Sec"), 10}}) {
+            const TallyRows chosen = OpenTallyQuery(rows, kind, vegetarian, productSelection);
+            for (int k = 0; k < count && k < chosen.size(); ++k)
+                out << chosen[k].product.get();
+        }
+        return out;
+    }
+};
+
 } // namespace
 
 class TestDoseCheck : public QObject {
@@ -91,6 +134,7 @@ private slots:
     void aZincNoteAloneDoesNotStopTheSave();
     void offeredProductsOfTwoGroupSurveysStayWithinLimits_data();
     void offeredProductsOfTwoGroupSurveysStayWithinLimits();
+    void noProductOfOneSexReachesTheOther();
 };
 
 void TestDoseCheck::dailyTotalsAgainstTheLimits_data() {
@@ -293,51 +337,19 @@ void TestDoseCheck::offeredProductsOfTwoGroupSurveysStayWithinLimits() {
     // groups should stay within every limit for nine surveys in ten. Walks the delivered catalogue.
     QFETCH(int, vegetarian);
     QFETCH(int, productSelection);
-    const QString delivered = QDir(builtProgramFolder()).filePath(QStringLiteral("qn.mdb"));
-    QVERIFY2(QFile::exists(delivered), qPrintable(delivered));
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("qn.mdb"));
-    QVERIFY(QFile::copy(delivered, copy));
-    Database db;
-    db.open(copy);
-    const std::shared_ptr<const Catalogue> catalogue = Catalogue::load(db);
-    QList<NutrientLimitRow> limits;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Nutrient, Caption, Unit, UpperLimit FROM NutrientLimit"));
-    while (q.next())
-        limits.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDouble()});
-    QVERIFY(limits.size() >= 20);
-    QHash<QString, QHash<QString, double>> amounts;
-    q = db.exec(QStringLiteral("SELECT v.Vit, n.Nutrient, n.Amount FROM VitNutrient n JOIN Vitamins v ON v.VitID = "
-                               "n.VitID"));
-    while (q.next())
-        amounts[q.value(0).toString()].insert(q.value(1).toString(), q.value(2).toDouble());
-
+    DeliveredCatalogue delivered;
+    QVERIFY(delivered.limits.size() >= 20);
     int surveys = 0, within = 0;
     QStringList over;
     for (int a = 0; a < GroupCount; ++a) {
         for (int b = a + 1; b < GroupCount; ++b) {
-            SurveyAnswers survey;
-            for (int g : {a, b})
-                for (int i = SymptomGroups[g].first; i <= SymptomGroups[g].last; ++i)
-                    survey.setAnswer(i, QStringLiteral("3"));
-            const HighGroups high = FindHighGroups(survey);
-            TallyRows rows = TotalSurvey(survey, *catalogue, high.primary, high.secondary);
-            rows += TotalSurveySecondary(survey, *catalogue, high.primary, high.secondary);
-            FindDupes(rows);
             QList<DoseProduct> offered;
-            const auto add = [&](const QString& kind, int count) {
-                const TallyRows chosen = OpenTallyQuery(rows, kind, vegetarian, productSelection);
-                for (int k = 0; k < count && k < chosen.size(); ++k) {
-                    const CatalogueProduct& p = *chosen[k].product;
-                    offered.append(
-                        {p.Vit, double(p.VitsperDay.value_or(0)) * p.NumberperDay.value_or(0), amounts.value(p.Vit)});
-                }
-            };
-            add(QStringLiteral("Prime"), 5);
-            add(QStringLiteral("Sec"), 10);
-            QVERIFY(offered.size() > 0);
+            for (const CatalogueProduct* p : delivered.offered(a, b, vegetarian, productSelection))
+                offered.append({p->Vit, double(p->VitsperDay.value_or(0)) * p->NumberperDay.value_or(0),
+                                delivered.amounts.value(p->Vit)});
+            QVERIFY(!offered.isEmpty());
             ++surveys;
-            const QList<DoseExcess> excesses = DoseCheck::CombinedDoses(offered, limits);
+            const QList<DoseExcess> excesses = DoseCheck::CombinedDoses(offered, delivered.limits);
             if (excesses.isEmpty())
                 ++within;
             else
@@ -349,6 +361,41 @@ void TestDoseCheck::offeredProductsOfTwoGroupSurveysStayWithinLimits() {
     QCOMPARE(surveys, GroupCount * (GroupCount - 1) / 2);
     qInfo("%d of %d two-group surveys (%.1f%%) stay within every limit", within, surveys, 100.0 * within / surveys);
     QVERIFY2(within * 10 >= surveys * 9, qPrintable(over.join(u'\n')));
+}
+
+void TestDoseCheck::noProductOfOneSexReachesTheOther() {
+    // A man's results never offer a product made for women nor iron (iron is for proven low stores,
+    // which in men means blood loss a physician looks for); a woman's never one made for men.
+    DeliveredCatalogue delivered;
+    const int female = GroupIndexOf("GF"), male = GroupIndexOf("GM");
+    const auto onlyIn = [](const CatalogueProduct& p, int group) {
+        const std::vector<int> links = LinkedQuestions(p.AnswerLink);
+        return !links.empty() && std::all_of(links.begin(), links.end(), [group](int q) {
+            return q - 1 >= SymptomGroups[group].first && q - 1 <= SymptomGroups[group].last;
+        });
+    };
+    QStringList faults;
+    for (int other = 0; other < GroupCount; ++other) {
+        for (const int sex : {female, male}) {
+            if (other == female || other == male)
+                continue;
+            for (int vegetarian : {0, 1}) {
+                for (int selection : {0, 1, 2}) {
+                    for (const CatalogueProduct* p : delivered.offered(other, sex, vegetarian, selection)) {
+                        const bool women = p->Vit.startsWith(QLatin1String("Women's")) || onlyIn(*p, female);
+                        const bool men = p->Vit.startsWith(QLatin1String("Men's")) || onlyIn(*p, male);
+                        const bool iron = delivered.amounts.value(p->Vit).value(QStringLiteral("iron_mg")) > 0;
+                        if ((sex == male && (women || iron)) || (sex == female && men))
+                            faults << QStringLiteral("%1 + %2: %3")
+                                          .arg(QLatin1String(SymptomGroups[other].code),
+                                               QLatin1String(SymptomGroups[sex].code), p->Vit);
+                    }
+                }
+            }
+        }
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(TestDoseCheck)
