@@ -504,8 +504,8 @@ P("Skin Nutrient Complex", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "Skin renews itself every few weeks and draws on vitamin A, zinc and vitamin C to do so. Supports clear, "
   "comfortable skin and the lining of the mouth.",
   "26,70,80,95,124,139,156,183,189", "131,134",
-  alert="Contains vitamin A. For women who are or may become pregnant, keep total vitamin A from all sources below "
-        "10,000 IU a day.")
+  alert="Contains vitamin A as retinol. Not during pregnancy or breastfeeding, nor for women who may become "
+        "pregnant.")
 P("Biotin & Silica Complex", C, "capsule", 1, (1, 2), "meals", (60, 120),
   "Biotin, silica and zinc for hair and nails.",
   "biotin 2,500 mcg, silica (from bamboo) 50 mg, zinc 2.5 mg, L-cysteine 100 mg",
@@ -746,7 +746,7 @@ P("Herbal Bitters Tincture", F, "liquid", 1, (1, 3), "meals", (50, 100),
   "A blend of bitter herbs taken before meals to prepare digestion.",
   "gentian root, dandelion root, artichoke leaf, angelica root and cardamom (1:5 in alcohol and water) 1 mL",
   "Bitters prime the stomach, liver and gallbladder for a meal. Take in a little water ten minutes before eating.",
-  "73,74,77,82,93,96,98,100", "2", serving="dropperful (1 mL)", default=100,
+  "73,74,77,82,96,98,100", "2", serving="dropperful (1 mL)", default=100,
   alert="Contains alcohol. Not for patients with active stomach ulcers.")
 P("DGL Licorice Chewable", F, "chewable", 1, (1, 3), "meals", (90, 180),
   "Deglycyrrhizinated licorice chewable to soothe the stomach lining.",

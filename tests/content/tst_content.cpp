@@ -100,6 +100,7 @@ private slots:
     void tabSheetNamesUniqueAndPresent();
     void protocolProductsExist();
     void protocolSynonymsNameProtocolWords();
+    void pregnancyCautionsWhereNeeded();
     void fixedGuidanceVerbatim_data();
     void fixedGuidanceVerbatim();
     void guidanceCoversEveryGroup();
@@ -634,6 +635,29 @@ void TestContent::protocolSynonymsNameProtocolWords() {
         if (vocabulary.filler.contains(it.key()))
             faults << it.key() + QStringLiteral(" is both a filler word and a synonym");
     }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::pregnancyCautionsWhereNeeded() {
+    // Herbs are not shown safe in pregnancy or breastfeeding, and preformed vitamin A harms an
+    // unborn child: each such product says so in the alert that prints with it.
+    const QJsonObject amounts =
+        QJsonDocument::fromJson(
+            readText(QDir(sourceFolder()).filePath(QStringLiteral("share/catalogue/nutrients.json"))).toUtf8())
+            .object()
+            .value("Nutrients")
+            .toObject();
+    QStringList faults;
+    int cautioned = 0;
+    for (const Product& p : m_products) {
+        const bool retinol = amounts.value(p.name).toObject().contains(QStringLiteral("vitamin_a_ug"));
+        if (p.line != 1 && !retinol)
+            continue;
+        ++cautioned;
+        if (p.alert != 1 || !p.alertText.contains(QStringLiteral("pregnan"), Qt::CaseInsensitive))
+            faults << p.name;
+    }
+    QVERIFY(cautioned >= 70);
     QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }
 
