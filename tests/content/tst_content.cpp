@@ -395,7 +395,8 @@ void TestContent::warningSignsListed() {
 
 void TestContent::linksStayInTheirGroups() {
     // A catch-all that answers most of a group drowns the tally; one that answers both the over- and
-    // the under-activity of a gland can push it the wrong way.
+    // the under-activity of a gland can push it the wrong way. Most is counted against the questions
+    // a product may be linked to at all: the warning signs are no one's.
     struct Range {
         QString code;
         int first, last;
@@ -414,9 +415,11 @@ void TestContent::linksStayInTheirGroups() {
                 inGroup[g] += (q >= groups[g].first && q <= groups[g].last) ? 1 : 0;
         }
         for (int g = 0; g < groups.size(); ++g) {
-            const int size = groups[g].last - groups[g].first + 1;
+            int size = 0;
+            for (int q = groups[g].first; q <= groups[g].last; ++q)
+                size += m_warningSigns.contains(q) ? 0 : 1;
             if (2 * inGroup[g] > size)
-                faults << QStringLiteral("%1: %2 of the %3 questions of %4")
+                faults << QStringLiteral("%1: %2 of the %3 linkable questions of %4")
                               .arg(p.name)
                               .arg(inGroup[g])
                               .arg(size)
