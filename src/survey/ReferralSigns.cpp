@@ -155,7 +155,8 @@ Referral complaintFlags(const SurveyAnswers& answers, const QList<RedFlagWording
                 continue;
             if (!out.signs.contains(f.sign))
                 out.signs << f.sign;
-            out.actToday = out.actToday || f.actToday;
+            if (f.actToday && !out.actToday.contains(f.sign))
+                out.actToday << f.sign;
         }
     }
     return out;
@@ -171,14 +172,15 @@ Referral referralFor(const SurveyAnswers& answers) {
     return r;
 }
 
-QString blockText(const QStringList& signs, bool actToday) {
+QString blockText(const QStringList& signs, const QStringList& actToday) {
     if (signs.isEmpty())
         return {};
     QString text;
-    if (actToday)
-        text = QStringLiteral("Act today: the patient's own words mention thoughts of self-harm. Speak with the "
-                              "patient now and arrange help from a physician or crisis service today; call "
-                              "emergency services if the patient is in danger.\n");
+    if (!actToday.isEmpty())
+        text = QStringLiteral("Act today: the patient's own words mention %1. Speak with the patient now and arrange "
+                              "help from a physician or crisis service today; call emergency services if the "
+                              "patient is in danger.\n")
+                   .arg(actToday.join(QStringLiteral("; ")));
     return text + QStringLiteral("Please see your physician about: ") + signs.join(QStringLiteral("; "));
 }
 

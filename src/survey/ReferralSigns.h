@@ -28,7 +28,7 @@ struct RedFlagWording {
 // lines name, each once.
 struct Referral {
     QStringList signs;
-    bool actToday = false; // a complaint line names a sign that cannot wait
+    QStringList actToday; // the signs named that cannot wait
 };
 
 namespace ReferralSigns {
@@ -61,7 +61,7 @@ Referral complaintFlags(const SurveyAnswers& answers, const QList<RedFlagWording
 Referral referralFor(const SurveyAnswers& answers);
 
 // "Please see your physician about: a; b", or empty text when there is nothing to refer; when
-// something cannot wait, a first line that says to act today.
-QString blockText(const QStringList& signs, bool actToday = false);
+// signs cannot wait, a first line that names them and says to act today.
+QString blockText(const QStringList& signs, const QStringList& actToday = {});
 
 } // namespace ReferralSigns

@@ -96,29 +96,31 @@ const QString kFlags = QStringLiteral("# comment\n"
 void TestReferralSigns::complaintLinesAreScreened_data() {
     QTest::addColumn<QStringList>("complaints");
     QTest::addColumn<QStringList>("signs");
-    QTest::addColumn<bool>("actToday");
-    QTest::newRow("nothing") << QStringList{"tired all day", "poor sleep"} << QStringList() << false;
+    QTest::addColumn<QStringList>("actToday");
+    QTest::newRow("nothing") << QStringList{"tired all day", "poor sleep"} << QStringList() << QStringList();
     QTest::newRow("plural, case and filler words between")
-        << QStringList{"Some BLOOD in my Stools lately"} << QStringList{"blood in the stool"} << false;
+        << QStringList{"Some BLOOD in my Stools lately"} << QStringList{"blood in the stool"} << QStringList();
     QTest::newRow("too far apart is another matter")
-        << QStringList{"blood test was fine, stools are loose"} << QStringList() << false;
-    QTest::newRow("apostrophe or none, curly or straight")
-        << QStringList{"I cant swallow bread", "can\u2019t swallow"} << QStringList{"difficulty swallowing"} << false;
+        << QStringList{"blood test was fine, stools are loose"} << QStringList() << QStringList();
+    QTest::newRow("apostrophe or none, curly or straight") << QStringList{"I cant swallow bread", "can\u2019t swallow"}
+                                                           << QStringList{"difficulty swallowing"} << QStringList();
     QTest::newRow("accents do not hide a word")
-        << QStringList{"Suicid\u00e1l thoughts"} << QStringList{"thoughts of self-harm"} << true;
+        << QStringList{"Suicid\u00e1l thoughts"} << QStringList{"thoughts of self-harm"}
+        << QStringList{"thoughts of self-harm"};
     QTest::newRow("any wording of an act-today sign acts today")
-        << QStringList{"", "feeling suicidal"} << QStringList{"thoughts of self-harm"} << true;
+        << QStringList{"", "feeling suicidal"} << QStringList{"thoughts of self-harm"}
+        << QStringList{"thoughts of self-harm"};
     QTest::newRow("each sign once, in the order found")
         << QStringList{"I want to kill myself", "bloody stool", "blood in stool again"}
-        << QStringList{"thoughts of self-harm", "blood in the stool"} << true;
+        << QStringList{"thoughts of self-harm", "blood in the stool"} << QStringList{"thoughts of self-harm"};
     QTest::newRow("a word must start a word, not sit inside one")
-        << QStringList{"reblood instool"} << QStringList() << false;
+        << QStringList{"reblood instool"} << QStringList() << QStringList();
 }
 
 void TestReferralSigns::complaintLinesAreScreened() {
     QFETCH(QStringList, complaints);
     QFETCH(QStringList, signs);
-    QFETCH(bool, actToday);
+    QFETCH(QStringList, actToday);
     QString error;
     const QList<RedFlagWording> flags = ReferralSigns::parseRedFlags(kFlags, &error);
     QCOMPARE(error, QString());
@@ -129,7 +131,9 @@ void TestReferralSigns::complaintLinesAreScreened() {
     QCOMPARE(r.signs, signs);
     QCOMPARE(r.actToday, actToday);
     const QString text = ReferralSigns::blockText(r.signs, r.actToday);
-    QCOMPARE(text.startsWith(QStringLiteral("Act today:")), actToday);
+    QCOMPARE(text.startsWith(QStringLiteral("Act today: the patient's own words mention ") +
+                             actToday.join(QStringLiteral("; "))),
+             !actToday.isEmpty());
 }
 
 void TestReferralSigns::theRedFlagsAreBuiltIn_data() {
@@ -171,7 +175,7 @@ void TestReferralSigns::theRedFlagsAreBuiltIn() {
     survey.setComplaint(2, complaint);
     const Referral r = ReferralSigns::referralFor(survey);
     QCOMPARE(r.signs, QStringList{sign});
-    QCOMPARE(r.actToday, sign == QLatin1String("thoughts of self-harm"));
+    QCOMPARE(r.actToday, sign == QLatin1String("thoughts of self-harm") ? QStringList{sign} : QStringList());
 }
 
 void TestReferralSigns::malformedRedFlagsAreRefused() {
