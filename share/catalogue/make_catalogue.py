@@ -1695,6 +1695,14 @@ def main():
         if r["alert"]:
             record["AlertText"] = r["alert"]
         protocols.append(record)
+    # A protocol found by words of both sexes must not hand one sex the other's products.
+    sex_words = {"GF": r"period|menstrua|premenstrual|pms|pmt|menopaus|vagina|women|female|midlife|cycle|breast",
+                 "GM": r"prostate|\bmen\b|\bmale\b|erection|testosterone"}
+    for r in PROTOCOLS:
+        for v in r["vits"]:
+            sex = sex_of(names[v.lower()]) if v.lower() in names else None
+            if sex and not re.search(sex_words[sex], f"{r['name']} {r['hits']}", re.IGNORECASE):
+                problems.append(f"protocol {r['name']}: {v} is made for {sex} only")
     if len({r["name"].lower() for r in PROTOCOLS}) != len(PROTOCOLS):
         problems.append("duplicate protocol names")
 
