@@ -79,14 +79,14 @@ C, F = CORVANE, PHYTORA
 
 # ----------------------------------------------------------------------------- Corvane: nutrient line
 
-P("Calcium Magnesium Citrate", C, "tablet", 1, (2, 2), "evening", (120, 240),
+P("Calcium Magnesium Citrate", C, "tablet", 1, (1, 2), "evening", (120, 240),
   "Calcium and magnesium citrate with vitamin D3 for relaxed muscles, steady nerves and restful evenings.",
   "calcium (as citrate) 150 mg, magnesium (as citrate) 75 mg, vitamin D3 200 IU",
   "A two-to-one calcium and magnesium blend in the well-absorbed citrate form. The two minerals work as a pair in "
   "muscle contraction and relaxation and in nerve signalling. Taken at supper and before sleep it suits patients who "
   "feel tense, clench the jaw or sleep lightly.",
   "3,4,7,12,13,14,18,160,169,171,184,185,200", "58,104")
-P("Magnesium Glycinate 120", C, "tablet", 1, (1, 2), "evening", (120, 240),
+P("Magnesium Glycinate 120", C, "tablet", 1, (1, 1), "evening", (120, 240),
   "Gentle, well-tolerated magnesium bound to glycine for calm nerves and relaxed muscles.",
   "magnesium (as bisglycinate) 120 mg",
   "Magnesium bound to the amino acid glycine is absorbed well and rarely loosens the bowels. Magnesium is used by "
@@ -95,10 +95,10 @@ P("Magnesium Glycinate 120", C, "tablet", 1, (1, 2), "evening", (120, 240),
   "3,5,6,7,12,13,16,18,58,155,184,185,203", "14,209")
 P("Stress B Complex", C, "tablet", 1, (1, 2), "morning", (60, 120),
   "High-potency B vitamins with vitamin C for busy, demanding days.",
-  "vitamin B1 50 mg, vitamin B2 25 mg, niacinamide 50 mg, pantothenic acid 100 mg, vitamin B6 25 mg, folate "
-  "200 mcg, vitamin B12 100 mcg, biotin 150 mcg, vitamin C 250 mg",
+  "vitamin B1 50 mg, vitamin B2 25 mg, niacinamide 50 mg, pantothenic acid 100 mg, vitamin B6 5 mg, folate "
+  "100 mcg, vitamin B12 100 mcg, biotin 150 mcg, vitamin C 100 mg",
   "The B vitamins and vitamin C are used faster during long periods of pressure. This complex weights "
-  "pantothenic acid and vitamin B6 for the stress response and keeps the rest of the family in balance. Best taken "
+  "pantothenic acid and vitamin B1 for the stress response and keeps the rest of the family in balance. Best taken "
   "early in the day; it turns the urine bright yellow, which is harmless.",
   "5,8,9,12,15,16,19,161,171,172,177,179,188,191", "157,187")
 P("Evening Amino Calm", C, "capsule", 1, (2, 1), "evening", (60, 120),
@@ -135,7 +135,7 @@ P("Pancreatic Enzyme Complex", C, "tablet", 0, (2, 3), "meals", (180, 360),
   "31,79,100,101,102", "27,105",
   alert="Not for patients with an allergy to pork products.",
   nonveg="pancreatin from pork")
-P("Zinc Carnosine Complex", C, "capsule", 1, (1, 2), "meals", (60, 120),
+P("Zinc Carnosine Complex", C, "capsule", 1, (1, 1), "meals", (60, 120),
   "Zinc carnosine to support the comfort of the stomach lining.",
   "zinc L-carnosine 75 mg (zinc 16 mg), vitamin A (as beta-carotene) 1,000 IU",
   "Zinc bound to carnosine stays in the stomach long enough to support the lining and its protective mucus. A good "
@@ -179,16 +179,16 @@ P("Chromium Picolinate 200", C, "capsule", 1, (1, 1), "meals", (60, 120),
   "chromium (as picolinate) 200 mcg",
   "Chromium helps insulin move sugar from the blood into the cells. Taken with breakfast, it suits patients who "
   "crave sweets, dip mid-afternoon or feel irritable before meals.",
-  "42,43,44,46,49,53,55,143", "142,154",
+  "42,43,46,49,53,55,143", "142,154",
   alert="Patients who take medicine to lower blood sugar should check their readings more often when starting.")
 P("Glucose Balance Complex", C, "capsule", 1, (1, 3), "meals", (90, 180),
   "Chromium, alpha lipoic acid, biotin and minerals for steady energy between meals.",
-  "chromium 100 mcg, alpha lipoic acid 100 mg, biotin 500 mcg, zinc 5 mg, magnesium 50 mg, manganese 2 mg, "
+  "chromium 100 mcg, alpha lipoic acid 100 mg, biotin 500 mcg, zinc 2.5 mg, magnesium 10 mg, manganese 1 mg, "
   "inositol 50 mg",
   "A complete nutrient formula for sugar handling. Chromium and biotin support insulin signalling, alpha lipoic "
   "acid supports glucose uptake, and zinc, magnesium and manganese are needed by the enzymes that turn sugar into "
   "energy. One capsule with each meal.",
-  "43,45,47,48,52,54", "142,154",
+  "43,45,47,48,52", "142,154",
   alert="Patients who take medicine to lower blood sugar should check their readings more often when starting; the "
         "prescriber may need to review the dose.")
 P("Alpha Lipoic Acid 300", C, "capsule", 1, (1, 1), "empty", (60, 120),
@@ -209,7 +209,7 @@ P("CoQ10 100 Softgel", C, "softgel", 0, (1, 1), "meals", (60, 120),
   "coenzyme Q10 (ubiquinone) 100 mg in rice bran oil",
   "Coenzyme Q10 is needed to make energy in every cell and is plentiful in heart muscle. Body levels fall with age "
   "and with some cholesterol-lowering medicine. Taken with a meal that contains fat for best uptake.",
-  "56,58,68,132,148", "186,219",
+  "58,132,148", "186,219",
   alert="Can lower the effect of blood-thinning medicine such as warfarin; the prescriber should be told before "
         "use.", nonveg="gelatin softgel")
 P("Omega-3 Fish Oil 1000", C, "softgel", 0, (2, 2), "meals", (120, 240),
@@ -217,15 +217,15 @@ P("Omega-3 Fish Oil 1000", C, "softgel", 0, (2, 2), "meals", (120, 240),
   "fish oil 1,000 mg providing EPA 360 mg and DHA 240 mg, vitamin E 5 IU",
   "Molecularly distilled and tested for purity. EPA and DHA support normal blood fats, the flexibility of blood "
   "vessels, comfortable joints and skin, and a steady mood. Taken with meals to avoid a fishy aftertaste.",
-  "35,58,63,65,80,95,150,151,189,194,200,202", "57,67,124",
+  "35,63,65,80,95,151,189,200,202", "67,124",
   alert="Tell the clinician if the patient takes blood-thinning medicine or is to have surgery; fish oil adds to "
         "the blood-thinning effect.", nonveg="fish oil, gelatin softgel")
 P("Magnesium Taurate", C, "capsule", 1, (1, 2), "meals", (90, 180),
   "Magnesium bound to taurine for a steady heartbeat and relaxed blood vessels.",
-  "magnesium (as taurate) 50 mg, taurine 100 mg",
+  "magnesium (as taurate) 25 mg, taurine 100 mg",
   "Magnesium and taurine are both plentiful in heart muscle and support a regular rhythm and relaxed blood "
   "vessel walls. A good choice where fluttering, calf cramps and tension come together.",
-  "5,58,150,184", "56,66")
+  "5,58,184", "66")
 P("Vitamin E Mixed Tocopherols", C, "softgel", 0, (1, 1), "meals", (60, 120),
   "Natural vitamin E with the full family of tocopherols.",
   "vitamin E 400 IU (as d-alpha tocopherol with beta, gamma and delta tocopherols)",
@@ -235,19 +235,19 @@ P("Vitamin E Mixed Tocopherols", C, "softgel", 0, (1, 1), "meals", (60, 120),
   alert="Not above 400 IU a day with blood-thinning medicine; stop two weeks before surgery.",
   nonveg="gelatin softgel")
 P("Circulation Nutrient Complex", C, "tablet", 1, (1, 2), "meals", (60, 120),
-  "Niacin, vitamin E and citrus flavonoids for warm hands and feet and good circulation.",
-  "niacin 50 mg, vitamin E 100 IU, vitamin C 100 mg, rutin 100 mg, hesperidin 50 mg, magnesium 50 mg",
+  "Vitamin E, vitamin C and citrus flavonoids for warm hands and feet and good circulation.",
+  "vitamin E 100 IU, vitamin C 100 mg, rutin 100 mg, hesperidin 50 mg",
   "Brings together nutrients that support the tone of small blood vessels and the flow of blood to the hands, feet "
   "and head. Take with food.",
-  "34,60,65,66,67,68,72", "57,63",
-  alert="Contains niacin, which can bring on a short, harmless warmth and redness of the skin; taking it with food "
-        "lessens this.")
+  "34,65,66,72", "67",
+  alert="Vitamin E and the flavonoids add a little to the effect of blood-thinning medicine; check with the "
+        "prescriber first.")
 P("Potassium & Magnesium Aspartate", C, "tablet", 1, (1, 2), "meals", (90, 180),
   "Potassium and magnesium for muscle function, fluid balance and stamina.",
-  "potassium (as aspartate) 99 mg, magnesium (as aspartate) 50 mg",
+  "potassium (as aspartate) 99 mg, magnesium (as aspartate) 25 mg",
   "Potassium and magnesium work together in every muscle and nerve cell. Low intakes show as cramps, weak muscles "
   "after effort and puffy ankles at the end of the day.",
-  "57,152,184,199", "58",
+  "152,184,199", "58",
   alert="Not for patients on potassium-sparing diuretics or ACE-inhibitor blood pressure medicine, or with reduced "
         "kidney function, without the prescriber's approval.")
 P("Rutin & Citrus Bioflavonoids", C, "tablet", 1, (1, 2), "meals", (90, 180),
@@ -255,7 +255,7 @@ P("Rutin & Citrus Bioflavonoids", C, "tablet", 1, (1, 2), "meals", (90, 180),
   "rutin 250 mg, hesperidin 100 mg, citrus bioflavonoid complex 150 mg",
   "Flavonoids support the walls of the capillaries and veins. Used where bruises appear easily, small veins show "
   "on the legs, or the eyes are often bloodshot.",
-  "62,63,70,87,190", "24,25,57")
+  "62,63,70,87,190", "24,25")
 P("Vitamin D3 & K2 Drops", C, "liquid", 1, (1, 1), "meals", (30,),
   "Vitamin D3 with vitamin K2 in olive oil, for bones, immunity and mood.",
   "vitamin D3 (from lanolin) 1,000 IU, vitamin K2 (as MK-7) 50 mcg, in olive oil",
@@ -269,7 +269,7 @@ P("L-Arginine Powder", C, "powder", 1, (1, 1), "arising", (30, 60),
   "L-arginine 3 g",
   "Arginine is the body's raw material for nitric oxide, which lets blood vessels widen. It supports circulation "
   "to the hands and feet and male vitality. Stir into water upon arising.",
-  "56,60,219,223", "68,143", serving="level scoop (3 g)",
+  "60,219,223", "143", serving="level scoop (3 g)",
   alert="Check with the prescriber if the patient takes blood pressure, heart or erection medicine; arginine can "
         "add to their effect. Not for patients whose cold sores flare easily.")
 P("Bile Salts Digestive Aid", C, "tablet", 0, (1, 3), "meals", (90, 180),
@@ -286,17 +286,17 @@ P("Beet & Choline Liver Complex", C, "tablet", 1, (2, 3), "meals", (180, 360),
   "These nutrients help the liver move fat out and keep bile thin and flowing. Suits patients with a bitter taste, "
   "discomfort under the right ribs, or headaches over the eyes after rich food. Start with one tablet a day and "
   "add one every three days up to the full amount.",
-  "73,74,75,77,78,81,82,88,90,92,93,96", "143")
+  "73,74,77,78,82,88,90,92,93,96", "143")
 P("NAC 600", C, "capsule", 1, (1, 2), "between", (60, 120),
   "N-acetyl cysteine to support the liver's own antioxidant, glutathione.",
   "N-acetyl L-cysteine 600 mg",
   "N-acetyl cysteine supplies cysteine, the building block the liver uses to make glutathione. It supports the "
   "handling of alcohol, fumes and chemicals, and the clearing of thick mucus from the airways.",
-  "24,36,84,85,86,89", "92,95",
+  "24,36,84,85,86", "92,95",
   alert="Check with the prescriber if the patient takes nitroglycerin or other nitrate heart medicine.")
 P("Lipotropic Factors", C, "tablet", 1, (1, 3), "meals", (90, 180),
   "Choline, inositol and methionine with B vitamins to support fat metabolism in the liver.",
-  "choline 100 mg, inositol 100 mg, L-methionine 100 mg, vitamin B6 10 mg, vitamin B12 50 mcg, folate 200 mcg",
+  "choline 100 mg, inositol 100 mg, L-methionine 100 mg, vitamin B6 5 mg, vitamin B12 50 mcg, folate 50 mcg",
   "Lipotropics help the liver package and export fat. A classic support where rich food brings queasiness, the "
   "tongue is coated or sleep breaks in the small hours.",
   "74,77,78,81,92,93,96", "49,143")
@@ -316,27 +316,27 @@ P("Colon Fiber Blend", C, "powder", 1, (1, 1), "evening", (30,),
         "difficulty swallowing.")
 P("Daily Multivitamin & Minerals", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "A complete daily multivitamin and mineral in two easy tablets.",
-  "vitamin A (as retinyl palmitate) 2,500 IU, vitamin C 150 mg, vitamin D3 500 IU, vitamin E 50 IU, vitamin B1 10 mg, "
-  "vitamin B2 10 mg, niacinamide 20 mg, vitamin B6 10 mg, folate 200 mcg, vitamin B12 50 mcg, biotin 100 mcg, "
-  "pantothenic acid 25 mg, calcium 100 mg, magnesium 75 mg, zinc 7.5 mg, selenium 50 mcg, iodine 75 mcg, "
+  "vitamin A (as beta-carotene) 2,500 IU, vitamin C 150 mg, vitamin D3 500 IU, vitamin E 50 IU, vitamin B1 10 mg, "
+  "vitamin B2 10 mg, niacinamide 20 mg, vitamin B6 10 mg, folate 100 mcg, vitamin B12 50 mcg, biotin 100 mcg, "
+  "pantothenic acid 25 mg, calcium 100 mg, magnesium 25 mg, zinc 5 mg, selenium 50 mcg, iodine 75 mcg, "
   "chromium 50 mcg, manganese 1 mg, copper 0.5 mg",
   "A foundation formula for patients whose diet is limited or whose needs are raised. Iron-free, so it can be "
   "paired with an iron product only where one is needed.",
   "104,131,134,145,147,163,180,189,197", "173,186")
 P("Endocrine Balance Multi", C, "tablet", 1, (2, 2), "meals", (120, 240),
   "Minerals and vitamins for a tired pituitary: low stamina, slow recovery and feeling older than one's age.",
-  "zinc 10 mg, selenium 50 mcg, manganese 2 mg, chromium 50 mcg, vitamin A 1,500 IU, vitamin E 50 IU, vitamin B6 "
-  "25 mg, pantothenic acid 100 mg, magnesium 75 mg",
+  "zinc 2.5 mg, selenium 25 mcg, manganese 1 mg, chromium 50 mcg, vitamin A (as beta-carotene) 1,500 IU, vitamin E "
+  "50 IU, vitamin B6 5 mg, pantothenic acid 100 mg, magnesium 10 mg",
   "Gland function depends on a steady supply of zinc, selenium, manganese, vitamin B6 and pantothenic acid. This "
   "iodine-free formula suits the patient whose stamina, recovery and resilience have all fallen away together.",
   "142,145,147,149,153", "197")
 P("Metabolic Calm Formula", C, "capsule", 1, (1, 3), "meals", (90, 180),
   "L-carnitine, magnesium and B vitamins for a body that runs hot and fast.",
-  "L-carnitine 250 mg, magnesium 50 mg, vitamin B1 25 mg, vitamin B6 10 mg, selenium 50 mcg, vitamin E 30 IU",
+  "L-carnitine 250 mg, magnesium 10 mg, vitamin B1 25 mg, vitamin B6 5 mg, selenium 25 mcg, vitamin E 30 IU",
   "For patients who feel warm, restless and shaky, lose weight easily and sleep lightly. L-carnitine supports "
   "muscle energy, magnesium and the B vitamins support a calmer nervous system, and selenium and vitamin E protect "
   "cells working at a high pace.",
-  "107,109,111,112,116,117,118", "5,19",
+  "107,111,112,116,117,118", "5,19",
   alert="Supports comfort only; a racing pulse, weight loss or prominent eyes call for a medical thyroid check. "
         "Tell the prescriber if thyroid medicine is taken.")
 P("L-Carnitine Tartrate 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
@@ -344,28 +344,29 @@ P("L-Carnitine Tartrate 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "L-carnitine (as tartrate) 500 mg",
   "Carnitine moves fatty acids into the mitochondria to be burned for energy. Supports muscle strength and "
   "stamina and recovery after exercise.",
-  "109,111,115,117,121,148,168", "56")
+  "109,111,115,117,121,148,168", "199")
 P("Thyroid Nutrient Complex", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "Iodine, selenium, zinc and tyrosine, the raw materials of thyroid hormone.",
-  "iodine (from kelp) 150 mcg, selenium 100 mcg, zinc 15 mg, L-tyrosine 250 mg, copper 0.5 mg, vitamin A 1,000 IU",
+  "iodine (from kelp) 75 mcg, selenium 50 mcg, zinc 2.5 mg, L-tyrosine 250 mg, copper 0.5 mg, vitamin A 1,000 IU",
   "Thyroid hormone is built from tyrosine and iodine, and its activation needs selenium and zinc. For patients who "
   "feel cold, gain weight easily, have dry skin and slow mornings.",
   "122,123,126,128,129,133,136", "23,41,166",
-  alert="Contains iodine and tyrosine. Not for patients with an overactive thyroid or who take thyroid medicine "
-        "unless the prescriber agrees.")
+  alert="Contains iodine and tyrosine. Not for patients with an overactive thyroid, with autoimmune thyroid disease "
+        "or who take thyroid medicine unless the prescriber agrees.")
 P("Selenium 200", C, "capsule", 1, (1, 1), "meals", (90, 180),
   "Selenium for thyroid hormone activation and antioxidant protection.",
   "selenium (as L-selenomethionine) 200 mcg",
   "Selenium is needed to turn the storage form of thyroid hormone into its active form, and it is part of the "
   "body's glutathione system. Supports hair, skin and nails.",
   "124,125,131,133,134", "163",
-  alert="Keep the total from all products below 400 mcg a day.")
+  alert="Long-term use is 100 to 200 mcg a day from all products together; this capsule alone gives 200 mcg, so do "
+        "not add other selenium products for long. With autoimmune thyroid disease, only as the prescriber advises.")
 P("L-Tyrosine 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "L-tyrosine for drive, focus and the thyroid.",
   "L-tyrosine 500 mg",
   "Tyrosine is the starting point for thyroid hormone and for the brain messengers of drive and focus. Suits slow "
   "starts, foggy thinking and low motivation. Take before 3 p.m.",
-  "23,30,41,126,130,132,166,194,221", "187",
+  "23,30,41,126,130,132,166,221", "187",
   alert="Not with MAO-inhibitor antidepressants or thyroid medicine without the prescriber's approval. Taken late "
         "in the day it can keep some patients awake.")
 P("Iron Bisglycinate 25", C, "capsule", 1, (1, 1), "between", (60, 120),
@@ -373,7 +374,7 @@ P("Iron Bisglycinate 25", C, "capsule", 1, (1, 1), "between", (60, 120),
   "iron (as bisglycinate) 25 mg, vitamin C 100 mg",
   "Iron carries oxygen in the blood. The bisglycinate form is well absorbed and kind to the stomach. Taken between "
   "meals, away from tea, coffee and calcium.",
-  "104,131,134,186,197", "166,206",
+  "104,134,186,197", "131",
   alert="Keep out of the reach of children; iron is a leading cause of poisoning in young children. Use only when "
         "low iron stores have been confirmed by a blood test.")
 P("Vitamin D3 2000", C, "tablet", 1, (1, 1), "meals", (90, 360),
@@ -384,7 +385,7 @@ P("Vitamin D3 2000", C, "tablet", 1, (1, 1), "meals", (90, 360),
   "35,132,135,147,163", "123,168")
 P("Adrenal Nutrient Complex", C, "tablet", 1, (1, 3), "morning", (90, 180),
   "Vitamin C, pantothenic acid and vitamin B6 for the adrenal glands and stress resilience.",
-  "vitamin C 250 mg, pantothenic acid 150 mg, vitamin B6 25 mg, magnesium 50 mg, zinc 5 mg, L-tyrosine 100 mg",
+  "vitamin C 100 mg, pantothenic acid 150 mg, vitamin B6 5 mg, magnesium 10 mg, zinc 2.5 mg, L-tyrosine 100 mg",
   "The adrenal glands hold more vitamin C than almost any other tissue and need pantothenic acid to make their "
   "hormones. This formula supports patients who are worn out by late afternoon, dizzy on standing and slow to "
   "recover from stress. Taken in the first half of the day.",
@@ -397,7 +398,7 @@ P("Pantothenic Acid 500", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "157,161,166,167,170", "183,189")
 P("Electrolyte Salt Drink", C, "powder", 1, (1, 2), "morning", (30, 60),
   "Lemon electrolyte drink with sea salt, potassium and magnesium.",
-  "sodium 300 mg, potassium 200 mg, magnesium 60 mg, vitamin C 100 mg",
+  "sodium 300 mg, potassium 200 mg, magnesium 30 mg, vitamin C 100 mg",
   "Replaces the minerals lost with sweat and supports fluid balance. Suits patients who crave salt, feel "
   "light-headed on standing or in warm rooms, and tire in the heat.",
   "29,158,159,164,166,184", "168", serving="level scoop (7 g)",
@@ -411,28 +412,28 @@ P("Phosphatidylserine 100", C, "capsule", 1, (1, 2), "evening", (60, 120),
   "4,144,146,154,155", "156")
 P("B Complex 50", C, "capsule", 1, (1, 2), "morning", (60, 120),
   "Balanced B complex in active forms, 50 mg of most B vitamins.",
-  "vitamin B1 50 mg, vitamin B2 (as riboflavin-5-phosphate) 25 mg, niacinamide 50 mg, vitamin B6 (as P5P) 25 mg, "
-  "folate (as methylfolate) 400 mcg, vitamin B12 (as methylcobalamin) 500 mcg, biotin 300 mcg, pantothenic acid "
+  "vitamin B1 50 mg, vitamin B2 (as riboflavin-5-phosphate) 25 mg, niacinamide 50 mg, vitamin B6 (as P5P) 10 mg, "
+  "folate (as methylfolate) 100 mcg, vitamin B12 (as methylcobalamin) 500 mcg, biotin 300 mcg, pantothenic acid "
   "50 mg, choline 50 mg, inositol 50 mg",
   "The B vitamins work as a team in energy production, nerve function and the making of blood cells. Active forms "
   "suit patients who convert the standard forms poorly. Taken with breakfast and lunch.",
-  "173,174,175,176,177,180,181,183,186,187,192,195,197", "9,22,46")
+  "173,174,175,176,177,180,181,186,187,195,197", "9,22,46")
 P("Methyl B12 1000 Lozenge", C, "lozenge", 1, (1, 1), "meals", (60, 120),
   "Methylcobalamin lozenge dissolved under the tongue for nerves, memory and energy.",
-  "vitamin B12 (as methylcobalamin) 1,000 mcg, folate (as methylfolate) 200 mcg",
+  "vitamin B12 (as methylcobalamin) 1,000 mcg, folate (as methylfolate) 100 mcg",
   "B12 uptake from food falls with age, with low stomach acid and with some medicines. A lozenge held under the "
   "tongue bypasses part of that route. Supports nerves, memory, energy and red blood cells.",
-  "174,175,176,186,192,195,197,198", "67,130,180")
-P("Active Folate 800", C, "capsule", 1, (1, 1), "meals", (60, 120),
+  "174,175,176,186,195,197", "67,130,180")
+P("Active Folate 400", C, "capsule", 1, (1, 1), "meals", (60, 120),
   "Methylfolate, the ready-to-use form of folate.",
-  "folate (as methylfolate) 800 mcg, vitamin B12 (as methylcobalamin) 100 mcg",
+  "folate (as methylfolate) 400 mcg, vitamin B12 (as methylcobalamin) 100 mcg",
   "Folate supports red blood cells, mood and the renewal of fast-growing tissues such as the tongue and gut "
   "lining. The methyl form suits patients who convert folic acid poorly.",
-  "175,179,180,190,194", "197",
+  "175,179,180,190", "197",
   alert="Keep vitamin B12 intake adequate alongside; high folate intake can hide a shortfall of B12.")
-P("Vitamin B6 P5P 50", C, "capsule", 1, (1, 1), "meals", (60, 120),
+P("Vitamin B6 P5P 25", C, "capsule", 1, (1, 1), "meals", (60, 120),
   "Pyridoxal-5-phosphate, the active form of vitamin B6.",
-  "vitamin B6 (as pyridoxal-5-phosphate) 50 mg, magnesium 25 mg",
+  "vitamin B6 (as pyridoxal-5-phosphate) 25 mg, magnesium 10 mg",
   "Vitamin B6 takes part in making the calming and mood messengers of the brain and in the balance of the "
   "menstrual cycle. Supports dream recall, calm, the week before the period and a settled stomach when "
   "travelling.",
@@ -450,70 +451,71 @@ P("Benfotiamine 150", C, "capsule", 1, (1, 2), "meals", (60, 120),
   "benfotiamine 150 mg",
   "Benfotiamine is a form of thiamine that reaches higher levels in the body than ordinary vitamin B1. Supports "
   "the comfort of nerves in the feet and hands and the use of sugar for energy.",
-  "67,176,181,186,192,198", "22,85")
-P("Niacinamide 500", C, "tablet", 1, (1, 2), "meals", (100, 250),
+  "67,176,181,186", "22,85")
+P("Niacinamide 500", C, "tablet", 1, (1, 1), "meals", (100, 250),
   "Non-flushing vitamin B3 for skin, mood and joints.",
   "niacinamide 500 mg",
   "Niacinamide is the form of vitamin B3 that does not flush the skin. Supports the skin barrier, a calm mind and "
   "comfortable joints.",
-  "35,177,178,183,187,194", "95")
+  "35,177,178,183,187", "95")
 P("Women's Cycle Nutrients", C, "tablet", 1, (2, 2), "meals", (120, 240),
   "Vitamin B6, magnesium, zinc and vitamin E for a comfortable monthly cycle.",
-  "vitamin B6 25 mg, magnesium 50 mg, zinc 7.5 mg, vitamin E 50 IU, calcium 75 mg, chromium 50 mcg, folate "
-  "200 mcg",
+  "vitamin B6 5 mg, magnesium 10 mg, zinc 5 mg, vitamin E 50 IU, calcium 75 mg, chromium 50 mcg, folate "
+  "100 mcg",
   "Formulated around the nutrients women use most in the second half of the cycle. Supports comfort, mood and "
   "steadier cravings before the period.",
-  "200,201,203,206,208", "209")
+  "200,201,203,208", "209")
 P("Women's Midlife Nutrients", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "Calcium, magnesium, vitamin D and vitamin E for women through midlife.",
-  "calcium 250 mg, magnesium 125 mg, vitamin D3 500 IU, vitamin E 100 IU, boron 1.5 mg, vitamin B6 10 mg",
+  "calcium 250 mg, magnesium 50 mg, vitamin D3 500 IU, vitamin E 100 IU, boron 1.5 mg, vitamin B6 5 mg",
   "Supports bones, restful sleep and comfort through the years of changing hormones. Vitamin E is included for "
   "hot flashes and dryness.",
-  "204,205,207,210,211", "202")
+  "205,207,210,211", "204")
 P("Men's Prostate Nutrients", C, "softgel", 0, (1, 2), "meals", (60, 120),
   "Zinc, lycopene, beta-sitosterol and selenium for prostate comfort.",
-  "zinc 15 mg, lycopene 5 mg, beta-sitosterol 150 mg, selenium 50 mcg, pumpkin seed oil 250 mg, vitamin E 30 IU",
+  "zinc 5 mg, lycopene 5 mg, beta-sitosterol 150 mg, selenium 50 mcg, pumpkin seed oil 250 mg, vitamin E 30 IU",
   "Supports normal urine flow and the comfort of the prostate as men get older. Best with meals that contain "
   "some fat.",
-  "213,214,215,216,217", "222", nonveg="gelatin softgel",
+  "213,215,216", "222", nonveg="gelatin softgel",
   alert="Changes in urination need a medical check before supplements are chosen.")
 P("Men's Vitality Complex", C, "tablet", 1, (2, 1), "meals", (60, 120),
   "Zinc, vitamin D, magnesium and arginine for male energy and drive.",
-  "zinc 15 mg, vitamin D3 1,000 IU, magnesium 100 mg, L-arginine 500 mg, boron 3 mg, vitamin B6 10 mg",
+  "zinc 5 mg, vitamin D3 1,000 IU, magnesium 50 mg, L-arginine 500 mg, boron 3 mg, vitamin B6 10 mg",
   "Brings together the nutrients men's hormone production relies on. Supports drive, stamina and muscle tone.",
-  "219,220,221,222,224", "223")
-P("Zinc Picolinate 30", C, "capsule", 1, (1, 1), "supper", (60, 120),
+  "221,222,224", "219")
+P("Zinc Picolinate 15", C, "capsule", 1, (1, 1), "supper", (60, 120),
   "Well-absorbed zinc for taste, skin, immunity and male health.",
-  "zinc (as picolinate) 30 mg, copper 1 mg",
+  "zinc (as picolinate) 15 mg, copper 1 mg",
   "Zinc is needed for taste and smell, skin renewal, immunity and hormone production. Copper is included to keep "
   "the two in balance. Take with supper.",
   "95,98,103,163,213,220,222,224", "42,131",
-  alert="Long use above 40 mg a day from all sources can lower copper levels. Take with food to avoid nausea.")
+  alert="Long use above 40 mg a day from all sources can lower copper levels; this product carries its own copper. "
+        "Take with food to avoid nausea.")
 P("Magnesium Citrate Drink", C, "powder", 1, (1, 1), "evening", (30, 60),
   "Fizzy magnesium citrate drink for evening calm and regular bowels.",
-  "magnesium (as citrate) 300 mg",
+  "magnesium (as citrate) 150 mg",
   "One scoop in warm water before bed. Magnesium citrate relaxes muscles and draws water into the bowel, so it "
   "suits the tense, constipated patient. Lower the amount if stools become loose.",
   "3,11,14,127,184,185", "200", serving="level scoop (3 g)",
   alert="Not for patients with reduced kidney function without the prescriber's approval.")
 P("Skin Nutrient Complex", C, "tablet", 1, (1, 2), "meals", (60, 120),
   "Vitamin A, zinc, vitamin C and biotin for clear, comfortable skin.",
-  "vitamin A 2,500 IU, zinc 10 mg, vitamin C 100 mg, vitamin E 30 IU, biotin 1,000 mcg, selenium 25 mcg",
+  "vitamin A 2,500 IU, zinc 5 mg, vitamin C 100 mg, vitamin E 30 IU, biotin 1,000 mcg, selenium 25 mcg",
   "Skin renews itself every few weeks and draws on vitamin A, zinc and vitamin C to do so. Supports clear, "
   "comfortable skin and the lining of the mouth.",
   "26,70,80,95,124,139,156,183,189", "131,134",
-  alert="Contains vitamin A. For women who are or may become pregnant, keep total vitamin A from all sources below "
-        "10,000 IU a day.")
+  alert="Contains vitamin A as retinol. Not during pregnancy or breastfeeding, nor for women who may become "
+        "pregnant.")
 P("Biotin & Silica Complex", C, "capsule", 1, (1, 2), "meals", (60, 120),
   "Biotin, silica and zinc for hair and nails.",
-  "biotin 2,500 mcg, silica (from bamboo) 50 mg, zinc 5 mg, L-cysteine 100 mg",
+  "biotin 2,500 mcg, silica (from bamboo) 50 mg, zinc 2.5 mg, L-cysteine 100 mg",
   "Hair and nails are built from the protein keratin, which needs biotin, silica and sulphur-rich cysteine. Allow "
   "three months to see new growth.",
   "104,125,131,134,189", "124",
   alert="High biotin intake can upset some laboratory tests; stop three days before blood tests.")
 P("Eye Nutrient Complex", C, "capsule", 1, (1, 2), "meals", (60, 120),
   "Lutein, zeaxanthin and vitamin A for comfortable eyes.",
-  "lutein 10 mg, zeaxanthin 2 mg, vitamin A 1,500 IU, zinc 10 mg, vitamin C 100 mg, riboflavin 5 mg",
+  "lutein 10 mg, zeaxanthin 2 mg, vitamin A (as beta-carotene) 1,500 IU, zinc 2.5 mg, vitamin C 100 mg, riboflavin 5 mg",
   "Lutein and zeaxanthin gather in the part of the eye that handles sharp, bright vision. Supports adjustment to "
   "glare, comfort in bright light and eyes that burn or tire.",
   "17,25,162,182,190", "78")
@@ -522,7 +524,7 @@ P("5-HTP 100", C, "capsule", 1, (1, 1), "evening", (60, 120),
   "5-hydroxytryptophan (from griffonia seed) 100 mg, vitamin B6 5 mg",
   "5-HTP is the direct step before serotonin, the messenger of contentment and, at night, of melatonin. Supports "
   "mood, sleep and calmer evening cravings. Taken before sleep.",
-  "3,14,165,179,194", "92",
+  "3,14,165,179", "92",
   alert="Not with antidepressant or migraine medicine of the SSRI, SNRI, MAO-inhibitor or triptan kinds, or during "
         "pregnancy.")
 
@@ -563,7 +565,7 @@ P("Holy Basil Leaf", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "holy basil leaf extract 400 mg",
   "Holy basil supports a balanced stress response, steady blood sugar and a calm mood. A good daytime herb for "
   "irritability and tension.",
-  "5,12,16,43,150,154,155", "46",
+  "5,12,16,43,154,155", "46",
   alert="Not during pregnancy or when trying to conceive.")
 P("Skullcap & Oat Seed", F, "capsule", 1, (1, 3), "between", (90, 180),
   "Skullcap and milky oat seed to relax tense nerves.",
@@ -590,7 +592,7 @@ P("Nettle Leaf", F, "capsule", 1, (2, 2), "meals", (120, 240),
   "freeze-dried nettle leaf 450 mg",
   "Freeze-dried nettle leaf supports comfort through the pollen season and is rich in minerals. Suits sneezing, "
   "itchy skin, watery eyes and achy joints.",
-  "24,25,26,35,37,39,40,167,178", "57")
+  "24,25,26,35,37,39,40,167,178", "36")
 P("Elderflower & Eyebright", F, "capsule", 1, (1, 3), "between", (90, 180),
   "Elderflower and eyebright for a clear nose and comfortable eyes.",
   "elderflower 200 mg, eyebright herb 150 mg, plantain leaf 100 mg",
@@ -633,20 +635,20 @@ P("Cinnamon Bark Extract", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "cinnamon bark water extract 250 mg",
   "A water extract that keeps the beneficial compounds of cinnamon and leaves most of the coumarin behind. "
   "Supports steady energy after meals and a steadier appetite.",
-  "42,45,46,47,49,52", "43,142")
+  "42,45,46,47,49,52", "142")
 P("Bitter Melon & Fenugreek", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Bitter melon and fenugreek for balanced sugar handling.",
   "bitter melon fruit extract 250 mg, fenugreek seed 250 mg",
   "Two traditional food herbs for sugar balance. Fenugreek fiber slows the release of sugar from a meal and bitter "
   "melon supports its uptake into cells.",
-  "43,44,48,50,53,54", "47",
+  "43,48,50,53", "47",
   alert="Not during pregnancy. Monitor blood sugar if glucose-lowering medicine is taken. Not for patients allergic "
         "to peanuts or chickpeas.")
 P("Berberine Balance", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Berberine with milk thistle for sugar and weight balance.",
   "berberine (from barberry root) 300 mg, milk thistle seed extract 50 mg",
   "Berberine supports normal glucose and fat metabolism and a healthy waistline. Taken with each meal.",
-  "42,46,49,52,55,143,154", "114",
+  "42,46,49,52,55,114,143,154", "53",
   alert="Not during pregnancy or breastfeeding. Berberine changes how the liver handles many medicines; check with "
         "the prescriber first, especially with glucose-lowering, blood-thinning or transplant medicine.")
 P("Hawthorn Berry & Leaf", F, "capsule", 1, (1, 2), "meals", (60, 120),
@@ -654,7 +656,7 @@ P("Hawthorn Berry & Leaf", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "hawthorn leaf and flower extract 250 mg, hawthorn berry 200 mg",
   "Hawthorn is the traditional heart herb. It supports the tone of the heart muscle, a regular rhythm and good "
   "blood flow through the coronary vessels.",
-  "5,56,58,68,150", "57",
+  "5,58", "60",
   alert="Patients who take heart or blood pressure medicine must clear this with the prescriber; hawthorn can add "
         "to their effect. New chest discomfort or breathlessness needs medical assessment first.")
 P("Ginkgo Leaf 120", F, "capsule", 1, (1, 2), "meals", (60, 120),
@@ -662,21 +664,21 @@ P("Ginkgo Leaf 120", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "ginkgo leaf extract (24% flavone glycosides) 120 mg",
   "Ginkgo supports blood flow in the smallest vessels, especially to the brain, ears, hands and feet. Allow six to "
   "eight weeks.",
-  "60,65,66,67,72,144,146,187", "198,223",
+  "65,66,67,72,144,146,187", "223",
   alert="Not with blood-thinning medicine or aspirin, and stop two weeks before surgery.")
 P("Aged Garlic Extract", F, "tablet", 1, (1, 2), "meals", (90, 180),
   "Odor-free aged garlic for heart, blood vessels and immunity.",
   "aged garlic extract 600 mg",
   "Aged garlic supports normal blood pressure and blood fats, flexible blood vessels and immune defenses, without "
   "the odor of fresh garlic.",
-  "63,65,70,150", "56",
+  "63,65,70", "60",
   alert="Can add to the effect of blood-thinning medicine; stop one week before surgery.")
 P("Horse Chestnut & Butcher's Broom", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Horse chestnut seed and butcher's broom for tired legs and visible veins.",
   "horse chestnut seed extract (20% aescin) 250 mg, butcher's broom root 150 mg",
   "These herbs support the tone of vein walls and the return of blood from the legs. Suits heavy, puffy legs, "
   "visible veins and hemorrhoids.",
-  "57,63,87,152", "62",
+  "63,87,152", "62",
   alert="Not during pregnancy or with blood-thinning medicine. Never use the raw seed.")
 P("Bilberry Fruit", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Bilberry for the eyes and small blood vessels.",
@@ -688,26 +690,27 @@ P("Cayenne & Ginger Warming", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Cayenne and ginger to warm cold hands and feet.",
   "cayenne fruit 100 mg, ginger root 200 mg, cinnamon bark 100 mg",
   "A warming circulatory blend for cold extremities, chilly damp days and a low body temperature.",
-  "34,60,72,122,136", "68",
+  "34,60,72,122,136", "6",
   alert="May aggravate heartburn; take with food.")
 P("Dandelion Leaf", F, "capsule", 1, (1, 2), "morning", (90, 180),
   "Dandelion leaf, a gentle, potassium-rich water balance herb.",
   "dandelion leaf 500 mg",
   "Dandelion leaf supports the kidneys in releasing excess water while supplying potassium. Suits puffy ankles "
   "and hands and bloating before the period. Take in the morning and at midday.",
-  "57,89,152,208", "150",
+  "152,208", "128",
   alert="Not with prescribed diuretics or lithium.")
 P("Milk Thistle Seed 250", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Standardized milk thistle to support and protect the liver.",
   "milk thistle seed extract (80% silymarin) 250 mg",
   "Milk thistle is the best-studied liver herb. It supports liver cell renewal and the liver's defense against "
   "alcohol, fumes and other burdens.",
-  "73,84,85,86,88,89,92,95", "80",
+  "73,84,85,86,88,92,95", "80",
   alert="Not for patients allergic to ragweed or daisies.")
 P("Dandelion Root & Burdock", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Dandelion root and burdock for bile flow and clear skin.",
   "dandelion root 250 mg, burdock root 200 mg, yellow dock root 50 mg",
-  "Bitter roots that support bile flow, regular bowels and clear skin. Suits pale stools, dry skin and breakouts.",
+  "Bitter roots that support bile flow, regular bowels and clear skin. Suits sluggish bowels, dry skin and "
+  "breakouts.",
   "11,74,80,81,88,91,95,96,97,139", "73,77",
   alert="Not for patients with gallstones or a blocked bile duct unless the clinician advises it.")
 P("Artichoke Leaf", F, "capsule", 1, (1, 3), "meals", (90, 180),
@@ -721,7 +724,7 @@ P("Turmeric & Black Pepper", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Turmeric with black pepper for joint comfort and liver support.",
   "turmeric root extract (95% curcuminoids) 500 mg, black pepper extract 5 mg",
   "Curcumin supports joint comfort, bile flow and a calm inflammatory response. Black pepper raises its uptake.",
-  "35,75,78,90,95,160,178", "202",
+  "35,78,90,95,160,178", "202",
   alert="Not with blood-thinning medicine, or for patients with gallstones, without the clinician's advice.")
 P("Schisandra Berry", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Schisandra berry for the liver and for stamina under stress.",
@@ -737,13 +740,13 @@ P("Liver Herbal Complex", F, "capsule", 1, (2, 2), "meals", (120, 240),
   "berry 50 mg, beet root 50 mg",
   "A complete herbal liver and gallbladder formula. Start with one capsule a day and add one every three days up "
   "to the full amount.",
-  "73,75,82,84,85,86,88,89,92", "101,103",
+  "73,82,84,85,86,88,92", "101,103",
   alert="Not for patients with a blocked bile duct, or during pregnancy.")
 P("Herbal Bitters Tincture", F, "liquid", 1, (1, 3), "meals", (50, 100),
   "A blend of bitter herbs taken before meals to prepare digestion.",
   "gentian root, dandelion root, artichoke leaf, angelica root and cardamom (1:5 in alcohol and water) 1 mL",
   "Bitters prime the stomach, liver and gallbladder for a meal. Take in a little water ten minutes before eating.",
-  "73,74,77,82,93,96,98,100", "2", serving="dropperful (1 mL)", default=100,
+  "73,74,77,82,96,98,100", "2", serving="dropperful (1 mL)", default=100,
   alert="Contains alcohol. Not for patients with active stomach ulcers.")
 P("DGL Licorice Chewable", F, "chewable", 1, (1, 3), "meals", (90, 180),
   "Deglycyrrhizinated licorice chewable to soothe the stomach lining.",
@@ -773,7 +776,7 @@ P("Bugleweed & Lemon Balm", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "bugleweed herb 200 mg, lemon balm leaf 200 mg, motherwort herb 100 mg",
   "A traditional calming blend for heat intolerance, a fast pulse and inner trembling. Used alongside medical "
   "care.",
-  "107,112,114,115,117,118,121", "5",
+  "107,112,115,117,118,121", "5",
   alert="Not for patients with an underactive thyroid, on thyroid medicine, or during pregnancy or breastfeeding. "
         "Thyroid symptoms need medical testing; use only under the clinician's supervision.")
 P("Motherwort Herb", F, "capsule", 1, (1, 2), "meals", (60, 120),
@@ -788,8 +791,8 @@ P("Kelp & Bladderwrack", F, "tablet", 1, (1, 1), "meals", (90, 180),
   "Iodine is the key mineral of thyroid hormone. These sea vegetables supply it with trace minerals from the sea. "
   "Tested for heavy metals.",
   "124,125,127,129,130,131,135", "49",
-  alert="Natural iodine source. Not for patients with an overactive thyroid or thyroid nodules, or on thyroid "
-        "medicine, unless the prescriber agrees.")
+  alert="Natural iodine source. Not for patients with an overactive thyroid, thyroid nodules or autoimmune "
+        "thyroid disease, or on thyroid medicine, unless the prescriber agrees.")
 P("Guggul Resin Extract", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Guggul resin for a slow metabolism.",
   "guggul resin extract (2.5% guggulsterones) 500 mg",
@@ -829,7 +832,7 @@ P("Rhodiola Root", F, "capsule", 1, (1, 2), "morning", (60, 120),
   "rhodiola root extract (3% rosavins) 250 mg",
   "Rhodiola supports mental energy, mood and resilience during long, demanding periods. Take in the first half of "
   "the day.",
-  "157,161,172,187,194", "130",
+  "157,161,172,187", "130",
   alert="Not for patients with bipolar mood disorder.")
 P("Magnolia & Phellodendron Bark", F, "capsule", 1, (1, 2), "evening", (60, 120),
   "Magnolia and phellodendron bark to ease evening tension and stress eating.",
@@ -876,34 +879,35 @@ P("Astragalus Root", F, "capsule", 1, (1, 2), "meals", (90, 180),
 P("Whole Food B Complex", F, "tablet", 1, (1, 2), "morning", (60, 120),
   "B vitamins grown on organic sprouts and nutritional yeast.",
   "cultured B vitamins from organic quinoa sprouts and nutritional yeast: vitamin B1 10 mg, vitamin B2 10 mg, "
-  "niacin 20 mg, vitamin B6 10 mg, folate 200 mcg, vitamin B12 50 mcg, biotin 100 mcg, pantothenic acid 20 mg",
+  "niacin (as niacinamide) 20 mg, vitamin B6 5 mg, folate 100 mcg, vitamin B12 50 mcg, biotin 100 mcg, pantothenic "
+  "acid 20 mg",
   "A gentle food-grown B complex for patients who do not tolerate high-potency vitamins. Taken with breakfast and "
   "lunch.",
-  "173,174,175,176,179,180,182,183,188,189,191,196,199", "9,22,46")
+  "173,174,175,176,179,183,188,189,191,196,199", "9,22,46")
 P("Spirulina & Chlorella", F, "tablet", 1, (3, 2), "meals", (180, 360),
   "Green algae rich in chlorophyll, iron and protein.",
   "spirulina 250 mg, broken-cell chlorella 250 mg",
   "Nutrient-dense green algae supply iron, plant protein and chlorophyll. Tested for purity.",
-  "104,134,180,186,189,197", "131",
+  "54,104,134,180,186,189,197", "131",
   alert="Not for patients with phenylketonuria or on immune-suppressing medicine.")
 P("Bacopa Leaf", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Bacopa for memory and calm focus.",
   "bacopa leaf extract (20% bacosides) 300 mg",
   "Bacopa supports memory, learning and a calm mind. Allow eight weeks for the full effect. Take with food.",
-  "144,177,187,195,198", "130",
+  "144,177,187,195", "130",
   alert="Check with the prescriber if thyroid medicine is taken.")
 P("Lion's Mane Mushroom", F, "capsule", 1, (1, 2), "morning", (60, 120),
   "Lion's mane mushroom for nerves, memory and focus.",
   "lion's mane fruiting body extract 500 mg",
   "Lion's mane supports nerve cell health, memory and focus.",
-  "67,176,181,187,198", "144",
+  "67,176,181,187", "144",
   alert="Not for patients allergic to mushrooms.")
 P("Saffron & Lemon Balm", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Saffron and lemon balm for a bright, steady mood.",
   "saffron stigma extract 15 mg, lemon balm leaf extract 150 mg",
   "Saffron supports a positive mood and lemon balm a calm mind. Suits low mood, mood swings and irritability, "
   "including before the period.",
-  "177,179,188,194,203", "135",
+  "177,179,188,203", "135",
   alert="Not during pregnancy. Check with the prescriber if antidepressant medicine is taken.")
 P("Nettle & Alfalfa Minerals", F, "tablet", 1, (2, 2), "meals", (120, 240),
   "Nettle, alfalfa and oat straw as a whole-herb mineral source.",
@@ -913,18 +917,19 @@ P("Nettle & Alfalfa Minerals", F, "tablet", 1, (2, 2), "meals", (120, 240),
   alert="Contains vitamin K from alfalfa; patients on warfarin should check with the prescriber.")
 P("Nutritional Yeast Flakes", F, "powder", 1, (1, 1), "meals", (30,),
   "Savoury yeast flakes fortified with B vitamins, for the table.",
-  "inactive nutritional yeast 10 g providing vitamin B1 5 mg, vitamin B2 5 mg, niacin 20 mg, vitamin B6 5 mg, "
+  "inactive nutritional yeast 10 g providing vitamin B1 5 mg, vitamin B2 5 mg, niacin (as niacinamide) 20 mg, "
+  "vitamin B6 5 mg, "
   "vitamin B12 10 mcg, protein 5 g",
   "A cheesy-tasting food supplement that adds B vitamins and protein to vegetarian meals. Sprinkle one scoop over "
   "food once a day.",
-  "173,174,175,180,182,183,190,191,192,196", "98", serving="level scoop (10 g)",
+  "173,174,175,180,182,183,190,191,196", "98", serving="level scoop (10 g)",
   alert="Not for patients with a yeast allergy.")
 P("Chaste Tree Berry", F, "capsule", 1, (1, 1), "arising", (90, 180),
   "Chaste tree berry for a regular, comfortable cycle.",
   "chaste tree berry extract 225 mg",
   "Chaste tree works through the pituitary gland to support the second half of the cycle. Take upon arising; "
   "allow three cycles.",
-  "201,202,203,208,209", "200",
+  "201,202,208,209", "203",
   alert="Not with hormonal contraceptives, hormone therapy, fertility medicine or dopamine-related medicine, and "
         "not during pregnancy.")
 P("Black Cohosh Root", F, "capsule", 1, (1, 2), "meals", (60, 120),
@@ -944,7 +949,7 @@ P("Cramp Bark & Ginger", F, "capsule", 1, (1, 3), "meals", (90, 180),
   "Cramp bark and ginger for period comfort.",
   "cramp bark 300 mg, ginger root 150 mg, wild yam root 100 mg",
   "A relaxing blend for the cramps of the first days of the period and for muscle cramps in general.",
-  "160,184,200,206,209", "7")
+  "160,184,200,209", "7")
 P("Evening Primrose Oil 1000", F, "softgel", 0, (1, 2), "meals", (90, 180),
   "Cold-pressed evening primrose oil rich in GLA.",
   "evening primrose oil 1,000 mg providing GLA 90 mg, vitamin E 10 IU",
@@ -960,43 +965,43 @@ P("Women's Herbal Balance", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Chaste tree, shatavari, cramp bark and lady's mantle for the monthly cycle and midlife.",
   "chaste tree berry 100 mg, shatavari root 150 mg, cramp bark 100 mg, lady's mantle herb 100 mg, ginger 50 mg",
   "A balanced herbal formula for women's comfort across the whole cycle and into midlife.",
-  "200,201,203,204,209", "206",
+  "200,201,203,209", "204",
   alert="Contains chaste tree. Not with hormonal contraceptives or during pregnancy.")
 P("Yarrow & Shepherd's Purse", F, "liquid", 1, (1, 3), "meals", (50, 100),
   "Yarrow and shepherd's purse, astringent herbs for heavy flow.",
   "yarrow herb and shepherd's purse herb (1:3 in alcohol and water) 1 mL",
-  "Traditional astringent herbs used during heavy periods. Take in a little water with meals during the days of "
-  "heavy flow.",
-  "62,87,206", "200", serving="dropperful (1 mL)", default=100,
+  "Traditional astringent herbs for the days of the period, used for cramping and, once a medical check has been "
+  "made, for heavy flow. Take in a little water with meals during the period.",
+  "200", "201", serving="dropperful (1 mL)", default=100,
   alert="Heavy or between-period bleeding needs a medical check first. Not during pregnancy or with "
         "blood-thinning medicine; not for patients allergic to daisies.")
 P("Saw Palmetto Berry 320", F, "softgel", 0, (1, 1), "supper", (60, 120),
   "Saw palmetto berry extract for prostate comfort.",
   "saw palmetto berry extract (85% fatty acids) 320 mg",
   "Saw palmetto supports normal urine flow and fewer night-time trips to the toilet. Take with supper.",
-  "214,215,216,217", "213", nonveg="gelatin softgel",
+  "215,216", "213", nonveg="gelatin softgel",
   alert="Changes in urination need a medical check first. Not with hormone medicine.")
 P("Nettle Root & Pygeum", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Nettle root and pygeum bark for easy urine flow.",
   "nettle root extract 250 mg, pygeum bark extract 50 mg",
   "Two herbs traditionally used together for men's urinary comfort.",
-  "213,214,215,217,222", "216")
+  "213,215,222", "216")
 P("Pumpkin Seed Oil", F, "softgel", 0, (1, 2), "meals", (100, 200),
   "Cold-pressed pumpkin seed oil for bladder comfort.",
   "pumpkin seed oil 1,000 mg",
   "Pumpkin seed oil supports bladder tone and comfort, with fewer urgent trips.",
-  "210,213,216,217", "214", nonveg="gelatin softgel")
+  "210,213,216", "215", nonveg="gelatin softgel")
 P("Tribulus Fruit", F, "capsule", 1, (1, 2), "meals", (60, 120),
   "Tribulus fruit for male drive and vitality.",
   "tribulus fruit extract 500 mg",
   "Tribulus is a traditional vitality herb for drive, stamina and muscle tone.",
-  "219,220,221,224", "223",
+  "220,221,224", "219",
   alert="Not during pregnancy. Check with the prescriber if blood pressure or blood sugar medicine is taken.")
 P("Men's Herbal Vitality", F, "capsule", 1, (1, 2), "morning", (60, 120),
   "Maca, ginseng, tribulus and saw palmetto for men's health.",
   "maca root 200 mg, Korean ginseng root 100 mg, tribulus fruit 100 mg, saw palmetto berry 100 mg, nettle root 50 mg",
   "A complete herbal formula for men covering urinary comfort, drive and stamina.",
-  "219,221,223,224", "220",
+  "221,223,224", "219",
   alert="Contains ginseng. Check with the prescriber if blood pressure, blood sugar or blood-thinning medicine is "
         "taken.")
 
@@ -1017,7 +1022,7 @@ R("Occasional Heartburn", ["Zinc Carnosine Complex", "DGL Licorice Chewable", "M
 R("Bloating and Gas", ["Full Spectrum Plant Enzymes", "Fennel & Anise Seed", "Probiotic 12-Strain"],
   "bloating bloated gas wind flatulence distension IBS irritable bowel tummy ache",
   "Eat slowly and chew well. A food diary for two weeks often shows the trigger foods.")
-R("Low Stomach Acid", ["Betaine HCl with Pepsin", "Gentian Bitters Drops", "Zinc Picolinate 30"],
+R("Low Stomach Acid", ["Betaine HCl with Pepsin", "Gentian Bitters Drops", "Zinc Picolinate 15"],
   "low acid protein digestion heavy meat indigestion over 40",
   "Build the Betaine HCl with Pepsin dose up one capsule at a time with the main meal until a mild warmth is felt, "
   "then go back one.",
@@ -1038,10 +1043,10 @@ R("Loose Stools", ["Probiotic 12-Strain", "L-Glutamine Powder", "Marshmallow & S
 R("Food Sensitivities", ["L-Glutamine Powder", "Quercetin & Bromelain", "Nettle Leaf", "Probiotic 12-Strain"],
   "food sensitivity intolerance reactions elimination",
   "An elimination diet of three weeks followed by reintroduction one food at a time shows the culprits best.")
-R("Nausea and Motion Sickness", ["Ginger Root 550", "Vitamin B6 P5P 50"],
+R("Nausea and Motion Sickness", ["Ginger Root 550", "Vitamin B6 P5P 25"],
   "nausea queasy travel motion car sea sickness",
   "Take ginger an hour before travel. Sit facing forward and keep the eyes on the horizon.")
-R("Bad Breath", ["Zinc Picolinate 30", "Probiotic 12-Strain", "Gentian Bitters Drops"],
+R("Bad Breath", ["Zinc Picolinate 15", "Probiotic 12-Strain", "Gentian Bitters Drops"],
   "bad breath halitosis tongue coating",
   "Clean the tongue daily. Bad breath often comes from slow digestion rather than the mouth itself.")
 R("Liver Support after Alcohol", ["Milk Thistle Seed 250", "NAC 600", "B Complex 50"],
@@ -1050,7 +1055,7 @@ R("Liver Support after Alcohol", ["Milk Thistle Seed 250", "NAC 600", "B Complex
 R("Chemical and Fragrance Sensitivity", ["NAC 600", "Milk Thistle Seed 250", "Schisandra Berry"],
   "chemicals fumes perfume smells sensitivity solvents",
   "Reduce exposure at home: fragrance-free products and good ventilation.")
-R("Skin Breakouts", ["Skin Nutrient Complex", "Dandelion Root & Burdock", "Zinc Picolinate 30"],
+R("Skin Breakouts", ["Skin Nutrient Complex", "Dandelion Root & Burdock", "Zinc Picolinate 15"],
   "acne spots breakouts pimples skin",
   "Reduce sugar and dairy for a month. Allow two to three months; skin renews slowly.")
 R("Dry, Itchy Skin", ["Omega-3 Fish Oil 1000", "Evening Primrose Oil 1000", "Skin Nutrient Complex"],
@@ -1062,7 +1067,7 @@ R("Seasonal Allergies", ["Quercetin & Bromelain", "Nettle Leaf", "Buffered Vitam
 R("Sinus Congestion", ["NAC 600", "Elderflower & Eyebright", "Thyme & Mullein Leaf"],
   "sinus congestion blocked nose mucus catarrh",
   "Steam inhalation and a saline rinse morning and evening help the herbs work.")
-R("Frequent Colds", ["Buffered Vitamin C 500", "Vitamin D3 2000", "Astragalus Root", "Zinc Picolinate 30"],
+R("Frequent Colds", ["Buffered Vitamin C 500", "Vitamin D3 2000", "Astragalus Root", "Zinc Picolinate 15"],
   "colds immune infections flu winter",
   "Use astragalus between colds rather than during a fever. Check vitamin D status in winter.")
 R("Stress and Tension", ["Magnesium Glycinate 120", "Stress B Complex", "Ashwagandha Root 500"],
@@ -1104,7 +1109,8 @@ R("Weight around the Middle", ["Berberine Balance", "Chromium Picolinate 200", "
 R("Healthy Blood Pressure Support", ["Magnesium Taurate", "Aged Garlic Extract", "Omega-3 Fish Oil 1000"],
   "blood pressure high hypertension high blood pressure",
   "Reduce salt, limit alcohol, walk daily. Home readings twice a week help to follow progress.",
-  "Never stop or change prescribed blood pressure medicine without the prescriber.")
+  "High readings are the physician's to assess and treat first. Never stop or change prescribed blood pressure "
+  "medicine without the prescriber.")
 R("Low Blood Pressure and Dizziness", ["Electrolyte Salt Drink", "Adrenal Nutrient Complex",
                                        "Licorice Root Adrenal Drops"],
   "low blood pressure dizzy standing light-headed salt craving",
@@ -1127,7 +1133,8 @@ R("Cold Hands and Feet", ["Circulation Nutrient Complex", "Ginkgo Leaf 120", "Ca
   "Keep the core warm as well as the extremities; move regularly through the day.")
 R("Tired, Heavy Legs and Visible Veins", ["Rutin & Citrus Bioflavonoids", "Horse Chestnut & Butcher's Broom"],
   "varicose veins heavy legs spider veins ankles",
-  "Raise the legs at the end of the day and avoid standing still for long periods.")
+  "Raise the legs at the end of the day and avoid standing still for long periods.",
+  "Swollen ankles, or one calf swollen and painful, need a medical check before supplements are used.")
 R("Easy Bruising", ["Buffered Vitamin C 500", "Rutin & Citrus Bioflavonoids", "Bilberry Fruit"],
   "bruising bruises easily capillaries",
   "Review any blood-thinning medicine and high-dose fish oil or vitamin E.",
@@ -1135,36 +1142,38 @@ R("Easy Bruising", ["Buffered Vitamin C 500", "Rutin & Citrus Bioflavonoids", "B
 R("Muscle Cramps", ["Magnesium Glycinate 120", "Potassium & Magnesium Aspartate", "Cramp Bark & Ginger"],
   "cramps leg cramps night cramps muscles spasms",
   "Stretch the calves before bed and keep well hydrated.")
-R("Restless Legs", ["Magnesium Glycinate 120", "Iron Bisglycinate 25", "Vitamin B6 P5P 50"],
+R("Restless Legs", ["Magnesium Glycinate 120", "Iron Bisglycinate 25", "Vitamin B6 P5P 25"],
   "restless legs night jumpy legs",
   "Ask for iron stores (ferritin) to be checked; low iron is a common background.")
-R("Slow Metabolism and Feeling Cold", ["Thyroid Nutrient Complex", "Selenium 200", "Kelp & Bladderwrack"],
+R("Slow Metabolism and Feeling Cold", ["Thyroid Nutrient Complex", "Cayenne & Ginger Warming"],
   "thyroid cold slow metabolism weight gain dry skin",
   "A morning temperature diary for two weeks helps to follow progress.",
-  "Ask for a thyroid blood test. Not with thyroid medicine unless the prescriber agrees.")
+  "Ask for a thyroid blood test first; add more iodine or selenium only when it shows a need. Not with thyroid "
+  "medicine, or with an autoimmune thyroid condition, unless the prescriber agrees.")
 R("Running Hot and Restless", ["Metabolic Calm Formula", "Bugleweed & Lemon Balm", "Magnesium Glycinate 120"],
   "hot restless trembling weight loss fast pulse overactive",
   "Cut back on caffeine and iodine-rich foods such as seaweed.",
   "These symptoms need a medical thyroid check; use herbal support only under supervision.")
 R("Memory and Focus", ["Bacopa Leaf", "Ginkgo Leaf 120", "Phosphatidylserine 100", "Methyl B12 1000 Lozenge"],
   "memory poor concentration can't concentrate brain fog forgetful focus",
-  "Sleep, exercise and regular meals matter as much as any supplement.")
-R("Low Mood", ["Saffron & Lemon Balm", "Omega-3 Fish Oil 1000", "Vitamin D3 2000", "Active Folate 800"],
+  "Sleep, exercise and regular meals matter as much as any supplement.",
+  "New or worsening confusion needs a medical check first.")
+R("Low Mood", ["Saffron & Lemon Balm", "Omega-3 Fish Oil 1000", "Vitamin D3 2000", "Active Folate 400"],
   "low mood down sad gloomy winter blues",
   "Daylight walks and social contact every day.",
-  "Thoughts of self-harm need urgent professional help. Check antidepressant medicine before adding saffron or "
-  "5-HTP.")
+  "Low mood lasting two weeks or more needs a physician's assessment; thoughts of self-harm need help today. Check "
+  "antidepressant medicine before adding saffron or 5-HTP.")
 R("Tingling Hands and Feet", ["Benfotiamine 150", "Alpha Lipoic Acid 300", "Methyl B12 1000 Lozenge"],
   "tingling numbness pins and needles burning feet nerves",
   "Ask for vitamin B12 and blood sugar to be checked.",
   "New numbness or weakness on one side is an emergency.")
-R("Sore Tongue and Cracked Lips", ["B Complex 50", "Riboflavin 100", "Active Folate 800"],
+R("Sore Tongue and Cracked Lips", ["B Complex 50", "Riboflavin 100", "Methyl B12 1000 Lozenge"],
   "sore tongue cracked lips mouth corners glossitis",
   "Often a sign of low B vitamins; improvement within two to three weeks is usual.")
 R("Thinning Hair", ["Biotin & Silica Complex", "Iron Bisglycinate 25", "Thyroid Nutrient Complex"],
   "hair loss thinning hair falling",
   "Ask for iron stores and thyroid to be checked. New growth takes three months to show.")
-R("Brittle Nails", ["Biotin & Silica Complex", "Nettle & Alfalfa Minerals", "Zinc Picolinate 30"],
+R("Brittle Nails", ["Biotin & Silica Complex", "Nettle & Alfalfa Minerals", "Zinc Picolinate 15"],
   "nails brittle peeling weak",
   "Nails grow slowly; allow four to six months.")
 R("Joint Stiffness", ["Turmeric & Black Pepper", "Omega-3 Fish Oil 1000", "Nettle Leaf"],
@@ -1177,7 +1186,7 @@ R("Tension Headaches", ["Magnesium Glycinate 120", "Riboflavin 100", "Skullcap &
 R("Period Cramps", ["Cramp Bark & Ginger", "Magnesium Glycinate 120", "Omega-3 Fish Oil 1000"],
   "period pain cramps menstrual",
   "Begin two days before the period is due.")
-R("Premenstrual Discomfort", ["Women's Cycle Nutrients", "Chaste Tree Berry", "Vitamin B6 P5P 50"],
+R("Premenstrual Discomfort", ["Women's Cycle Nutrients", "Chaste Tree Berry", "Vitamin B6 P5P 25"],
   "PMS PMT premenstrual mood swings bloating breast tenderness cravings",
   "Chaste tree takes three cycles to show its full effect.",
   "Chaste tree: not with hormonal contraceptives or during pregnancy.")
@@ -1200,16 +1209,20 @@ R("Prostate Comfort", ["Men's Prostate Nutrients", "Saw Palmetto Berry 320", "Ne
   "prostate weak urine flow dribbling men",
   "Reduce evening fluids and caffeine.",
   "Changes in urination need a medical check (including a PSA test) before supplements are chosen.")
-R("Night-time Urination", ["Saw Palmetto Berry 320", "Pumpkin Seed Oil", "Magnesium Glycinate 120"],
+R("Night-time Urination", ["Pumpkin Seed Oil", "Magnesium Glycinate 120"],
   "up at night to pee night urination waking to urinate bladder nocturia",
-  "Stop drinks two hours before bed.")
+  "Stop drinks two hours before bed. For men, Saw Palmetto Berry 320 may be added once a medical check has been "
+  "made.",
+  "Getting up at night to pass urine, above all with a weak stream, thirst or swollen ankles, needs a medical check "
+  "first.")
 R("Male Vitality", ["Men's Vitality Complex", "Maca Root 500", "Korean Ginseng Root"],
   "male vitality energy drive testosterone stamina",
   "Strength training twice a week and seven to eight hours of sleep.",
   "Ginseng: check with the prescriber if blood pressure or blood sugar medicine is taken.")
-R("Low Libido", ["Maca Root 500", "Men's Herbal Vitality", "Zinc Picolinate 30"],
+R("Low Libido", ["Maca Root 500", "Zinc Picolinate 15"],
   "low libido low sex drive sex drive desire",
-  "Stress, poor sleep and some medicines often lie behind a low drive.")
+  "Stress, poor sleep and some medicines often lie behind a low drive. For men, Men's Herbal Vitality may be "
+  "added.")
 R("Low Stamina and Muscle Weakness", ["CoQ10 100 Softgel", "L-Carnitine Tartrate 500", "Eleuthero Root"],
   "stamina weak muscles tired exercise endurance",
   "Build activity up gradually; protein within an hour after exercise.")
@@ -1223,7 +1236,7 @@ R("Ringing in the Ears", ["Ginkgo Leaf 120", "Circulation Nutrient Complex", "Ma
   "tinnitus ringing ears buzzing",
   "Results vary; allow eight weeks.",
   "Ringing in one ear only, or with hearing loss or dizziness, needs a medical check.")
-R("Pale and Tired", ["Iron Bisglycinate 25", "Methyl B12 1000 Lozenge", "Active Folate 800"],
+R("Pale and Tired", ["Iron Bisglycinate 25", "Methyl B12 1000 Lozenge", "Active Folate 400"],
   "pale tired anaemia anemia iron low energy",
   "Ask for a blood count and iron stores first.",
   "Iron: only when low stores are confirmed; keep out of the reach of children.")
@@ -1281,6 +1294,13 @@ WORSENS = [
     (list(range(107, 122)), ["Thyroid Nutrient Complex", "Kelp & Bladderwrack", "Guggul Resin Extract", "L-Tyrosine 500"],
      "drives the thyroid"),
     ([27, 97, 114], ["Magnesium Citrate Drink"], "loosens the bowels"),
+    ([75], ["Turmeric & Black Pepper", "Liver Herbal Complex", "Beet & Choline Liver Complex", "Artichoke Leaf",
+            "Dandelion Root & Burdock"],
+     "moves bile and can bring on gallstone pain"),
+    ([44, 54], ["Bitter Melon & Fenugreek", "Alpha Lipoic Acid 300", "Cinnamon Bark Extract", "Chromium Picolinate 200",
+                "Glucose Balance Complex"],
+     "lowers blood sugar further"),
+    ([58], ["Omega-3 Fish Oil 1000"], "high-dose omega-3 is linked to a raised risk of atrial fibrillation"),
     ([62], ["Omega-3 Fish Oil 1000", "Vitamin E Mixed Tocopherols", "Ginkgo Leaf 120", "Aged Garlic Extract",
             "Turmeric & Black Pepper", "Red Clover Blossom", "Quercetin & Bromelain"],
      "thins the blood"),
@@ -1305,17 +1325,23 @@ SEX_WORDED = sex_worded()
 # Amount per unit (capsule, tablet, scoop, dropperful) of the nutrients that have an adult upper
 # intake level, for the combined-dose check. Vitamin A counts preformed retinol only (beta-carotene
 # has no upper level); folate from methylfolate is counted with folic acid, to stay on the safe side.
-NUTRIENT_CODES = ["vitamin_a_ug", "vitamin_d_ug", "vitamin_e_mg", "vitamin_b6_mg", "niacin_mg", "folic_acid_ug",
-                  "zinc_mg", "selenium_ug", "iodine_ug", "iron_mg", "magnesium_mg", "calcium_mg"]
+# Nicotinic acid and niacinamide are kept apart: their limits rest on different harms.
+NUTRIENT_CODES = ["vitamin_a_ug", "vitamin_d_ug", "vitamin_e_mg", "vitamin_c_mg", "vitamin_b6_mg",
+                  "nicotinic_acid_mg", "niacinamide_mg", "folic_acid_ug", "choline_mg", "zinc_mg", "copper_mg",
+                  "selenium_ug", "iodine_ug", "iron_mg", "magnesium_mg", "calcium_mg", "phosphorus_mg",
+                  "manganese_mg", "boron_mg", "molybdenum_ug"]
 NUTRIENT_WORDS = {
-    "vitamin_a_ug": [r"vitamin a\b"], "vitamin_d_ug": [r"vitamin d3?\b"], "vitamin_e_mg": [r"vitamin e\b"],
-    "vitamin_b6_mg": [r"vitamin b6\b"], "niacin_mg": [r"niacin"], "folic_acid_ug": [r"folate|folic"],
-    "zinc_mg": [r"\bzinc\b"], "selenium_ug": [r"selenium"], "iodine_ug": [r"iodine"], "iron_mg": [r"\biron\b"],
-    "magnesium_mg": [r"magnesium"], "calcium_mg": [r"calcium"],
+    "vitamin_a_ug": [r"vitamin a\b(?! \(as beta-carotene\))"], "vitamin_d_ug": [r"vitamin d3?\b"],
+    "vitamin_e_mg": [r"vitamin e\b"], "vitamin_c_mg": [r"vitamin c\b"], "vitamin_b6_mg": [r"vitamin b6\b"],
+    "nicotinic_acid_mg": [r"nicotinic acid|niacin\b(?! \(as niacinamide\))"],
+    "niacinamide_mg": [r"niacinamide|nicotinamide"], "folic_acid_ug": [r"folate|folic"],
+    "choline_mg": [r"\bcholine\b"], "zinc_mg": [r"\bzinc\b"], "copper_mg": [r"\bcopper\b"],
+    "selenium_ug": [r"selenium"], "iodine_ug": [r"iodine"], "iron_mg": [r"\biron\b"],
+    "magnesium_mg": [r"magnesium"], "calcium_mg": [r"calcium"], "phosphorus_mg": [r"phosphorus"],
+    "manganese_mg": [r"manganese"], "boron_mg": [r"\bboron\b"], "molybdenum_ug": [r"molybdenum"],
 }
 # Named in the contents without an amount that counts towards an upper level.
 NUTRIENTS_LEFT_OUT = {
-    "Zinc Carnosine Complex": ["vitamin_a_ug"],  # as beta-carotene
     "Buffered Vitamin C 500": ["calcium_mg", "magnesium_mg"],  # the small mineral part of the ascorbate salts
     "Pantothenic Acid 500": ["calcium_mg"],  # the calcium of calcium pantothenate, about 45 mg
 }
@@ -1336,48 +1362,56 @@ def E(iu):  # natural d-alpha-tocopherol: 1 IU = 0.67 mg
 NUTRIENTS = {
     "Calcium Magnesium Citrate": {"calcium_mg": 150, "magnesium_mg": 75, "vitamin_d_ug": D(200)},
     "Magnesium Glycinate 120": {"magnesium_mg": 120},
-    "Stress B Complex": {"niacin_mg": 50, "vitamin_b6_mg": 25, "folic_acid_ug": 200},
+    "Stress B Complex": {"niacinamide_mg": 50, "vitamin_b6_mg": 5, "folic_acid_ug": 100, "vitamin_c_mg": 100},
     "Zinc Carnosine Complex": {"zinc_mg": 16},
-    "Glucose Balance Complex": {"zinc_mg": 5, "magnesium_mg": 50},
+    "Quercetin & Bromelain": {"vitamin_c_mg": 100},
+    "Buffered Vitamin C 500": {"vitamin_c_mg": 500},
+    "Glucose Balance Complex": {"zinc_mg": 2.5, "magnesium_mg": 10, "manganese_mg": 1},
     "Pea & Rice Protein Shake": {"vitamin_b6_mg": 1},
     "Omega-3 Fish Oil 1000": {"vitamin_e_mg": E(5)},
-    "Magnesium Taurate": {"magnesium_mg": 50},
+    "Magnesium Taurate": {"magnesium_mg": 25},
     "Vitamin E Mixed Tocopherols": {"vitamin_e_mg": E(400)},
-    "Circulation Nutrient Complex": {"niacin_mg": 50, "vitamin_e_mg": E(100), "magnesium_mg": 50},
-    "Potassium & Magnesium Aspartate": {"magnesium_mg": 50},
+    "Circulation Nutrient Complex": {"vitamin_e_mg": E(100), "vitamin_c_mg": 100},
+    "Potassium & Magnesium Aspartate": {"magnesium_mg": 25},
     "Vitamin D3 & K2 Drops": {"vitamin_d_ug": D(1000)},
-    "Lipotropic Factors": {"vitamin_b6_mg": 10, "folic_acid_ug": 200},
-    "Daily Multivitamin & Minerals": {"vitamin_a_ug": A(2500), "vitamin_d_ug": D(500), "vitamin_e_mg": E(50),
-                                      "niacin_mg": 20, "vitamin_b6_mg": 10, "folic_acid_ug": 200, "calcium_mg": 100,
-                                      "magnesium_mg": 75, "zinc_mg": 7.5, "selenium_ug": 50, "iodine_ug": 75},
-    "Endocrine Balance Multi": {"zinc_mg": 10, "selenium_ug": 50, "vitamin_a_ug": A(1500), "vitamin_e_mg": E(50),
-                                "vitamin_b6_mg": 25, "magnesium_mg": 75},
-    "Metabolic Calm Formula": {"magnesium_mg": 50, "vitamin_b6_mg": 10, "selenium_ug": 50, "vitamin_e_mg": E(30)},
-    "Thyroid Nutrient Complex": {"iodine_ug": 150, "selenium_ug": 100, "zinc_mg": 15, "vitamin_a_ug": A(1000)},
+    # Choline bitartrate is about 41% choline.
+    "Beet & Choline Liver Complex": {"choline_mg": 62},
+    "Lipotropic Factors": {"vitamin_b6_mg": 5, "folic_acid_ug": 50, "choline_mg": 100},
+    "Daily Multivitamin & Minerals": {"vitamin_d_ug": D(500), "vitamin_e_mg": E(50), "vitamin_c_mg": 150,
+                                      "niacinamide_mg": 20, "vitamin_b6_mg": 10, "folic_acid_ug": 100,
+                                      "calcium_mg": 100, "magnesium_mg": 25, "zinc_mg": 5, "selenium_ug": 50,
+                                      "iodine_ug": 75, "manganese_mg": 1, "copper_mg": 0.5},
+    "Endocrine Balance Multi": {"zinc_mg": 2.5, "selenium_ug": 25, "vitamin_e_mg": E(50), "vitamin_b6_mg": 5,
+                                "magnesium_mg": 10, "manganese_mg": 1},
+    "Metabolic Calm Formula": {"magnesium_mg": 10, "vitamin_b6_mg": 5, "selenium_ug": 25, "vitamin_e_mg": E(30)},
+    "Thyroid Nutrient Complex": {"iodine_ug": 75, "selenium_ug": 50, "zinc_mg": 2.5, "vitamin_a_ug": A(1000),
+                                 "copper_mg": 0.5},
     "Selenium 200": {"selenium_ug": 200},
-    "Iron Bisglycinate 25": {"iron_mg": 25},
+    "Iron Bisglycinate 25": {"iron_mg": 25, "vitamin_c_mg": 100},
     "Vitamin D3 2000": {"vitamin_d_ug": D(2000)},
-    "Adrenal Nutrient Complex": {"vitamin_b6_mg": 25, "magnesium_mg": 50, "zinc_mg": 5},
-    "Electrolyte Salt Drink": {"magnesium_mg": 60},
-    "B Complex 50": {"niacin_mg": 50, "vitamin_b6_mg": 25, "folic_acid_ug": 400},
-    "Methyl B12 1000 Lozenge": {"folic_acid_ug": 200},
-    "Active Folate 800": {"folic_acid_ug": 800},
-    "Vitamin B6 P5P 50": {"vitamin_b6_mg": 50, "magnesium_mg": 25},
-    "Niacinamide 500": {"niacin_mg": 500},
-    "Women's Cycle Nutrients": {"vitamin_b6_mg": 25, "magnesium_mg": 50, "zinc_mg": 7.5, "vitamin_e_mg": E(50),
-                                "calcium_mg": 75, "folic_acid_ug": 200},
-    "Women's Midlife Nutrients": {"calcium_mg": 250, "magnesium_mg": 125, "vitamin_d_ug": D(500),
-                                  "vitamin_e_mg": E(100), "vitamin_b6_mg": 10},
-    "Men's Prostate Nutrients": {"zinc_mg": 15, "selenium_ug": 50, "vitamin_e_mg": E(30)},
-    "Men's Vitality Complex": {"zinc_mg": 15, "vitamin_d_ug": D(1000), "magnesium_mg": 100, "vitamin_b6_mg": 10},
-    "Zinc Picolinate 30": {"zinc_mg": 30},
-    "Magnesium Citrate Drink": {"magnesium_mg": 300},
-    "Skin Nutrient Complex": {"vitamin_a_ug": A(2500), "zinc_mg": 10, "vitamin_e_mg": E(30), "selenium_ug": 25},
-    "Biotin & Silica Complex": {"zinc_mg": 5},
-    "Eye Nutrient Complex": {"vitamin_a_ug": A(1500), "zinc_mg": 10},
+    "Adrenal Nutrient Complex": {"vitamin_c_mg": 100, "vitamin_b6_mg": 5, "magnesium_mg": 10, "zinc_mg": 2.5},
+    "Electrolyte Salt Drink": {"magnesium_mg": 30, "vitamin_c_mg": 100},
+    "B Complex 50": {"niacinamide_mg": 50, "vitamin_b6_mg": 10, "folic_acid_ug": 100, "choline_mg": 50},
+    "Methyl B12 1000 Lozenge": {"folic_acid_ug": 100},
+    "Active Folate 400": {"folic_acid_ug": 400},
+    "Vitamin B6 P5P 25": {"vitamin_b6_mg": 25, "magnesium_mg": 10},
+    "Niacinamide 500": {"niacinamide_mg": 500},
+    "Women's Cycle Nutrients": {"vitamin_b6_mg": 5, "magnesium_mg": 10, "zinc_mg": 5, "vitamin_e_mg": E(50),
+                                "calcium_mg": 75, "folic_acid_ug": 100},
+    "Women's Midlife Nutrients": {"calcium_mg": 250, "magnesium_mg": 50, "vitamin_d_ug": D(500),
+                                  "vitamin_e_mg": E(100), "vitamin_b6_mg": 5, "boron_mg": 1.5},
+    "Men's Prostate Nutrients": {"zinc_mg": 5, "selenium_ug": 50, "vitamin_e_mg": E(30)},
+    "Men's Vitality Complex": {"zinc_mg": 5, "vitamin_d_ug": D(1000), "magnesium_mg": 50, "vitamin_b6_mg": 10,
+                               "boron_mg": 3},
+    "Zinc Picolinate 15": {"zinc_mg": 15, "copper_mg": 1},
+    "Magnesium Citrate Drink": {"magnesium_mg": 150},
+    "Skin Nutrient Complex": {"vitamin_a_ug": A(2500), "zinc_mg": 5, "vitamin_c_mg": 100, "vitamin_e_mg": E(30),
+                              "selenium_ug": 25},
+    "Biotin & Silica Complex": {"zinc_mg": 2.5},
+    "Eye Nutrient Complex": {"zinc_mg": 2.5, "vitamin_c_mg": 100},
     "5-HTP 100": {"vitamin_b6_mg": 5},
-    "Whole Food B Complex": {"niacin_mg": 20, "vitamin_b6_mg": 10, "folic_acid_ug": 200},
-    "Nutritional Yeast Flakes": {"niacin_mg": 20, "vitamin_b6_mg": 5},
+    "Whole Food B Complex": {"niacinamide_mg": 20, "vitamin_b6_mg": 5, "folic_acid_ug": 100},
+    "Nutritional Yeast Flakes": {"niacinamide_mg": 20, "vitamin_b6_mg": 5},
     "Kelp & Bladderwrack": {"iodine_ug": 150},
     "Evening Primrose Oil 1000": {"vitamin_e_mg": E(10)},
 }
@@ -1407,8 +1441,24 @@ def and_join(words):
     return words[0] if len(words) == 1 else ", ".join(words[:-1]) + " and " + words[-1]
 
 
+PREGNANCY_CAUTION = "Not during pregnancy or breastfeeding."
+
+
+def needs_pregnancy_caution(p):
+    """Herbs are not shown safe in pregnancy or breastfeeding, and preformed vitamin A harms an unborn child."""
+    return p["line"] == PHYTORA or "vitamin_a_ug" in NUTRIENTS.get(p["name"], {})
+
+
+def with_pregnancy_caution(p):
+    alert = p["alert"]
+    if not needs_pregnancy_caution(p) or (alert and "pregnan" in alert.lower()):
+        return alert
+    return f"{alert} {PREGNANCY_CAUTION}" if alert else PREGNANCY_CAUTION
+
+
 def build_vitamin(p, problems):
     per, times = p["per"], p["times"]
+    alert = with_pregnancy_caution(p)
     slots = WHEN[p["when"]].get(times)
     if slots is None:
         problems.append(f"{p['name']}: no schedule for {times} doses '{p['when']}'")
@@ -1467,7 +1517,7 @@ def build_vitamin(p, problems):
         # The dosage screen keeps "Take <n>" and "<unit>(s) <n>" in step with its spin boxes.
         "VitSugestions": f"Take {per} {singular if p['form'] in MEASURED else 'supplement'}(s) {times} times per day.",
         "TabSheetName": tab_sheet_name(p["name"]),
-        "Alert": 1 if p["alert"] else 0,
+        "Alert": 1 if alert else 0,
         "Vegetarian": p["veg"],
         "SupType": p["line"],
         "SupBotQuans": pipe(bottles),
@@ -1475,8 +1525,8 @@ def build_vitamin(p, problems):
         "CRGInfo": crg,
     }
     record.update(split)
-    if p["alert"]:
-        record["AlertText"] = p["alert"]
+    if alert:
+        record["AlertText"] = alert
     return record
 
 
@@ -1486,8 +1536,10 @@ def read_warning_signs(problems):
     for number, line in enumerate((HERE.parent / "survey" / "warning-signs.txt").read_text("utf-8").splitlines(), 1):
         if not line.strip() or line.startswith("#"):
             continue
-        question, _, text = line.partition("|")
-        if not question.isdigit() or not 1 <= int(question) <= 224 or not text.strip():
+        question, _, rest = line.partition("|")
+        text, _, lowest = rest.partition("|")
+        if (not question.isdigit() or not 1 <= int(question) <= 224 or not text.strip()
+                or lowest not in ("", "1", "2", "3")):
             problems.append(f"warning-signs.txt line {number}: '{line}'")
             continue
         signs.add(int(question))
@@ -1504,10 +1556,11 @@ def check_links(p, warning, problems):
     if both & warning:
         problems.append(f"{name}: linked to warning signs {sorted(both & warning)}")
     for code, first, last, _ in GROUPS:
-        size = last - first + 1
+        # Against the questions a product may be linked to: a catch-all product tops every list.
+        size = sum(1 for q in range(first, last + 1) if q not in warning)
         inside = [q for q in both if first <= q <= last]
         if 2 * len(inside) > size:
-            problems.append(f"{name}: linked to {len(inside)} of the {size} questions of {code}")
+            problems.append(f"{name}: linked to {len(inside)} of the {size} linkable questions of {code}")
     for over, under in GLANDS:
         lo1, hi1 = group_range(over)
         lo2, hi2 = group_range(under)
@@ -1556,6 +1609,44 @@ def check_nutrients(names, problems):
     return {name: dict(sorted(v.items())) for name, v in NUTRIENTS.items()}
 
 
+def read_limits(problems):
+    limits = {}
+    for number, line in enumerate((HERE / "nutrient-limits.txt").read_text("utf-8").splitlines(), 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = line.split("|")
+        if len(fields) != 4 or fields[0] not in NUTRIENT_CODES:
+            problems.append(f"nutrient-limits.txt line {number}: {line}")
+            continue
+        limits[fields[0]] = float(fields[3])
+    missing = sorted(set(NUTRIENT_CODES) - set(limits))
+    if missing:
+        problems.append(f"nutrient-limits.txt lacks {missing}")
+    return limits
+
+
+def check_doses(products, limits, problems):
+    """A product or protocol taken as labelled must stay within every limit on its own: a warning
+    that fires on the label dose teaches the clinician to click past it."""
+    by_name = {p["name"]: p for p in PRODUCTS}
+
+    def over(names):
+        found = []
+        for code, limit in limits.items():
+            total = sum(NUTRIENTS.get(n, {}).get(code, 0) * by_name[n]["per"] * by_name[n]["times"] for n in names)
+            if total > limit * (1 + 1e-9):
+                found.append(f"{code} {total:g} > {limit:g}")
+        return found
+
+    for p in PRODUCTS:
+        for fault in over([p["name"]]):
+            problems.append(f"{p['name']}: label dose goes above a limit: {fault}")
+    for r in products:
+        names = [v for v in r["vits"] if v in by_name]
+        for fault in over(names):
+            problems.append(f"protocol {r['name']}: goes above a limit: {fault}")
+
+
 def main():
     problems = []
     vitamins = [build_vitamin(p, problems) for p in PRODUCTS]
@@ -1583,6 +1674,7 @@ def main():
     for p in PRODUCTS:
         check_links(p, warning, problems)
     nutrients = check_nutrients(names, problems)
+    check_doses(PROTOCOLS, read_limits(problems), problems)
 
     protocols = []
     for r in PROTOCOLS:
@@ -1603,6 +1695,14 @@ def main():
         if r["alert"]:
             record["AlertText"] = r["alert"]
         protocols.append(record)
+    # A protocol found by words of both sexes must not hand one sex the other's products.
+    sex_words = {"GF": r"period|menstrua|premenstrual|pms|pmt|menopaus|vagina|women|female|midlife|cycle|breast",
+                 "GM": r"prostate|\bmen\b|\bmale\b|erection|testosterone"}
+    for r in PROTOCOLS:
+        for v in r["vits"]:
+            sex = sex_of(names[v.lower()]) if v.lower() in names else None
+            if sex and not re.search(sex_words[sex], f"{r['name']} {r['hits']}", re.IGNORECASE):
+                problems.append(f"protocol {r['name']}: {v} is made for {sex} only")
     if len({r["name"].lower() for r in PROTOCOLS}) != len(PROTOCOLS):
         problems.append("duplicate protocol names")
 

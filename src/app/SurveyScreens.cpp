@@ -172,7 +172,9 @@ void SurveyScreens::viewSchedule() {
     context.patientVegetarian = s.CurrentPatientVegetarian;
     context.productSelection = s.ProductSelection;
     context.notInTour = s.NotInTour;
-    context.referralSigns = ReferralSigns::found(s.SurveyAnswers);
+    const Referral referral = ReferralSigns::referralFor(s.SurveyAnswers);
+    context.referralSigns = referral.signs;
+    context.referralToday = referral.actToday;
     frmSurveySays2 results(context, m_window ? static_cast<QWidget*>(m_window.data()) : m_owner);
     bool chosen = false;
     connect(&results, &frmSurveySays2::selectionComplete, this, [&chosen] { chosen = true; });

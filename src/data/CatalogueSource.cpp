@@ -184,10 +184,13 @@ void importProtocols(Database& db, const QString& jsonFile) {
 
 const QStringList& nutrientCodes() {
     static const QStringList codes{
-        QStringLiteral("vitamin_a_ug"),  QStringLiteral("vitamin_d_ug"), QStringLiteral("vitamin_e_mg"),
-        QStringLiteral("vitamin_b6_mg"), QStringLiteral("niacin_mg"),    QStringLiteral("folic_acid_ug"),
-        QStringLiteral("zinc_mg"),       QStringLiteral("selenium_ug"),  QStringLiteral("iodine_ug"),
-        QStringLiteral("iron_mg"),       QStringLiteral("magnesium_mg"), QStringLiteral("calcium_mg")};
+        QStringLiteral("vitamin_a_ug"),   QStringLiteral("vitamin_d_ug"),  QStringLiteral("vitamin_e_mg"),
+        QStringLiteral("vitamin_c_mg"),   QStringLiteral("vitamin_b6_mg"), QStringLiteral("nicotinic_acid_mg"),
+        QStringLiteral("niacinamide_mg"), QStringLiteral("folic_acid_ug"), QStringLiteral("choline_mg"),
+        QStringLiteral("zinc_mg"),        QStringLiteral("copper_mg"),     QStringLiteral("selenium_ug"),
+        QStringLiteral("iodine_ug"),      QStringLiteral("iron_mg"),       QStringLiteral("magnesium_mg"),
+        QStringLiteral("calcium_mg"),     QStringLiteral("phosphorus_mg"), QStringLiteral("manganese_mg"),
+        QStringLiteral("boron_mg"),       QStringLiteral("molybdenum_ug")};
     return codes;
 }
 

@@ -3,6 +3,8 @@
 #include "core/AppError.h"
 #include "reports/DocumentEngine.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // Time-of-day bookmarks of the survey report, in the day's order.
@@ -74,10 +76,11 @@ void complaintLines(MergePlan& plan, const ReportFieldSet& f) {
 
 // The instructions, and when the bottle runs out if the schedule says so.
 QString withRefill(const ReportRow& row) {
+    const QString instructions = NaturalInstructions(row.SupInst).trimmed();
     if (row.RunsOut.isEmpty())
-        return row.SupInst;
+        return instructions;
     const QString runsOut = QStringLiteral("Runs out about %1.").arg(row.RunsOut);
-    return row.SupInst.trimmed().isEmpty() ? runsOut : row.SupInst.trimmed() + u' ' + runsOut;
+    return instructions.isEmpty() ? runsOut : instructions + u' ' + runsOut;
 }
 
 void optionalStep(MergePlan& plan, const QString& bookmark, const QString& text) {
@@ -86,6 +89,24 @@ void optionalStep(MergePlan& plan, const QString& bookmark, const QString& text)
 }
 
 } // namespace
+
+QString NaturalInstructions(const QString& instructions) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*Take\\s+(\\d+)\\s+(\\w+)\\(s\\)\\s+(\\d+)\\s+times?\\s+per\\s+day\\.?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(instructions);
+    if (!m.hasMatch())
+        return instructions;
+    const int count = m.captured(1).toInt();
+    const int times = m.captured(3).toInt();
+    if (count < 1 || times < 1)
+        return instructions;
+    const QString unit = m.captured(2) + (count == 1 ? QString() : QStringLiteral("s"));
+    static const char* const often[] = {"once a day", "twice a day", "three times a day", "four times a day"};
+    const QString howOften =
+        times <= 4 ? QString::fromLatin1(often[times - 1]) : QStringLiteral("%1 times a day").arg(times);
+    return QStringLiteral("Take %1 %2 %3.").arg(QString::number(count), unit, howOften);
+}
 
 MergePlan SurveyReportPlan(const ReportFieldSet& f) {
     MergePlan plan;
@@ -146,7 +167,8 @@ MergePlan WizardReportPlan(const ReportFieldSet& f) {
         const ReportRow& row = f.Rows[size_t(i)];
         plan << MergeStep{numbered(QStringLiteral("SelSup"), i), row.SelSup};
         if (!row.SupInst.isEmpty())
-            plan << MergeStep{numbered(QStringLiteral("SupInst"), i), QStringLiteral("Instructions: ") + row.SupInst};
+            plan << MergeStep{numbered(QStringLiteral("SupInst"), i),
+                              QStringLiteral("Instructions: ") + NaturalInstructions(row.SupInst)};
         if (!row.PtSupInfo.isEmpty())
             plan << MergeStep{numbered(QStringLiteral("PtSupInfo"), i), QStringLiteral("Function: ") + row.PtSupInfo};
         if (row.SelSup.isEmpty())

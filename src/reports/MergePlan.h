@@ -27,6 +27,10 @@ using MergePlan = QList<MergeStep>;
 // The range bookmark around the clinic's fax label and number, taken out when there is no fax.
 inline const QString FaxLineBookmark = QStringLiteral("CoFaxLine");
 
+// The stored instruction pattern "Take 1 supplement(s) 2 times per day." as a patient reads it:
+// "Take 1 supplement twice a day."; any other text (a clinic's own wording) as it is.
+QString NaturalInstructions(const QString& instructions);
+
 MergePlan SurveyReportPlan(const ReportFieldSet& f);
 MergePlan ReviewReportPlan(const ReportFieldSet& f);
 MergePlan ProtocolReportPlan(const ReportFieldSet& f);

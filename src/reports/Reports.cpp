@@ -152,13 +152,14 @@ bool ReportGather(ReportContext& c, const QString& practitioner, bool withSchedu
             }
         }
 
-        f.ReferralSigns = ReferralSigns::blockText(ReferralSigns::found(c.survey.SurveyAnswers));
+        const Referral referral = ReferralSigns::referralFor(c.survey.SurveyAnswers);
+        f.ReferralSigns = ReferralSigns::blockText(referral.signs, referral.actToday);
         // For the clinician only: the patient's report carries the schedule, not its warnings.
         f.DoseWarnings = withScheduleRows
                              ? QString()
-                             : DoseCheck::ReportText(DoseCheck::CheckSchedule(
-                                   c.db, c.patientId, ScheduleStore::ForSurvey(c.db, c.survey.CurrentSurveyId),
-                                   c.survey.CurrentSurveyId, c.services.clock.now()));
+                             : DoseCheck::ScheduleReportText(c.db, c.patientId,
+                                                             ScheduleStore::ForSurvey(c.db, c.survey.CurrentSurveyId),
+                                                             c.survey.CurrentSurveyId, c.services.clock.now());
 
         FindDupes(c.analysis);
         f.Sup = {};

@@ -83,8 +83,17 @@ QList<DoseExcess> CombinedDoses(const QList<DoseProduct>& products, const QList<
             e.shares.append({p.name, amount});
         }
         // A total that only rounding puts above the limit is not above it.
-        if (e.total > limit.UpperLimit * (1 + 1e-9))
-            out.append(e);
+        const double ceiling = limit.UpperLimit * (1 + 1e-9);
+        if (e.total <= ceiling)
+            continue;
+        double removed = 0;
+        for (const DoseShare& share : e.shares) {
+            if (e.total - share.amount <= ceiling && (e.singleRemoval.isEmpty() || share.amount < removed)) {
+                e.singleRemoval = share.product;
+                removed = share.amount;
+            }
+        }
+        out.append(e);
     }
     return out;
 }
@@ -97,14 +106,34 @@ QString WarningLines(const QList<DoseExcess>& excesses) {
                      .arg(e.limit.Caption, amountText(e.total), unit, amountText(e.limit.UpperLimit));
         for (const DoseShare& share : e.shares)
             lines << QStringLiteral("    %1: %2 %3").arg(share.product, amountText(share.amount), unit);
+        lines << (e.singleRemoval.isEmpty()
+                      ? QStringLiteral("    No single product left out brings it within the limit.")
+                      : QStringLiteral("    Leaving out %1 alone brings it within the limit.").arg(e.singleRemoval));
     }
     return lines.join(u'\n');
 }
 
-QString ReportText(const QList<DoseExcess>& excesses) {
-    if (excesses.isEmpty())
+QString ZincWithoutCopperNote(const QList<DoseProduct>& products) {
+    double zinc = 0;
+    for (const DoseProduct& p : products) {
+        if (p.perUnit.value(QStringLiteral("copper_mg")) * p.unitsPerDay > 0)
+            return {};
+        zinc += p.perUnit.value(QStringLiteral("zinc_mg")) * p.unitsPerDay;
+    }
+    if (zinc < ZincNeedingCopperMg * (1 - 1e-9))
         return {};
-    return QStringLiteral("Combined daily doses above the adult upper limit:\n") + WarningLines(excesses);
+    return QStringLiteral("Zinc: %1 mg a day and no copper in the schedule. Taken for months, zinc from %2 mg a "
+                          "day can lower copper; consider a product that carries copper.")
+        .arg(amountText(zinc), amountText(ZincNeedingCopperMg));
+}
+
+QString ReportText(const QList<DoseExcess>& excesses, const QString& note) {
+    QStringList parts;
+    if (!excesses.isEmpty())
+        parts << QStringLiteral("Combined daily doses above the adult upper limit:\n") + WarningLines(excesses);
+    if (!note.isEmpty())
+        parts << note;
+    return parts.join(u'\n');
 }
 
 double UnitsPerDay(const ScheduleRecord& row) {
@@ -117,11 +146,8 @@ double UnitsPerDay(const ScheduleRecord& row) {
     return sum;
 }
 
-QList<DoseExcess> CheckSchedule(Database& db, int patientId, const QList<ScheduleRecord>& schedule,
-                                std::optional<int> surveyId, const QDateTime& now) {
-    const QList<NutrientLimitRow> limits = loadLimits(db);
-    if (limits.isEmpty())
-        return {};
+QList<DoseProduct> ScheduleProducts(Database& db, int patientId, const QList<ScheduleRecord>& schedule,
+                                    std::optional<int> surveyId, const QDateTime& now) {
     QList<ScheduleRecord> rows = schedule;
     QSet<QString> named;
     for (const ScheduleRecord& r : schedule)
@@ -135,18 +161,45 @@ QList<DoseExcess> CheckSchedule(Database& db, int patientId, const QList<Schedul
     QList<DoseProduct> products;
     for (const ScheduleRecord& r : rows)
         products.append({r.Supplement, UnitsPerDay(r), nutrientsOf(db, r.Supplement)});
-    return CombinedDoses(products, limits);
+    return products;
+}
+
+QList<DoseExcess> CheckSchedule(Database& db, int patientId, const QList<ScheduleRecord>& schedule,
+                                std::optional<int> surveyId, const QDateTime& now) {
+    const QList<NutrientLimitRow> limits = loadLimits(db);
+    if (limits.isEmpty())
+        return {};
+    return CombinedDoses(ScheduleProducts(db, patientId, schedule, surveyId, now), limits);
+}
+
+QString ScheduleReportText(Database& db, int patientId, const QList<ScheduleRecord>& schedule,
+                           std::optional<int> surveyId, const QDateTime& now) {
+    const QList<NutrientLimitRow> limits = loadLimits(db);
+    if (limits.isEmpty())
+        return {};
+    const QList<DoseProduct> products = ScheduleProducts(db, patientId, schedule, surveyId, now);
+    return ReportText(CombinedDoses(products, limits), ZincWithoutCopperNote(products));
 }
 
 bool ConfirmSchedule(Services& s, Database& db, int patientId, const QList<ScheduleRecord>& schedule,
                      std::optional<int> surveyId) {
-    const QList<DoseExcess> excesses = CheckSchedule(db, patientId, schedule, surveyId, s.clock.now());
-    if (excesses.isEmpty())
+    const QList<NutrientLimitRow> limits = loadLimits(db);
+    if (limits.isEmpty())
         return true;
-    const QString text = QStringLiteral("Together with the patient's other current supplements, this schedule "
-                                        "goes above the adult upper limit for a day:\n\n") +
-                         WarningLines(excesses) +
-                         QStringLiteral("\n\nSave anyway? No goes back to change the schedule.");
+    const QList<DoseProduct> products = ScheduleProducts(db, patientId, schedule, surveyId, s.clock.now());
+    const QList<DoseExcess> excesses = CombinedDoses(products, limits);
+    const QString note = ZincWithoutCopperNote(products);
+    if (excesses.isEmpty()) {
+        if (!note.isEmpty())
+            s.messages.show(note, ErrorTrap::ProductTitle, MsgIcon::Information);
+        return true;
+    }
+    QString text = QStringLiteral("Together with the patient's other current supplements, this schedule "
+                                  "goes above the adult upper limit for a day:\n\n") +
+                   WarningLines(excesses);
+    if (!note.isEmpty())
+        text += QStringLiteral("\n\n") + note;
+    text += QStringLiteral("\n\nSave anyway? No goes back to change the schedule.");
     // A hasty Return goes back rather than past the warning.
     return s.messages.askYesNoDefaultNo(text, ErrorTrap::ProductTitle, MsgIcon::Exclamation);
 }

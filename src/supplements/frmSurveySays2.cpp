@@ -67,7 +67,7 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
     QPalette alert = m_lblReferral->palette();
     alert.setColor(QPalette::WindowText, QColor(0x9b, 0x1c, 0x1c));
     m_lblReferral->setPalette(alert);
-    m_lblReferral->setText(ReferralSigns::blockText(m_context.referralSigns));
+    m_lblReferral->setText(ReferralSigns::blockText(m_context.referralSigns, m_context.referralToday));
     m_lblReferral->setVisible(!m_lblReferral->text().isEmpty());
 
     auto* groups = new QHBoxLayout;

@@ -28,6 +28,7 @@ struct ResultsContext {
     bool notInTour = true;
     // The warning signs the survey answered 2 or 3 (ReferralSigns::found): shown above the rows.
     QStringList referralSigns;
+    QStringList referralToday; // signs the banner says to act on today
 };
 
 // "Survey Results": the two concerns, the first five primary-link and ten secondary-link

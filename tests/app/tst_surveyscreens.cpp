@@ -38,6 +38,7 @@ private slots:
     void unsavedSurveyIsOfferedBackToTheSamePatient();
     void completedSurveyOpensViewOnlyFromTheList();
     void saveAndContinueShowsTheResults();
+    void aRedFlagInTheComplaintsShowsOnTheResults();
     void lookUpProtocolAttachesToTheComplaintLine();
     void refusedKeyLeavesTheStoredAnswer();
     void answersLockOnceSaved();
@@ -299,6 +300,40 @@ void TestSurveyScreens::saveAndContinueShowsTheResults() {
 
 // "Look up protocol": the finder lists what fits the complaint line, and the chosen protocol's
 // supplements go to that line for the survey report.
+void TestSurveyScreens::aRedFlagInTheComplaintsShowsOnTheResults() {
+    // The survey never asks about self-harm; a patient who writes of it is referred, today.
+    TestEnv env;
+    env.loadSmallCatalogue();
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    auto main = makeMain(env);
+    env.messages.answers << Messages::Answer::No; // not a new patient
+    main->dispatch(QStringLiteral("New Survey"));
+    auto* browse = main->findChild<frmbrowse*>();
+    QTRY_COMPARE(browse->rowCount(), 1);
+    QTest::mouseClick(browse->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    frmSurvey* survey = main->surveyScreens()->surveyWindow();
+    QVERIFY(survey);
+    QTest::keyClicks(survey->box(0), QStringLiteral("3"));
+    QTest::keyClicks(survey->complaintBox(1), QStringLiteral("some days I want to end my life"));
+    survey->chooseTab(frmSurvey::PageTotal);
+
+    QString banner;
+    bool visible = false;
+    whenModal<frmSurveySays2>([&](frmSurveySays2* results) {
+        auto* label = results->findChild<QLabel*>(QStringLiteral("lblReferral"));
+        banner = label->text();
+        visible = label->isVisible();
+        QTest::mouseClick(results->findChild<QPushButton*>(QStringLiteral("cmdselect0")), Qt::LeftButton);
+        QTest::mouseClick(results->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(survey->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+    QVERIFY(visible);
+    QVERIFY2(banner.startsWith(QStringLiteral("Act today: the patient's own words mention thoughts of self-harm.")),
+             qPrintable(banner));
+    QVERIFY2(banner.endsWith(QStringLiteral("Please see your physician about: thoughts of self-harm")),
+             qPrintable(banner));
+}
+
 void TestSurveyScreens::lookUpProtocolAttachesToTheComplaintLine() {
     TestEnv env;
     ProtocolFixture::addProtocol(env, QStringLiteral("Restful Sleep"), QStringLiteral("Calm Night*"),

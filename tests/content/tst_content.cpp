@@ -1,7 +1,10 @@
 // Checks the delivered content as a whole: the survey captions, the catalogue and
 // protocols in the built qn.mdb, the guidance paragraphs and the small program-folder
 // texts. Each check collects every fault it finds, so one run lists them all.
+#include "data/CatalogueSource.h"
+#include "protocols/ProtocolSearch.h"
 #include "support/TestEnv.h"
+#include "survey/ReferralSigns.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +99,8 @@ private slots:
     void clinicalNotesHaveText();
     void tabSheetNamesUniqueAndPresent();
     void protocolProductsExist();
+    void protocolSynonymsNameProtocolWords();
+    void pregnancyCautionsWhereNeeded();
     void fixedGuidanceVerbatim_data();
     void fixedGuidanceVerbatim();
     void guidanceCoversEveryGroup();
@@ -167,7 +172,7 @@ void TestContent::initTestCase() {
     for (const QString& line : signs.split(u'\n')) {
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
-        m_warningSigns.insert(line.section(u'|', 0, 0).toInt(), line.section(u'|', 1));
+        m_warningSigns.insert(line.section(u'|', 0, 0).toInt(), line.section(u'|', 1, 1));
     }
 
     QJsonParseError error;
@@ -371,19 +376,27 @@ void TestContent::warningSignsListed() {
         if (line.trimmed().isEmpty() || line.startsWith(u'#'))
             continue;
         ++lines;
-        static const QRegularExpression form(QStringLiteral("^(\\d+)\\|([a-z][^|]*[a-z])$"));
+        static const QRegularExpression form(QStringLiteral("^(\\d+)\\|([a-z][^|]*[a-z])(\\|[123])?$"));
         const QRegularExpressionMatch m = form.match(line);
         if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(1).toInt() > 224)
-            faults << QStringLiteral("'%1' is not 'question|lower-case sign'").arg(line);
+            faults << QStringLiteral("'%1' is not 'question|lower-case sign[|lowest answer]'").arg(line);
     }
     if (lines != m_warningSigns.size())
         faults << QStringLiteral("a question is listed twice");
+    // The gravest signs must not wait for a moderate answer.
+    for (const int grave : {61, 71, 76, 94, 110}) {
+        const auto sign = std::find_if(ReferralSigns::builtIn().begin(), ReferralSigns::builtIn().end(),
+                                       [grave](const WarningSign& w) { return w.question == grave; });
+        if (sign == ReferralSigns::builtIn().end() || sign->lowestAnswer != 1)
+            faults << QStringLiteral("question %1 does not count from a mild answer").arg(grave);
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }
 
 void TestContent::linksStayInTheirGroups() {
     // A catch-all that answers most of a group drowns the tally; one that answers both the over- and
-    // the under-activity of a gland can push it the wrong way.
+    // the under-activity of a gland can push it the wrong way. Most is counted against the questions
+    // a product may be linked to at all: the warning signs are no one's.
     struct Range {
         QString code;
         int first, last;
@@ -402,9 +415,11 @@ void TestContent::linksStayInTheirGroups() {
                 inGroup[g] += (q >= groups[g].first && q <= groups[g].last) ? 1 : 0;
         }
         for (int g = 0; g < groups.size(); ++g) {
-            const int size = groups[g].last - groups[g].first + 1;
+            int size = 0;
+            for (int q = groups[g].first; q <= groups[g].last; ++q)
+                size += m_warningSigns.contains(q) ? 0 : 1;
             if (2 * inGroup[g] > size)
-                faults << QStringLiteral("%1: %2 of the %3 questions of %4")
+                faults << QStringLiteral("%1: %2 of the %3 linkable questions of %4")
                               .arg(p.name)
                               .arg(inGroup[g])
                               .arg(size)
@@ -488,9 +503,9 @@ void TestContent::nutrientAmountsNameCatalogueProducts() {
     const QString path = QDir(sourceFolder()).filePath(QStringLiteral("share/catalogue/nutrients.json"));
     const QJsonObject table = QJsonDocument::fromJson(readText(path).toUtf8()).object().value("Nutrients").toObject();
     QVERIFY2(table.size() >= 30, qPrintable(path));
-    const QStringList codes = {"vitamin_a_ug", "vitamin_d_ug",  "vitamin_e_mg", "vitamin_b6_mg",
-                               "niacin_mg",    "folic_acid_ug", "zinc_mg",      "selenium_ug",
-                               "iodine_ug",    "iron_mg",       "magnesium_mg", "calcium_mg"};
+    QStringList codes;
+    for (const QString& code : CatalogueSource::nutrientCodes())
+        codes << code;
     QSet<QString> names;
     for (const Product& p : m_products)
         names << p.name;
@@ -504,8 +519,8 @@ void TestContent::nutrientAmountsNameCatalogueProducts() {
                 faults << QStringLiteral("%1: %2").arg(it.key(), a.key());
         }
     }
-    // The reference text's own amounts: the zinc product states its 30 mg.
-    QCOMPARE(table.value("Zinc Picolinate 30").toObject().value("zinc_mg").toDouble(), 30.0);
+    // The reference text's own amounts: the zinc product states its 15 mg.
+    QCOMPARE(table.value("Zinc Picolinate 15").toObject().value("zinc_mg").toDouble(), 15.0);
     QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }
 
@@ -601,6 +616,51 @@ void TestContent::protocolProductsExist() {
                               .arg(r.name, item, starred ? QStringLiteral("wrongly carries") : QStringLiteral("lacks"));
         }
     }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::protocolSynonymsNameProtocolWords() {
+    // A synonym that leads to no protocol word finds nothing: renaming a protocol or its search
+    // words must keep the patients' words pointing somewhere.
+    QSet<QString> words;
+    for (const Protocol& p : m_protocols)
+        for (const QString& w : ReferralSigns::foldedWords(p.name + u' ' + p.keywords))
+            words << Protocols::WordStem(w);
+    const SearchVocabulary& vocabulary = Protocols::BuiltInVocabulary();
+    QVERIFY(vocabulary.synonyms.size() >= 100);
+    QVERIFY(vocabulary.filler.contains(QStringLiteral("feel")));
+    QStringList faults;
+    for (auto it = vocabulary.synonyms.begin(); it != vocabulary.synonyms.end(); ++it) {
+        const bool leads = std::any_of(it.value().begin(), it.value().end(),
+                                       [&](const QString& stem) { return words.contains(stem); });
+        if (!leads)
+            faults << QStringLiteral("%1 -> %2 names no protocol word").arg(it.key(), it.value().join(u' '));
+        if (vocabulary.filler.contains(it.key()))
+            faults << it.key() + QStringLiteral(" is both a filler word and a synonym");
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
+}
+
+void TestContent::pregnancyCautionsWhereNeeded() {
+    // Herbs are not shown safe in pregnancy or breastfeeding, and preformed vitamin A harms an
+    // unborn child: each such product says so in the alert that prints with it.
+    const QJsonObject amounts =
+        QJsonDocument::fromJson(
+            readText(QDir(sourceFolder()).filePath(QStringLiteral("share/catalogue/nutrients.json"))).toUtf8())
+            .object()
+            .value("Nutrients")
+            .toObject();
+    QStringList faults;
+    int cautioned = 0;
+    for (const Product& p : m_products) {
+        const bool retinol = amounts.value(p.name).toObject().contains(QStringLiteral("vitamin_a_ug"));
+        if (p.line != 1 && !retinol)
+            continue;
+        ++cautioned;
+        if (p.alert != 1 || !p.alertText.contains(QStringLiteral("pregnan"), Qt::CaseInsensitive))
+            faults << p.name;
+    }
+    QVERIFY(cautioned >= 70);
     QVERIFY2(faults.isEmpty(), qPrintable(faultsText(faults)));
 }
 

@@ -96,6 +96,8 @@ private slots:
     void aPreviewShowsTheCopyAndPrintsNoEducation();
     void failuresPrintNothing_data();
     void failuresPrintNothing();
+    void instructionsPrintNaturally_data();
+    void instructionsPrintNaturally();
     void referralAndDoseWarnings_data();
     void referralAndDoseWarnings();
 };
@@ -473,6 +475,8 @@ void TestReports::referralAndDoseWarnings() {
     Session& s = *w.env.session;
     const WarningSign sign = ReferralSigns::builtIn().first();
     s.SurveyAnswers.setAnswer(sign.question - 1, QStringLiteral("3"));
+    // A red flag the survey never asks, in the patient's own words, prints on both reports.
+    s.SurveyAnswers.setComplaint(1, QStringLiteral("Thoughts of suicide lately"));
     // Zinc One twice a day at 30 mg: 60 mg against 40 mg.
     const QSqlQuery q = w.env.db.exec(QStringLiteral("INSERT INTO Vitamins (Vit) VALUES ('Zinc One')"));
     w.env.db.exec(QStringLiteral("INSERT INTO VitNutrient VALUES (?, 'zinc_mg', 30)"), {w.env.db.lastInsertId(q)});
@@ -498,16 +502,59 @@ void TestReports::referralAndDoseWarnings() {
     w.run(kind, PrintMethods::Print);
     QCOMPARE(w.env.messages.texts(), QStringList());
     QCOMPARE(w.engine->printed.size(), 1);
-    const QString referral = QStringLiteral("Please see your physician about: ") + sign.sign;
+    const QString referral =
+        QStringLiteral("Please see your physician about: ") + sign.sign + QStringLiteral("; thoughts of self-harm");
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("ReferralSigns")),
-             templateCarriesThem ? referral : QStringLiteral("<absent>"));
+             templateCarriesThem ? QStringLiteral("Act today: the patient's own words mention thoughts of self-harm. "
+                                                  "Speak with the patient now and arrange help from a physician or "
+                                                  "crisis service today; call emergency services if the patient is "
+                                                  "in danger.\n") +
+                                       referral
+                                 : QStringLiteral("<absent>"));
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("DoseWarnings")),
              doseWarnings ? QStringLiteral("Combined daily doses above the adult upper limit:\n"
                                            "Zinc: 60 mg a day (upper limit 40 mg)\n"
-                                           "    Zinc One: 60 mg")
+                                           "    Zinc One: 60 mg\n"
+                                           "    Leaving out Zinc One alone brings it within the limit.\n"
+                                           "Zinc: 60 mg a day and no copper in the schedule. Taken for months, "
+                                           "zinc from 25 mg a day can lower copper; consider a product that "
+                                           "carries copper.")
                           : QStringLiteral("<absent>"));
     if (templateCarriesThem)
         QVERIFY(QString::fromUtf8(w.engine->lastPrinted).contains(referral));
+}
+
+void TestReports::instructionsPrintNaturally_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("once") << "Take 1 supplement(s) 1 times per day."
+                          << "Take 1 supplement once a day.";
+    QTest::newRow("twice, plural") << "Take 2 supplement(s) 2 times per day."
+                                   << "Take 2 supplements twice a day.";
+    QTest::newRow("three times") << "Take 1 scoop(s) 3 times per day."
+                                 << "Take 1 scoop three times a day.";
+    QTest::newRow("four times") << "Take 3 dropperful(s) 4 times per day."
+                                << "Take 3 dropperfuls four times a day.";
+    QTest::newRow("more often") << "Take 1 supplement(s) 6 times per day."
+                                << "Take 1 supplement 6 times a day.";
+    QTest::newRow("edited by hand: left alone") << "Take 1 supplement(s) 0 times per day."
+                                                << "Take 1 supplement(s) 0 times per day.";
+    QTest::newRow("the clinic's own words") << "One at bedtime with water"
+                                            << "One at bedtime with water";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestReports::instructionsPrintNaturally() {
+    QFETCH(QString, stored);
+    QFETCH(QString, printed);
+    QCOMPARE(NaturalInstructions(stored), printed);
+    ReportFieldSet f;
+    f.Rows[0].SelSup = QStringLiteral("Zinc");
+    f.Rows[0].SupInst = stored;
+    QCOMPARE(valueOf(SurveyReportPlan(f), QStringLiteral("SupInst0")), printed);
+    if (!stored.isEmpty())
+        QCOMPARE(valueOf(WizardReportPlan(f), QStringLiteral("SupInst0")), QStringLiteral("Instructions: ") + printed);
 }
 
 QTEST_MAIN(TestReports)

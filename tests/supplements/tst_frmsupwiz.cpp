@@ -285,10 +285,13 @@ void TestFrmSupWiz::finishOverAnUpperLimitAsksFirst() {
     env.messages.clear();
     env.messages.answers.enqueue(Messages::Answer::No);
     w.click("cmdFinish");
-    QCOMPARE(env.messages.texts(),
-             QStringList{"Together with the patient's other current supplements, this schedule goes above the adult "
-                         "upper limit for a day:\n\nZinc: 60 mg a day (upper limit 40 mg)\n    Alpha Complex: 60 mg"
-                         "\n\nSave anyway? No goes back to change the schedule."});
+    QCOMPARE(
+        env.messages.texts(),
+        QStringList{"Together with the patient's other current supplements, this schedule goes above the adult "
+                    "upper limit for a day:\n\nZinc: 60 mg a day (upper limit 40 mg)\n    Alpha Complex: 60 mg"
+                    "\n    Leaving out Alpha Complex alone brings it within the limit.\n\nZinc: 60 mg a day and no "
+                    "copper in the schedule. Taken for months, zinc from 25 mg a day can lower copper; consider a "
+                    "product that carries copper.\n\nSave anyway? No goes back to change the schedule."});
     QCOMPARE(w.stored(), 0);
     QVERIFY(w.window->isVisible());
     QCOMPARE(w.window->entries().size(), 1);

@@ -31,7 +31,7 @@ void loadCatalogue(TestEnv& env) {
 // Scores a survey the way "View Schedule" does and opens the results over it.
 struct ResultsScreen {
     ResultsScreen(TestEnv& env, const QString& answers, int vegetarian, int product,
-                  const QList<WarningSign>& signs = {}) {
+                  const QList<WarningSign>& signs = {}, const QStringList& actToday = {}) {
         Session& s = *env.session;
         s.SurveyAnswers = SurveyAnswers();
         for (const QString& part : answers.split(u' ', Qt::SkipEmptyParts)) {
@@ -47,6 +47,7 @@ struct ResultsScreen {
         context.patientVegetarian = vegetarian;
         context.productSelection = product;
         context.referralSigns = ReferralSigns::found(s.SurveyAnswers, signs);
+        context.referralToday = actToday;
         window = std::make_unique<frmSurveySays2>(context);
         window->show();
     }
@@ -290,20 +291,29 @@ void TestFrmSurveySays2::addThroughTheBrowser() {
 void TestFrmSurveySays2::referralBlock_data() {
     QTest::addColumn<QString>("answers");
     QTest::addColumn<QString>("block"); // empty: no block shown
-    QTest::newRow("no warning sign answered") << "q1=3 q2=1 q61=1" << QString();
+    QTest::addColumn<QStringList>("actToday");
+    QTest::newRow("no warning sign answered") << "q1=3 q2=1 q61=1" << QString() << QStringList();
     QTest::newRow("two warning signs")
         << "q1=3 q2=1 q61=2 q76=3"
-        << "Please see your physician about: chest tightness on exertion; pale or clay-coloured stools";
+        << "Please see your physician about: chest tightness on exertion; pale or clay-coloured stools"
+        << QStringList();
+    QTest::newRow("a sign that cannot wait says so first")
+        << "q1=3 q61=2"
+        << "Act today: the patient's own words mention thoughts of self-harm. Speak with the patient now and "
+           "arrange help from a physician or crisis service today; call emergency services if the patient is in "
+           "danger.\nPlease see your physician about: chest tightness on exertion"
+        << QStringList{"thoughts of self-harm"};
 }
 
 void TestFrmSurveySays2::referralBlock() {
     QFETCH(QString, answers);
     QFETCH(QString, block);
+    QFETCH(QStringList, actToday);
     TestEnv env;
     loadCatalogue(env);
     const QList<WarningSign> signs{{61, QStringLiteral("chest tightness on exertion")},
                                    {76, QStringLiteral("pale or clay-coloured stools")}};
-    ResultsScreen screen(env, answers, 0, 0, signs);
+    ResultsScreen screen(env, answers, 0, 0, signs, actToday);
     auto* label = screen.window->findChild<QLabel*>(QStringLiteral("lblReferral"));
     QVERIFY(label);
     QCOMPARE(label->isVisible(), !block.isEmpty());
