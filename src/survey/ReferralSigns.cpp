@@ -7,6 +7,16 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// A list the program carries inside it; empty when it is missing, which its parser makes no list of.
+QString resourceText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
 namespace ReferralSigns {
 
 QList<WarningSign> parse(const QString& text, QString* error) {
@@ -40,12 +50,7 @@ QList<WarningSign> parse(const QString& text, QString* error) {
 }
 
 const QList<WarningSign>& builtIn() {
-    static const QList<WarningSign> signs = [] {
-        QFile f(QStringLiteral(":/survey/warning-signs.txt"));
-        if (!f.open(QIODevice::ReadOnly))
-            return QList<WarningSign>();
-        return parse(QString::fromUtf8(f.readAll()));
-    }();
+    static const QList<WarningSign> signs = parse(resourceText(QStringLiteral(":/survey/warning-signs.txt")));
     return signs;
 }
 
@@ -89,12 +94,8 @@ QList<RedFlagWording> parseRedFlags(const QString& text, QString* error) {
 }
 
 const QList<RedFlagWording>& builtInRedFlags() {
-    static const QList<RedFlagWording> flags = [] {
-        QFile f(QStringLiteral(":/survey/complaint-red-flags.txt"));
-        if (!f.open(QIODevice::ReadOnly))
-            return QList<RedFlagWording>();
-        return parseRedFlags(QString::fromUtf8(f.readAll()));
-    }();
+    static const QList<RedFlagWording> flags =
+        parseRedFlags(resourceText(QStringLiteral(":/survey/complaint-red-flags.txt")));
     return flags;
 }
 
