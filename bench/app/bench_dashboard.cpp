@@ -48,8 +48,10 @@ struct Clinic {
 };
 
 Clinic& clinic(int patients) {
-    static std::map<int, std::unique_ptr<Clinic>> made;
-    auto& c = made[patients];
+    // Never destroyed: the database driver is gone by the time statics are, and a connection
+    // closed after it crashed the benchmark on exit.
+    static auto* made = new std::map<int, std::unique_ptr<Clinic>>;
+    auto& c = (*made)[patients];
     if (!c)
         c = std::make_unique<Clinic>(patients);
     return *c;

@@ -60,7 +60,8 @@ void fill(Database& db) {
 
 Database& fileDb() {
     static QTemporaryDir dir;
-    static Database db;
+    // Never destroyed: the database driver is gone by the time statics are.
+    static Database& db = *new Database;
     if (!db.isOpen()) {
         db.create(QDir(dir.path()).filePath(QStringLiteral("qn.mdb")));
         Schema::create(db);
@@ -70,7 +71,7 @@ Database& fileDb() {
 }
 
 Database* serverDb() {
-    static Database db;
+    static Database& db = *new Database;
     static bool tried = false;
     const QString setting = qEnvironmentVariable("PELLORA_BENCH_SERVER");
     if (!tried && !setting.isEmpty()) {
