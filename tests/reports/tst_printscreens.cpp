@@ -124,6 +124,16 @@ void TestPrintScreens::previewTakesTheEducationAway() {
     dialog.methodBox()->setCurrentText(PrintMethods::Preview);
     dialog.methodBox()->setCurrentText(PrintMethods::Print);
     QVERIFY(!patient->isChecked() && !clinician->isChecked());
+
+    // The preview opens in front of the window the report was asked from (a finder, say),
+    // not behind it.
+    QWidget finder;
+    frmPrintReport asked(w.context(), {}, &finder);
+    QVERIFY(asked.load());
+    asked.methodBox()->setCurrentText(PrintMethods::Preview);
+    asked.show();
+    QTest::mouseClick(button(&asked, "cmdOK"), Qt::LeftButton);
+    QCOMPARE(w.engine->previewOwner, &finder);
 }
 
 void TestPrintScreens::cancellingThePrinterDialogLeavesTheReportPrinterOpen() {

@@ -35,6 +35,8 @@ public:
     void close() override;
     QPrinter& printer() override { return m_printer; }
     QString workFolder() const override { return m_dir.path(); }
+    void setPreviewOwner(QWidget* owner) override { previewOwner = owner; }
+    QWidget* previewOwner = nullptr; // the window previews open in front of
 
 private:
     QTemporaryDir m_dir;
