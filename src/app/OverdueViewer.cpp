@@ -144,10 +144,14 @@ void OverdueViewer::refresh() {
 
 void OverdueViewer::hideCurrentRecord() {
     ErrorTrap::guard(m_session, QStringLiteral("frmmain"), QStringLiteral("cmdHide_Click"), [&] {
-        // The row the user has on screen, whatever its phone cell holds; none: nothing to hide.
+        // The row the user has on screen, whatever its phone cell holds; none: say what to do.
         const QModelIndex current = m_grid->currentIndex();
-        if (!current.isValid())
+        if (!current.isValid()) {
+            m_session.messages.show(QStringLiteral("Click the patient's row in the list first, then Hide Current "
+                                                   "Record."),
+                                    QStringLiteral("Pellora"), MsgIcon::Information);
             return;
+        }
         m_selectedSurveyId = m_model->idAt(current.row());
         OverdueSurveys::hide(m_session.db, m_selectedSurveyId);
         emit refreshRequested();

@@ -239,8 +239,14 @@ void TestFrmMain::hidingTheCurrentRowPersists() {
     OverdueViewer* viewer = w->overdueViewer();
     QTRY_VERIFY(viewer->isShowing());
     QCOMPARE(viewer->rowCount(), 3);
-    // Hide Bob, whose phone cell is empty: the current row is what counts.
+    // Nothing chosen yet: the user hears what to do and nothing is hidden.
     QTableView* grid = viewer->grid();
+    grid->setCurrentIndex({});
+    QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("cmdHide")), Qt::LeftButton);
+    QCOMPARE(env.messages.texts(),
+             QStringList{QStringLiteral("Click the patient's row in the list first, then Hide Current Record.")});
+    QCOMPARE(viewer->rowCount(), 3);
+    // Hide Bob, whose phone cell is empty: the current row is what counts.
     grid->setCurrentIndex(grid->model()->index(1, 0));
     QCOMPARE(viewer->selectedSurveyId(), 2);
     QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("cmdHide")), Qt::LeftButton);
