@@ -1,6 +1,7 @@
 #include "controls/ServerAddressForm.h"
 
 #include "controls/ScreenKit.h"
+#include "core/AppError.h"
 #include "data/ServerSetup.h"
 
 #include <QApplication>
@@ -75,6 +76,16 @@ void ServerAddressForm::setAddress(const ServerAddress& address) {
     if (!address.user.isEmpty())
         m_user->setText(address.user);
     m_options = address.options;
+}
+
+void ServerAddressForm::offerSetting(const QString& setting) {
+    if (setting.isEmpty())
+        return;
+    try {
+        setAddress(ServerAddress::parse(setting));
+    } catch (const AppError&) {
+        // A setting that cannot be read is simply not offered.
+    }
 }
 
 ServerAddress ServerAddressForm::address() const {

@@ -19,6 +19,9 @@ public:
     // Fills the boxes; options of the address (sslmode, say) are kept as they are.
     void setAddress(const ServerAddress& address);
     ServerAddress address() const;
+    // Fills the boxes from the setting Path/Server; an empty setting, or one that cannot be
+    // read, leaves them as they are.
+    void offerSetting(const QString& setting);
 
     // Connects, shows what it found under the boxes, and says whether the server can be used.
     bool testConnection();

@@ -392,6 +392,7 @@ bool writeLoadScript(const QString& archive, const Contents& theirs, const Conte
     static const QRegularExpression copy(QStringLiteral(R"(^COPY (\S+) \((.*)\) FROM stdin;$)"));
     static const QRegularExpression setval(
         QStringLiteral(R"(^SELECT pg_catalog\.setval\('((?:[^']|'')+)', (\d{1,19}), (true|false)\);$)"));
+    const QSet<QString> serverKeys = keysOf(ours.entries);
     bool inRows = false;
     while (!in.atEnd()) {
         const QByteArray raw = in.readLine();
@@ -426,7 +427,7 @@ bool writeLoadScript(const QString& archive, const Contents& theirs, const Conte
         }
         if (const QRegularExpressionMatch m = setval.match(line); m.hasMatch()) {
             const auto name = qualifiedName(QString(m.captured(1)).replace(QStringLiteral("''"), QStringLiteral("'")));
-            if (!name || !keysOf(ours.entries).contains(QStringLiteral("SEQUENCE ") + name->second))
+            if (!name || !serverKeys.contains(QStringLiteral("SEQUENCE ") + name->second))
                 return false;
             out.write(QStringLiteral("SELECT pg_catalog.setval('%1', %2, %3);\n")
                           .arg(QString(qschema + u'.' + quoted(name->second)).replace(u'\'', QStringLiteral("''")),

@@ -36,13 +36,7 @@ frmMoveToServer::frmMoveToServer(Services& s, std::function<void()> shutDown, QW
     m_outcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_outcome->hide();
     // An address kept from before (a move that was refused) is offered again.
-    const QString kept = s.settings.text(QStringLiteral("Path"), QStringLiteral("Server"));
-    try {
-        if (!kept.isEmpty())
-            m_form->setAddress(ServerAddress::parse(kept));
-    } catch (const AppError&) {
-        // A setting that cannot be read is simply not offered.
-    }
+    m_form->offerSetting(s.settings.text(QStringLiteral("Path"), QStringLiteral("Server")));
 
     auto* cancel = ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     connect(m_move, &QPushButton::clicked, this, &frmMoveToServer::cmdMove_Click);

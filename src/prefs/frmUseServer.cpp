@@ -29,12 +29,7 @@ frmUseServer::frmUseServer(Services& s, QWidget* parent)
         "its own. To bring this workstation's own patients onto a new server, use Move Data to Server instead."));
     intro->setObjectName(QStringLiteral("lblIntro"));
     intro->setWordWrap(true);
-    try {
-        if (const QString kept = s.settings.text(QStringLiteral("Path"), QStringLiteral("Server")); !kept.isEmpty())
-            m_form->setAddress(ServerAddress::parse(kept));
-    } catch (const AppError&) {
-        // A setting that cannot be read is simply not offered.
-    }
+    m_form->offerSetting(s.settings.text(QStringLiteral("Path"), QStringLiteral("Server")));
     auto* cancel = ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     connect(m_use, &QPushButton::clicked, this, &frmUseServer::cmdUse_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
