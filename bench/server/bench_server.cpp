@@ -5,6 +5,7 @@
 // (the password from ~/.pgpass or PGPASSFILE; the server database is filled afresh, in the
 // schema bench_server, which is dropped first).
 #include "app/OverdueSurveys.h"
+#include "app/OverdueViewer.h"
 #include "data/Database.h"
 #include "data/DateText.h"
 #include "data/Schema.h"
@@ -127,9 +128,10 @@ void BM_StartupFoldRefresh(benchmark::State& state) {
         Schema::refreshFoldedNames(*db);
 }
 
-// The newest surveys are 0 to 89 days old; one is overdue once it is more than overdueDays old. 88 leaves
-// about 1,100 overdue patients, a list a clinic works through; 60 leaves 33,000, a list nobody
-// has touched for months, which is bound by the rows it hands over rather than by the database.
+// The list as the viewer fills its grid: the query and the rows it shows. The newest surveys are
+// 0 to 89 days old; one is overdue once it is more than overdueDays old. 88 leaves about 1,100
+// overdue patients, a list a clinic works through; 60 leaves 32,000, a list nobody has touched
+// for months, which is bound by the rows it hands over rather than by the database.
 void BM_OverdueList(benchmark::State& state) {
     Database* db = engine(int(state.range(0)));
     if (!db) {
@@ -138,7 +140,7 @@ void BM_OverdueList(benchmark::State& state) {
     }
     qsizetype rows = 0;
     for (auto _ : state)
-        rows = OverdueSurveys::query(*db, kToday, int(state.range(1))).size();
+        rows = OverdueViewer::shownRows(OverdueSurveys::query(*db, kToday, int(state.range(1)))).size();
     state.counters["rows"] = double(rows);
 }
 

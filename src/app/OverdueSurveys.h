@@ -14,7 +14,7 @@ struct Row {
     QString ptname;
     QString ptphone;
     int Sur_ID = 0;
-    QDateTime Surv_Dat;
+    QDate Surv_Dat; // the day only: the list shows days
     int Display = 0;
 };
 
@@ -24,5 +24,7 @@ QDateTime threshold(const QDate& today, int overdueDays);
 QList<Row> query(Database& db, const QDate& today, int overdueDays);
 // Hides one survey from the list for good.
 void hide(Database& db, int surveyId);
+// The day as every list of the program shows it (the locale's short form).
+QString shownDay(const QDate& day);
 
 } // namespace OverdueSurveys

@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -113,11 +114,8 @@ void OverdueViewer::runQuery() {
         m_datafire->stop();
         const QList<OverdueSurveys::Row> rows =
             OverdueSurveys::query(m_session.db, m_session.clock.today(), m_session.PrefOverdueDays);
-        QList<RowModel::Row> shown;
-        for (const auto& r : rows)
-            shown.append({r.Sur_ID, {r.ptname, r.ptphone, r.Surv_Dat.toString(QStringLiteral("MM/dd/yyyy h:mm AP"))}});
         m_filling = true;
-        m_model->setRows(std::move(shown));
+        m_model->setRows(shownRows(rows));
         m_filling = false;
         m_selectedSurveyId = 0;
         if (!rows.isEmpty()) {
@@ -134,6 +132,20 @@ void OverdueViewer::runQuery() {
                                     QStringLiteral("Pellora"), MsgIcon::Information);
         }
     });
+}
+
+QList<RowModel::Row> OverdueViewer::shownRows(const QList<OverdueSurveys::Row>& rows) {
+    QList<RowModel::Row> shown;
+    shown.reserve(rows.size());
+    // Thousands of rows fall on far fewer days: each day is put in words once.
+    QHash<QDate, QString> days;
+    for (const auto& r : rows) {
+        auto day = days.constFind(r.Surv_Dat);
+        if (day == days.constEnd())
+            day = days.insert(r.Surv_Dat, OverdueSurveys::shownDay(r.Surv_Dat));
+        shown.append({r.Sur_ID, {r.ptname, r.ptphone, *day}});
+    }
+    return shown;
 }
 
 void OverdueViewer::refresh() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/OverdueSurveys.h"
+#include "controls/ScreenKit.h"
+
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
-class RowModel;
 class QTableView;
 class QTimer;
 struct Session;
@@ -26,6 +28,9 @@ public:
     int selectedSurveyId() const { return m_selectedSurveyId; }
 
     QTableView* grid() const { return m_grid; }
+
+    // The list's rows as the grid shows them.
+    static QList<RowModel::Row> shownRows(const QList<OverdueSurveys::Row>& rows);
 
 signals:
     // A survey was hidden: the main window refreshes the list through its start-up timer.

@@ -284,6 +284,10 @@ void Database::configure() {
         return;
     }
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    // SQLite's default 2 MiB page cache makes every long list read the file again from the
+    // system; 32 MiB keeps a clinic's lists in memory. Another workstation's write still empties
+    // it, as the file's change counter tells.
+    exec(QStringLiteral("PRAGMA cache_size=-32768"));
     // For bringing the case-folded name columns in step in SQL.
     if (sqlite3* native = nativeHandle(connection()))
         sqlite3_create_function(native, "casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseFold, nullptr,

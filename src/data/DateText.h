@@ -51,6 +51,14 @@ inline QDateTime localTime(const QDate& day, const QTime& time) {
     return QDateTime::fromSecsSinceEpoch(high);
 }
 
+// The calendar day of a stored reading, without building a date-time: a list of thousands of
+// rows that shows only days needs no time-zone work. Invalid when the text is not a stored date.
+inline QDate dayOf(const QString& text) {
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        return {};
+    return QDate(detail::number(text, 0, 4), detail::number(text, 5, 2), detail::number(text, 8, 2));
+}
+
 inline QDateTime fromDb(const QString& text) {
     // The stored form is read directly: QDateTime::fromString takes tens of microseconds a call,
     // which a list of thousands of rows makes the user wait for.

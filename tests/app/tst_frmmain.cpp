@@ -239,6 +239,9 @@ void TestFrmMain::hidingTheCurrentRowPersists() {
     OverdueViewer* viewer = w->overdueViewer();
     QTRY_VERIFY(viewer->isShowing());
     QCOMPARE(viewer->rowCount(), 3);
+    // The day as every other list shows it.
+    QCOMPARE(viewer->grid()->model()->index(0, 2).data().toString(),
+             QLocale().toString(old.date(), QLocale::ShortFormat));
     // Nothing chosen yet: the user hears what to do and nothing is hidden.
     QTableView* grid = viewer->grid();
     grid->setCurrentIndex({});
