@@ -296,6 +296,7 @@ int Main(QApplication& app) {
 
     const int code = app.exec();
     ShutDown(s);
+    Sounds::finishPlaying();
     return code;
 }
 

@@ -11,6 +11,7 @@ void PlayIntroSound(Session& s);
 void PlayGoodbyeSound(Session& s);
 // Plays a WAV file without waiting; false when it cannot be played.
 bool playFile(const QString& path);
-// Plays a WAV file and returns when it has finished (or could not start).
-void playFileAndWait(const QString& path, int maxMs = 4000);
+// Returns when the sounds still playing have ended (or after maxMs): the goodbye sound plays
+// to its end after the windows have gone, so leaving the program is not held up by it.
+void finishPlaying(int maxMs = 4000);
 } // namespace Sounds

@@ -85,7 +85,7 @@ frmSurvey* SurveyScreens::openSurvey(const QString& headerText) {
     }
     w->show();
     // After show: a recogniser that is not installed is offered over the open window.
-    w->setVoiceEngine(new SphinxVoice(SphinxDecoder::defaultModelFolder(), {}, w));
+    w->setVoiceEngine(new SphinxVoice(VoiceModel::defaultFolder(), {}, w));
     return w;
 }
 

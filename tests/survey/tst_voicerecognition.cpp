@@ -1,9 +1,12 @@
 #include "core/AppError.h"
+#include "survey/MediaModule.h"
+#include "survey/SphinxRecognizer.h"
 #include "survey/SphinxVoice.h"
 #include "survey/VoiceCommand.h"
 #include "survey/VoiceGrammar.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -85,10 +88,14 @@ void TestVoiceRecognition::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
     m_sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
+    // The engine listens through the media module the program loads, from the program folder.
+    MediaModule::setLocation(
+        QDir(qEnvironmentVariable("PELLORA_PROGRAM_DIR")).filePath(QStringLiteral("pellora-media-module.so")));
+    QVERIFY(MediaModule::load());
 }
 
 bool TestVoiceRecognition::canRecord() {
-    return !m_espeak.isEmpty() && !m_sox.isEmpty() && SphinxDecoder::modelPresent(SphinxDecoder::defaultModelFolder());
+    return !m_espeak.isEmpty() && !m_sox.isEmpty() && VoiceModel::present(VoiceModel::defaultFolder());
 }
 
 QByteArray TestVoiceRecognition::speak(const QString& text) {
@@ -174,7 +181,7 @@ void TestVoiceRecognition::recognisesRecordedCommands() {
     if (!canRecord())
         QSKIP("espeak-ng, sox or the recogniser's model is not installed");
     const VoiceGrammar grammar(VoiceCommand::Phrases());
-    SphinxDecoder decoder(SphinxDecoder::defaultModelFolder(), grammar.jsgf());
+    SphinxDecoder decoder(VoiceModel::defaultFolder(), grammar.jsgf());
     int right = 0;
     QStringList wrong;
     for (const Recording& r : kRecordings) {
@@ -212,7 +219,7 @@ void TestVoiceRecognition::engineListensOffTheInterfaceThread() {
                 s[i] = qint16(noise.bounded(-100, 101));
     }
     QThread* inputThread = nullptr;
-    SphinxVoice voice(SphinxDecoder::defaultModelFolder(), [&]() -> std::unique_ptr<AudioInput> {
+    SphinxVoice voice(VoiceModel::defaultFolder(), [&]() -> std::unique_ptr<AudioInput> {
         inputThread = QThread::currentThread();
         return std::make_unique<RecordedInput>(stream);
     });
