@@ -3,6 +3,7 @@
 #include "analysis/Analysis.h"
 #include "analysis/AnalysisState.h"
 #include "analysis/GroupScoring.h"
+#include "controls/NameBox.h"
 #include "controls/ScreenKit.h"
 #include "core/CallerModes.h"
 #include "core/ErrorTrap.h"
@@ -92,9 +93,8 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
     for (int i = 0; i < ResultRowCount; ++i) {
         m_txtSupType[size_t(i)] = colourBox(QStringLiteral("txtSupType%1").arg(i));
         m_txtVeg[size_t(i)] = colourBox(QStringLiteral("txtVeg%1").arg(i));
-        auto* name = new QLineEdit;
+        auto* name = new NameBox;
         name->setObjectName(QStringLiteral("txtsups%1").arg(i));
-        name->setReadOnly(true);
         name->setMinimumWidth(150);
         m_txtsups[size_t(i)] = name;
         auto* help = new QPushButton(QStringLiteral("?"));
@@ -292,7 +292,13 @@ void frmSurveySays2::cmdOK_Click() {
 }
 
 void frmSurveySays2::reject() {
-    // Left only through "Selection Complete".
+    // Escape, Alt+F4 or the window manager's close: the survey and any schedule stay as they
+    // were, so only the choice made here would be lost, and the user is asked first.
+    if (m_context.services.messages.askYesNoDefaultNo(
+            QStringLiteral("Leave Survey Results without completing the selection? The supplements checked here "
+                           "are not kept; the survey's answers and any schedule stay as they are."),
+            QStringLiteral("Survey Results")))
+        QDialog::reject();
 }
 
 void frmSurveySays2::done(int result) {

@@ -16,29 +16,35 @@ const QString kModule = QStringLiteral("frmReviewSelect");
 frmReviewSelect::frmReviewSelect(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services),
       m_cmdCompleted(ScreenKit::button(QStringLiteral("cmdCompleted"), QStringLiteral("Review Completed"))),
-      m_cmdSaved(ScreenKit::button(QStringLiteral("cmdSaved"), QStringLiteral("Review Saved"))) {
+      m_cmdSaved(ScreenKit::button(QStringLiteral("cmdSaved"), QStringLiteral("Review Saved"))),
+      // Nothing has begun yet, so leaving needs no question.
+      m_cmdCancel(ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"))) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Review Selection"));
     DialogLook::noCloseBox(this);
 
     for (QPushButton* b : {m_cmdCompleted, m_cmdSaved})
         b->setMinimumSize(150, 40);
+    m_cmdCancel->setMinimumSize(100, 40);
     auto* choices = new QHBoxLayout;
     choices->addStretch();
     choices->addWidget(m_cmdCompleted);
     choices->addSpacing(16);
     choices->addWidget(m_cmdSaved);
+    choices->addSpacing(16);
+    choices->addWidget(m_cmdCancel);
     choices->addStretch();
 
     QVBoxLayout* body = ScreenKit::frame(this, ScreenKit::title(windowTitle()));
     body->addSpacing(12);
     body->addLayout(choices);
     body->addSpacing(12);
-    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+    setFixedSize(sizeHint().expandedTo(QSize(520, 0)));
 
     connect(m_cmdCompleted, &QPushButton::clicked, this, &frmReviewSelect::cmdCompleted_Click);
     connect(m_cmdSaved, &QPushButton::clicked, this, &frmReviewSelect::cmdSaved_Click);
-    ScreenKit::keyboard(this, m_cmdCompleted, nullptr);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ScreenKit::keyboard(this, m_cmdCompleted, m_cmdCancel);
 }
 
 void frmReviewSelect::cmdCompleted_Click() {

@@ -15,9 +15,6 @@ public:
     void cmdCompleted_Click();
     void cmdSaved_Click();
 
-    // Escape and the window manager's close do nothing: one of the two must be chosen.
-    void reject() override {}
-
 signals:
     void completedChosen();
     void savedChosen();
@@ -26,4 +23,5 @@ private:
     Services& m_services;
     QPushButton* m_cmdCompleted;
     QPushButton* m_cmdSaved;
+    QPushButton* m_cmdCancel;
 };

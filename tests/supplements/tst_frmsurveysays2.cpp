@@ -1,5 +1,6 @@
 #include "analysis/Analysis.h"
 #include "analysis/Catalogue.h"
+#include "controls/NameBox.h"
 #include "supplements/ScheduleSlots.h"
 #include "supplements/frmSurveySays2.h"
 #include "supplements/frmWarning.h"
@@ -82,6 +83,8 @@ private slots:
     void groupAndPreferenceLabels();
     void selectionIsHandedOnOnlyWhenEveryNoteIsConfirmed();
     void nothingSelected();
+    void leavingAsksAndKeepsTheSchedule();
+    void longNamesShowTheirStart();
     void changedRowIsRedAndSelected();
     void reusedSlotKeepsNothingOfTheOldProduct();
     void addThroughTheBrowser();
@@ -218,6 +221,49 @@ void TestFrmSurveySays2::nothingSelected() {
     QTest::mouseClick(screen.button(QStringLiteral("cmdselect0")), Qt::LeftButton);
     QVERIFY(!screen.window->row(0).Selected);
     QCOMPARE(screen.window->nameBox(0)->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+void TestFrmSurveySays2::leavingAsksAndKeepsTheSchedule() {
+    TestEnv env;
+    loadCatalogue(env);
+    ScheduleSlot kept;
+    kept.Vit = QStringLiteral("Kept Product");
+    env.session->ScheduleSlots[0] = kept;
+    ResultsScreen screen(env, QStringLiteral("q1=3 q2=1"), 0, 0);
+    QSignalSpy complete(screen.window.get(), &frmSurveySays2::selectionComplete);
+    QTest::mouseClick(screen.button(QStringLiteral("cmdselect0")), Qt::LeftButton);
+    const QString question = QStringLiteral("Leave Survey Results without completing the selection? The supplements "
+                                            "checked here are not kept; the survey's answers and any schedule stay as "
+                                            "they are.");
+    // No stays, with the selection; Escape and the window's close both ask.
+    env.messages.answers << Messages::Answer::No << Messages::Answer::Yes;
+    QTest::keyClick(screen.window.get(), Qt::Key_Escape);
+    QVERIFY(screen.window->isVisible());
+    QVERIFY(screen.window->row(0).Selected);
+    screen.window->close();
+    QTRY_VERIFY(!screen.window->isVisible());
+    QCOMPARE(env.messages.texts(), (QStringList{question, question}));
+    QCOMPARE(complete.count(), 0);
+    QCOMPARE(screen.window->result(), int(QDialog::Rejected));
+    // Nothing chosen here reached the schedule, and the tally ended with the screen.
+    QCOMPARE(env.session->ScheduleSlots[0].Vit, QStringLiteral("Kept Product"));
+    QVERIFY(env.session->SurveyTmp.isEmpty());
+}
+
+void TestFrmSurveySays2::longNamesShowTheirStart() {
+    TestEnv env;
+    loadCatalogue(env);
+    ResultsScreen screen(env, QStringLiteral("q1=3 q2=1"), 0, 0);
+    NameBox* box = qobject_cast<NameBox*>(screen.window->nameBox(0));
+    QVERIFY(box);
+    const QString name = QStringLiteral("Vitamin E Mixed Tocopherols with Selenium and Marshmallow & Slippery Elm");
+    box->setText(name);
+    QVERIFY(box->shownText().startsWith(QStringLiteral("Vitamin E")));
+    QVERIFY(box->shownText().endsWith(QChar(0x2026)));
+    QCOMPARE(box->text(), name);
+    QCOMPARE(box->toolTip(), name);
+    QCOMPARE(box->accessibleName(), name);
+    QCOMPARE(box->cursorPosition(), 0);
 }
 
 void TestFrmSurveySays2::changedRowIsRedAndSelected() {

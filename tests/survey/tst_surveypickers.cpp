@@ -328,14 +328,22 @@ void TestSurveyPickers::reviewSelection() {
     frmReviewSelect window(*env.session);
     QSignalSpy completedSpy(&window, &frmReviewSelect::completedChosen);
     QSignalSpy savedSpy(&window, &frmReviewSelect::savedChosen);
+    // Escape and Cancel leave without a choice: nothing has begun, so nothing is asked.
+    for (const bool byKey : {true, false}) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (byKey)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+        QCOMPARE(completedSpy.count() + savedSpy.count(), 0);
+        QVERIFY(env.messages.entries.isEmpty());
+    }
+
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    // No way out but the two choices.
-    QTest::keyClick(&window, Qt::Key_Escape);
-    QVERIFY(window.isVisible());
-    QVERIFY(!window.close());
-    QVERIFY(window.isVisible());
-
     QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(completedSpy.count(), completed ? 1 : 0);
     QCOMPARE(savedSpy.count(), completed ? 0 : 1);
