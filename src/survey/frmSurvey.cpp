@@ -8,6 +8,7 @@
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "data/Database.h"
+#include "data/DateText.h"
 #include "survey/SphinxVoice.h"
 #include "survey/SurveyDraft.h"
 #include "survey/SurveyGroups.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
@@ -367,7 +369,24 @@ void frmSurvey::lockForViewing() {
     m_cmdSave->setEnabled(review);
     m_cmdSaveReview->setEnabled(false);
     lockAnswers();
+    // Whose survey, and from when: a stored survey is looked at long after it was taken.
     m_context.headerText = QStringLiteral("Survey Locked View Only");
+    if (!m_context.patientName.isEmpty()) {
+        m_context.headerText += QStringLiteral(" - ") + m_context.patientName;
+        setWindowTitle(QStringLiteral("Survey for ") + m_context.patientName);
+    }
+    QDate taken;
+    try {
+        if (m_context.survey.CurrentSurveyId > 0)
+            taken = DateText::dayOf(m_context.db
+                                        .scalar(QStringLiteral("SELECT Surv_Dat FROM Survey WHERE Sur_ID = ?"),
+                                                {m_context.survey.CurrentSurveyId})
+                                        .toString());
+    } catch (const AppError&) {
+        // The answers are already on screen; the date is only a label.
+    }
+    if (taken.isValid())
+        m_context.headerText += QStringLiteral(" - ") + QLocale().toString(taken, QLocale::ShortFormat);
     m_tbsurvey->setCurrentIndex(PageTotal);
     setCaption(tabCaption(PageTotal));
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QLocale>
 #include <QTest>
 
 using namespace PatientFixture;
@@ -267,7 +268,11 @@ void TestFrmSurvey::lifecycle() {
         // Shown at once, on the totals page, with nothing said or moved while loading.
         QCOMPARE(screen.box(20)->text(), QStringLiteral("2"));
         QCOMPARE(screen.window->currentPage(), int(frmSurvey::PageTotal));
-        QCOMPARE(screen.window->header(), QStringLiteral("Survey Locked View Only (Group Totals)"));
+        // Whose survey, and from when.
+        QCOMPARE(screen.window->header(),
+                 QStringLiteral("Survey Locked View Only - Ann Carlson - %1 (Group Totals)")
+                     .arg(QLocale().toString(QDate(2026, 6, 1), QLocale::ShortFormat)));
+        QCOMPARE(screen.window->windowTitle(), QStringLiteral("Survey for Ann Carlson"));
     }
     QVERIFY(env.messages.entries.isEmpty());
     if (!viewOnly)
