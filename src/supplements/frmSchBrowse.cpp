@@ -8,28 +8,74 @@
 #include "supplements/DoseCalc.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kModule = QStringLiteral("frmSchBrowse");
 
+// The locale's short date in numbers a user can type: a month name cannot be typed digit by
+// digit, and a two-digit year refuses a year typed in full. (A day name has no place in it.)
+QString typedDateFormat() {
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    // Fixed widths, so a part typed in full moves on to the next.
+    format.replace(QRegularExpression(QStringLiteral("d+")), QStringLiteral("dd"));
+    format.replace(QRegularExpression(QStringLiteral("M+")), QStringLiteral("MM"));
+    format.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    return format;
+}
+
+// A click or the focus puts the cursor inside a part without selecting it, and a digit typed
+// there makes the part invalid, so nothing changes: the part clicked is selected, so that what
+// is typed replaces it.
+class SelectClickedPart : public QObject {
+public:
+    explicit SelectClickedPart(QDateEdit* box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, m_box, [box = m_box] { box->setSelectedSection(box->currentSection()); });
+        // A part typed in full has already moved on to the next; the separator a user types
+        // after it must not move on once more.
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            const QLineEdit* edit = m_box->findChild<QLineEdit*>();
+            if (typed.size() == 1 && !typed[0].isLetterOrNumber() && typed[0].isPrint() && edit &&
+                edit->selectedText() == m_box->sectionText(m_box->currentSection()))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QDateEdit* m_box;
+};
+
 QDateEdit* dateBox(const QString& objectName, const QDate& date) {
     auto* box = new QDateEdit(date);
+    auto* filter = new SelectClickedPart(box);
+    box->installEventFilter(filter);
+    if (auto* edit = box->findChild<QLineEdit*>())
+        edit->installEventFilter(filter);
     box->setObjectName(objectName);
     box->setCalendarPopup(true);
-    box->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    box->setDisplayFormat(typedDateFormat());
     box->setMinimumWidth(120);
     return box;
 }
@@ -51,8 +97,10 @@ QString surveyDay(const QDateTime& when) {
 
 frmSchBrowse::frmSchBrowse(Services& s, Database& db, PatientChooser choosePatient, QWidget* parent)
     : QDialog(parent), m_services(s), m_db(db), m_choosePatient(std::move(choosePatient)), m_Txtptname(new QLineEdit),
+      // From a month back, for courses that ran out unnoticed, to a year ahead, so every course
+      // still being taken is listed.
       m_txtfromdate(dateBox(QStringLiteral("txtfromdate"), s.clock.today().addDays(-30))),
-      m_txttodate(dateBox(QStringLiteral("txttodate"), s.clock.today())), m_grid(new QTableView),
+      m_txttodate(dateBox(QStringLiteral("txttodate"), s.clock.today().addYears(1))), m_grid(new QTableView),
       m_model(new RowModel({QStringLiteral("Supplement"), QStringLiteral("Bottle Count"), QStringLiteral("# per day"),
                             QStringLiteral("x per day"), QStringLiteral("Instructions"), QStringLiteral("VitInfo"),
                             QStringLiteral("Date to Run Out"), QStringLiteral("Survey Date")},

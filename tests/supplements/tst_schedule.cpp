@@ -115,6 +115,7 @@ private slots:
     void gonePatientStoresNothing();
     void browserRangeEdges();
     void browserNeedsAPatient();
+    void browserDatesCanBeTyped();
     void tabSheetNamesStayInTheirFolder_data();
     void tabSheetNamesStayInTheirFolder();
     void tabSheetViewer();
@@ -646,14 +647,22 @@ void TestSchedule::browserRangeEdges() {
     frmSchBrowse browse(s, s.db, [&](QWidget*) {
         return std::optional<frmSchBrowse::ChosenPatient>({patient, QStringLiteral("Ada Quill")});
     });
+    // Opened on a range that shows the courses still being taken.
     QCOMPARE(browse.fromDate()->date(), today.addDays(-30));
-    QCOMPARE(browse.toDate()->date(), today);
+    QCOMPARE(browse.toDate()->date(), today.addYears(1));
     browse.cmdBrowse_Click();
     browse.cmdOK_Click();
-    QStringList names;
-    for (const ScheduleBrowseRow& r : browse.rows())
-        names << r.record.Supplement;
-    QCOMPARE(names, QStringList({"first day", "wizard, last day"}));
+    const auto shownNames = [&browse] {
+        QStringList names;
+        for (const ScheduleBrowseRow& r : browse.rows())
+            names << r.record.Supplement;
+        return names;
+    };
+    QCOMPARE(shownNames(), QStringList({"first day", "wizard, last day", "day after"}));
+    // Both ends count, and "To" means its midnight.
+    browse.toDate()->setDate(today);
+    browse.cmdOK_Click();
+    QCOMPARE(shownNames(), QStringList({"first day", "wizard, last day"}));
     QVERIFY(browse.rows()[0].surveyDate.isValid());
     QVERIFY(!browse.rows()[1].surveyDate.isValid());
     // The second row has no instructions: the box keeps the first row's.
@@ -663,6 +672,33 @@ void TestSchedule::browserRangeEdges() {
     QCOMPARE(instructions->toPlainText(), QStringLiteral("i1"));
     QCOMPARE(browse.findChild<QPlainTextEdit*>(QStringLiteral("txtInstructions"))->toPlainText(),
              QStringLiteral("wizard, last day info"));
+}
+
+void TestSchedule::browserDatesCanBeTyped() {
+    Session& s = *m_env->session;
+    frmSchBrowse browse(s, s.db, [](QWidget*) { return std::optional<frmSchBrowse::ChosenPatient>(); });
+    browse.show();
+    QVERIFY(QTest::qWaitForWindowActive(&browse));
+    QDateEdit* box = browse.toDate();
+    auto* edit = box->findChild<QLineEdit*>();
+    QVERIFY(edit);
+    // Tabbed into, a whole date typed in the form the box shows.
+    const QDate wanted(2027, 3, 5);
+    box->setFocus(Qt::TabFocusReason);
+    QTest::qWait(0);
+    QTest::keyClicks(box, QLocale().toString(wanted, box->displayFormat()));
+    QCOMPARE(box->date(), wanted);
+    // A click on the year, then a year typed in full.
+    const QString text = edit->text();
+    const qsizetype year = text.indexOf(QStringLiteral("2027"));
+    QVERIFY(year >= 0);
+    const int x = edit->fontMetrics().horizontalAdvance(text.left(year + 2));
+    const QRect contents = edit->contentsRect();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(contents.left() + 2 + x, contents.center().y()));
+    QTest::qWait(0);
+    QCOMPARE(box->currentSection(), QDateTimeEdit::YearSection);
+    QTest::keyClicks(box, QStringLiteral("2029"));
+    QCOMPARE(box->date(), QDate(2029, 3, 5));
 }
 
 void TestSchedule::browserNeedsAPatient() {

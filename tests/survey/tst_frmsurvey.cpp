@@ -8,10 +8,10 @@
 #include "survey/frmSurvey.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QLocale>
 #include <QTest>
 
 using namespace PatientFixture;
@@ -269,9 +269,8 @@ void TestFrmSurvey::lifecycle() {
         QCOMPARE(screen.box(20)->text(), QStringLiteral("2"));
         QCOMPARE(screen.window->currentPage(), int(frmSurvey::PageTotal));
         // Whose survey, and from when.
-        QCOMPARE(screen.window->header(),
-                 QStringLiteral("Survey Locked View Only - Ann Carlson - %1 (Group Totals)")
-                     .arg(QLocale().toString(QDate(2026, 6, 1), QLocale::ShortFormat)));
+        QCOMPARE(screen.window->header(), QStringLiteral("Survey Locked View Only - Ann Carlson - %1 (Group Totals)")
+                                              .arg(QLocale().toString(QDate(2026, 6, 1), QLocale::ShortFormat)));
         QCOMPARE(screen.window->windowTitle(), QStringLiteral("Survey for Ann Carlson"));
     }
     QVERIFY(env.messages.entries.isEmpty());
