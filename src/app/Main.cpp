@@ -54,8 +54,11 @@ void probe(const char* what) {
 
 void CheckScreenSize(Session& s, QSize screen) {
     s.ScreenMode = Startup::screenModeFor(screen.width(), screen.height());
-    if (s.ScreenMode != QLatin1String("1024 x 768"))
-        s.messages.show(QString::fromLatin1(Startup::ScreenSizeWarning), kTitle);
+    // Said only where the main window does not fit, and no more once the user has had enough.
+    const QString hide = QStringLiteral("HideScreenSizeWarning");
+    if ((screen.width() < 1024 || screen.height() < 768) && s.settings.number(QStringLiteral("Options"), hide) == 0 &&
+        s.messages.showWithDontShowAgain(QString::fromLatin1(Startup::ScreenSizeWarning), kTitle))
+        s.settings.setNumber(QStringLiteral("Options"), hide, 1);
 }
 
 void FirstInstall(Session& s) {

@@ -27,7 +27,7 @@ bool provideDeliveredDatabase(const QString& programFolder, const QString& dataF
 // Reads the Prefs settings and ProgInfo.ProdSelect into the session.
 void LoadPreferences(Session& session);
 
-// "Pellora works best..." unless the display is exactly 1024 x 768.
+// "Pellora works best...", shown when the display is smaller than 1024 x 768.
 QString screenModeFor(int width, int height);
 extern const char* const ScreenSizeWarning;
 

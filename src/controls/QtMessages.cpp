@@ -1,6 +1,7 @@
 #include "controls/QtMessages.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -72,6 +73,14 @@ QWidget* QtMessages::owner() const {
 
 void QtMessages::show(const QString& text, const QString& title, MsgIcon icon) {
     run(owner(), text, title, icon, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtMessages::showWithDontShowAgain(const QString& text, const QString& title, MsgIcon icon) {
+    QMessageBox box(toQt(icon), title, displayText(text), QMessageBox::Ok, owner());
+    auto* dontShow = new QCheckBox(QStringLiteral("Don't show again"));
+    box.setCheckBox(dontShow);
+    box.exec();
+    return dontShow->isChecked();
 }
 
 bool QtMessages::askYesNo(const QString& text, const QString& title, MsgIcon icon) {

@@ -13,6 +13,7 @@ public:
     void setParentWindow(QWidget* parent) { m_parent = parent; }
 
     void show(const QString& text, const QString& title, MsgIcon icon) override;
+    bool showWithDontShowAgain(const QString& text, const QString& title, MsgIcon icon) override;
     bool askYesNo(const QString& text, const QString& title, MsgIcon icon) override;
     bool askYesNoDefaultNo(const QString& text, const QString& title, MsgIcon icon) override;
     Answer askYesNoCancel(const QString& text, const QString& title, MsgIcon icon) override;

@@ -26,6 +26,11 @@ public:
     virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
     // ok is false when the user cancelled.
     virtual QString inputText(const QString& title, const QString& prompt, const QString& defaultText, bool* ok) = 0;
+    // A notice the user may turn off: true when "Don't show again" was ticked.
+    virtual bool showWithDontShowAgain(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information) {
+        show(text, title, icon);
+        return false;
+    }
     virtual void beep() {}
     // A wait the user can see and end: text is shown while attempt is tried now and every
     // couple of seconds after. True once an attempt succeeds; false when the user cancelled.

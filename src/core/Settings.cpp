@@ -36,6 +36,7 @@ const Default kDefaults[] = {
     {"Prefs", "Password", "", 0, 0},
     {"Options", "Backup", "0", 0, kInt16Max},
     {"Options", "ShowTipsAtStartup", "1", 0, 1},
+    {"Options", "HideScreenSizeWarning", "0", 0, 1},
     {"Nudgely", "DayNotify", "10", 1, 100},
     {"Nudgely", "Snooze", "5 Minutes", 0, 0},
     {"Nudgely", "ReminderSoundPath", nullptr, 0, 0},

@@ -346,13 +346,22 @@ void TestStartup::shutDownEmptiesTheWorkTables() {
 
 void TestStartup::screenMode() {
     TestEnv env;
+    const QString warning = QString::fromLatin1(Startup::ScreenSizeWarning);
     Program::CheckScreenSize(*env.session, QSize(1024, 768));
     QCOMPARE(env.session->ScreenMode, QStringLiteral("1024 x 768"));
-    QVERIFY(env.messages.entries.isEmpty());
+    // A larger screen has room for everything: its own layout, and nothing said.
     Program::CheckScreenSize(*env.session, QSize(1280, 1024));
     QCOMPARE(env.session->ScreenMode, QStringLiteral("800 x 600"));
-    QCOMPARE(env.messages.lastText(), QString::fromLatin1(Startup::ScreenSizeWarning));
+    QVERIFY(env.messages.entries.isEmpty());
+    // A smaller one hears it at every start until "Don't show again" is ticked.
+    env.messages.dontShowAgain << false << true;
+    for (int start = 0; start < 3; ++start)
+        Program::CheckScreenSize(*env.session, QSize(800, 600));
+    QCOMPARE(env.session->ScreenMode, QStringLiteral("800 x 600"));
+    QCOMPARE(env.messages.texts(), (QStringList{warning, warning}));
+    QCOMPARE(env.messages.entries.last().kind, QStringLiteral("once"));
     QCOMPARE(env.messages.entries.last().title, QStringLiteral("Pellora"));
+    QCOMPARE(env.session->settings.number(QStringLiteral("Options"), QStringLiteral("HideScreenSizeWarning")), 1);
 }
 
 void TestStartup::startGoesOnOnlyWhenWhole_data() {

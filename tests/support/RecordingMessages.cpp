@@ -14,6 +14,11 @@ void RecordingMessages::show(const QString& text, const QString& title, MsgIcon 
     entries.append({QStringLiteral("show"), text, title, icon});
 }
 
+bool RecordingMessages::showWithDontShowAgain(const QString& text, const QString& title, MsgIcon icon) {
+    entries.append({QStringLiteral("once"), text, title, icon});
+    return !dontShowAgain.isEmpty() && dontShowAgain.dequeue();
+}
+
 bool RecordingMessages::askYesNo(const QString& text, const QString& title, MsgIcon icon) {
     entries.append({QStringLiteral("ask"), text, title, icon});
     return take(answers, QStringLiteral("question: ") + text) == Answer::Yes;

@@ -11,8 +11,8 @@
 class RecordingMessages : public Messages {
 public:
     struct Entry {
-        QString kind; // "show", "ask", "askNo" (No is the default), "askYNC", "folder", "open", "save", "input",
-                      // "beep", "wait"
+        QString kind; // "show", "ask", "askNo" (No is the default), "askYNC", "once", "folder", "open", "save",
+                      // "input", "beep", "wait"
         QString text;
         QString title;
         MsgIcon icon = MsgIcon::None;
@@ -23,6 +23,7 @@ public:
     QQueue<QString> folderPicks; // empty string = cancel
     QQueue<QString> filePicks;   // for open/save; empty string = cancel
     QQueue<QString> inputs;      // for inputText; a null QString = cancel
+    QQueue<bool> dontShowAgain;  // for showWithDontShowAgain; nothing scripted = not ticked
 
     void show(const QString& text, const QString& title, MsgIcon icon) override;
     bool askYesNo(const QString& text, const QString& title, MsgIcon icon) override;
@@ -32,6 +33,7 @@ public:
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString inputText(const QString& title, const QString& prompt, const QString& defaultText, bool* ok) override;
+    bool showWithDontShowAgain(const QString& text, const QString& title, MsgIcon icon) override;
     void beep() override;
     // Recorded as "wait"; attempt is tried waitAttempts times at most (cancelled after).
     bool waitFor(const QString& text, const QString& title, const std::function<bool()>& attempt) override;
