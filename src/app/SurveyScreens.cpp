@@ -175,6 +175,7 @@ void SurveyScreens::viewSchedule() {
     const Referral referral = ReferralSigns::referralFor(s.SurveyAnswers);
     context.referralSigns = referral.signs;
     context.referralToday = referral.actToday;
+    context.patientId = s.CurrentPatientId;
     frmSurveySays2 results(context, m_window ? static_cast<QWidget*>(m_window.data()) : m_owner);
     bool chosen = false;
     connect(&results, &frmSurveySays2::selectionComplete, this, [&chosen] { chosen = true; });

@@ -76,7 +76,9 @@ void complaintLines(MergePlan& plan, const ReportFieldSet& f) {
 
 // The instructions, and when the bottle runs out if the schedule says so.
 QString withRefill(const ReportRow& row) {
-    const QString instructions = NaturalInstructions(row.SupInst).trimmed();
+    QString instructions = NaturalInstructions(row.SupInst).trimmed();
+    if (!row.Separate.isEmpty())
+        instructions = instructions.isEmpty() ? row.Separate : instructions + u' ' + row.Separate;
     if (row.RunsOut.isEmpty())
         return instructions;
     const QString runsOut = QStringLiteral("Runs out about %1.").arg(row.RunsOut);
@@ -139,6 +141,8 @@ MergePlan ReviewReportPlan(const ReportFieldSet& f) {
     concerns(plan, f);
     optionalStep(plan, ReferralBookmark, f.ReferralSigns);
     optionalStep(plan, DoseWarningsBookmark, f.DoseWarnings);
+    optionalStep(plan, SafetyProfileBookmark, f.SafetyProfile);
+    optionalStep(plan, SafetyFindingsBookmark, f.SafetyFindings);
     complaintLines(plan, f);
     return plan;
 }

@@ -112,4 +112,12 @@ QString SeparateInstruction(const SafetyFinding& f);
 // "Save anyway?" with Yes (the default is No).
 bool ConfirmProducts(Services& s, Database& db, int patientId, const QStringList& products);
 
+// The product names of schedule rows, in their order.
+template <typename Rows> QStringList productsOf(const Rows& rows) {
+    QStringList out;
+    for (const auto& r : rows)
+        out << r.Supplement;
+    return out;
+}
+
 } // namespace Interactions

@@ -153,9 +153,10 @@ void TestReports::writersFillTheirBookmarksInOrder() {
                               QStringLiteral("Energy"),
                               {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2"), QString(),
                                QStringLiteral("x"), QStringLiteral(" 0 "), QStringLiteral("0"), QStringLiteral("3")},
+                              {},
                               {}};
     // A row without a supplement prints its instructions and stops there.
-    s.ReportFields.Rows[3] = {{}, {}, QStringLiteral("Left over"), {}, {QStringLiteral("4")}, {}};
+    s.ReportFields.Rows[3] = {{}, {}, QStringLiteral("Left over"), {}, {QStringLiteral("4")}, {}, {}};
     w.run(kind, PrintMethods::Print);
     QCOMPARE(w.env.messages.texts(), QStringList());
     // Every step reached the delivered template: none of its bookmarks was missing.
@@ -295,7 +296,7 @@ void TestReports::protocolAndWizardReports() {
 
     // The wizard's rows, filled by the wizard, printed with the patient of the wizard.
     Session& s = *w.env.session;
-    s.ReportFields.Rows[0] = {QStringLiteral("Alpha"), {}, {}, {}, {QStringLiteral("2")}, {}};
+    s.ReportFields.Rows[0] = {QStringLiteral("Alpha"), {}, {}, {}, {QStringLiteral("2")}, {}, {}};
     QVERIFY(SupWizReportGather(c, QStringLiteral("Dr. Lee")));
     PrintWizardReport(c, PrintMethods::Print);
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("PTName")), QStringLiteral("Jane Patient"));
