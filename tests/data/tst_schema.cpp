@@ -83,9 +83,9 @@ static void makeVersion2(Database& db) {
 static const QString kSchemaSql =
     QStringLiteral("SELECT type || ' ' || name || ': ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name");
 
-static const QStringList kTables = {"_CompTotals", "_grouptmp", "_surveytmp", "CoData",      "Documents",
-                                    "Errorfile",   "Groups",    "ProgInfo",   "Protocols",   "ptdata",
-                                    "SupSch",      "Survey",    "Vitamins",   "VitNutrient", "NutrientLimit"};
+static const QStringList kTables = {"_CompTotals", "_grouptmp",   "_surveytmp",    "CoData",  "Documents", "Errorfile",
+                                    "Groups",      "ProgInfo",    "Protocols",     "ptdata",  "SupSch",    "Survey",
+                                    "Vitamins",    "VitNutrient", "NutrientLimit", "PtSafety"};
 
 void TestSchema::everyTableExists() {
     TestEnv env;

@@ -121,7 +121,8 @@ void TestReports::writersFillTheirBookmarksInOrder_data() {
                             << clinicNames() + QStringList{QStringLiteral("PTName"), QStringLiteral("PracName")} +
                                    concernNames(3) + rows + complaintNames();
     QTest::newRow("review") << ReportKinds::DocReport
-                            << QStringList{QStringLiteral("PTName")} + concernNames(5) + complaintNames();
+                            << QStringList{QStringLiteral("PTName")} + concernNames(5) +
+                                   QStringList{QStringLiteral("SafetyProfile")} + complaintNames();
     // No protocol chosen here: every row goes.
     QStringList protocols;
     for (int i = 0; i <= 9; ++i)
