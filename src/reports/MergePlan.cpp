@@ -170,9 +170,12 @@ MergePlan WizardReportPlan(const ReportFieldSet& f) {
     for (int i = 0; i < WizardReportRows; ++i) {
         const ReportRow& row = f.Rows[size_t(i)];
         plan << MergeStep{numbered(QStringLiteral("SelSup"), i), row.SelSup};
-        if (!row.SupInst.isEmpty())
+        if (!row.SupInst.isEmpty() || !row.Separate.isEmpty()) {
+            QStringList parts{NaturalInstructions(row.SupInst).trimmed(), row.Separate};
+            parts.removeAll(QString());
             plan << MergeStep{numbered(QStringLiteral("SupInst"), i),
-                              QStringLiteral("Instructions: ") + NaturalInstructions(row.SupInst)};
+                              QStringLiteral("Instructions: ") + parts.join(u' ')};
+        }
         if (!row.PtSupInfo.isEmpty())
             plan << MergeStep{numbered(QStringLiteral("PtSupInfo"), i), QStringLiteral("Function: ") + row.PtSupInfo};
         if (row.SelSup.isEmpty())

@@ -211,6 +211,21 @@ bool SupWizReportGather(ReportContext& c, const QString& practitioner) {
     return gather(c.services, QStringLiteral("Function SupWizReportGather"), [&] {
         clinicBlock(c, practitioner);
         c.reports.ReportFields.PTName = c.patientName;
+        // The wizard filled the rows; the hours to keep apart come from the patient's profile.
+        std::array<ReportRow, ReportRowCapacity>& rows = c.reports.ReportFields.Rows;
+        QStringList products;
+        for (int i = 0; i < WizardReportRows; ++i)
+            products << rows[size_t(i)].SelSup;
+        const QList<SafetyFinding> findings = Interactions::Check(c.db, c.patientId, products);
+        for (int i = 0; i < WizardReportRows; ++i) {
+            ReportRow& row = rows[size_t(i)];
+            QStringList apart;
+            if (!row.SelSup.trimmed().isEmpty())
+                for (const SafetyFinding& finding : Interactions::Of(findings, row.SelSup))
+                    if (finding.severity == InteractionSeverity::Separate)
+                        apart << Interactions::SeparateInstruction(finding);
+            row.Separate = apart.join(u' ');
+        }
     });
 }
 

@@ -533,6 +533,7 @@ void TestReports::safetyProfileAndFindings_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("patient's report: the hours apart in the schedule") << ReportKinds::PLReport;
     QTest::newRow("review report: the profile and the findings") << ReportKinds::DocReport;
+    QTest::newRow("wizard's report: the hours apart in the schedule") << ReportKinds::WizReport;
 }
 
 void TestReports::safetyProfileAndFindings() {
@@ -551,10 +552,24 @@ void TestReports::safetyProfileAndFindings() {
     SafetyProfiles::Save(
         w.env.db, w.patientId,
         {{{QStringLiteral("levothyroxine"), {}}, {QStringLiteral("anticoagulants"), {}}}, QDate(2026, 6, 1)});
+    // The wizard hands its rows over itself.
+    w.env.session->ReportFields.Rows[0] = {QStringLiteral("Iron One"),
+                                           {},
+                                           QStringLiteral("Take 1 capsule(s) 1 times per day."),
+                                           {},
+                                           {QStringLiteral("1")},
+                                           {},
+                                           {}};
     w.run(kind, PrintMethods::Print);
     QCOMPARE(w.env.messages.texts(), QStringList());
     QCOMPARE(w.engine->printed.size(), 1);
     const MergePlan& plan = w.engine->applied;
+    if (kind == ReportKinds::WizReport) {
+        QCOMPARE(valueOf(plan, QStringLiteral("SupInst0")),
+                 QStringLiteral("Instructions: Take 1 capsule once a day. Take Iron One at least 4 hours apart from "
+                                "your levothyroxine."));
+        return;
+    }
     if (kind == ReportKinds::PLReport) {
         QCOMPARE(valueOf(plan, QStringLiteral("SupInst0")),
                  QStringLiteral("Take 1 capsule once a day. Take Iron One at least 4 hours apart from your "
