@@ -1,10 +1,15 @@
 #include "patients/Patients.h"
 #include "patients/SafetyProfile.h"
 #include "supplements/Interactions.h"
+#include "supplements/ScheduleStore.h"
+#include "supplements/TabSheets.h"
+#include "supplements/frmSupScheduler2.h"
+#include "support/PatientFixture.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -59,6 +64,12 @@ QStringList brief(const QList<SafetyFinding>& findings) {
     return out;
 }
 
+class NoTabSheets : public TabSheetOutput {
+public:
+    void show(const QString&, QWidget*) override {}
+    std::optional<QString> print(const QStringList&, bool, QWidget*) override { return std::nullopt; }
+};
+
 QString fileText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -79,6 +90,8 @@ private slots:
     void deliveredProductsMatchByContents();
     void storedProfileAgainstTheCatalogueAsItIsNow();
     void confirmationDefaultsToNo();
+    void schedulerSaveAsksFirst_data();
+    void schedulerSaveAsksFirst();
 };
 
 void TestInteractions::findings_data() {
@@ -323,6 +336,45 @@ void TestInteractions::confirmationDefaultsToNo() {
     env.messages.clear();
     QVERIFY(Interactions::ConfirmProducts(*env.session, env.db, id, {QStringLiteral("Plain")}));
     QCOMPARE(env.messages.entries.size(), 0);
+}
+
+void TestInteractions::schedulerSaveAsksFirst_data() {
+    QTest::addColumn<bool>("saveAnyway");
+    QTest::newRow("No goes back") << false;
+    QTest::newRow("Yes stores") << true;
+}
+
+// The scheduler's Save, on the real screen: a levothyroxine patient's iron is to be kept apart.
+void TestInteractions::schedulerSaveAsksFirst() {
+    QFETCH(bool, saveAnyway);
+    TestEnv env;
+    Session& s = *env.session;
+    const QSqlQuery q = env.db.exec(QStringLiteral("INSERT INTO Vitamins (Vit, CRGInfo, SupType, VitsperDay, "
+                                                   "NumberperDay) VALUES ('Iron One', 'Iron 25 mg.', 0, 1, 1)"));
+    env.db.exec(QStringLiteral("INSERT INTO VitNutrient VALUES (?, 'iron_mg', 25)"), {env.db.lastInsertId(q)});
+    const int patient = PatientFixture::addPatient(env, QStringLiteral("Ada Quill"));
+    const int survey = PatientFixture::addSurvey(env, patient);
+    SafetyProfiles::Save(env.db, patient, profileOf({"levothyroxine"}));
+    ScheduleSlot& slot = s.ScheduleSlots[0];
+    slot.Selected = true;
+    slot.Vit = QStringLiteral("Iron One");
+    slot.Numperday = 1;
+    slot.Timesperday = 1;
+    slot.BotCount = 60;
+    NoTabSheets tabs;
+    SchedulerContext context(s, s.db, s, tabs);
+    context.patientId = patient;
+    context.surveyId = survey;
+    frmSupScheduler2 scheduler(context);
+    scheduler.fillFromSlots();
+    QVERIFY(scheduler.load());
+    env.messages.answers.enqueue(saveAnyway ? Messages::Answer::Yes : Messages::Answer::No);
+    scheduler.cmdSendtoVM_Click();
+    QCOMPARE(env.messages.entries.first().kind, QStringLiteral("askNo"));
+    QVERIFY(env.messages.entries.first().text.contains(
+        QStringLiteral("SEPARATE BY 4 HOURS - Iron One (Iron) with Levothyroxine: ")));
+    QCOMPARE(ScheduleStore::ForSurvey(s.db, survey).size(), saveAnyway ? 1 : 0);
+    QCOMPARE(scheduler.findChild<QPushButton*>(QStringLiteral("cmdSendtoVM"))->isEnabled(), !saveAnyway);
 }
 
 QTEST_MAIN(TestInteractions)
