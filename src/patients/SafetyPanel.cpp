@@ -29,21 +29,30 @@ SafetyPanel::SafetyPanel(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(4);
-    QGridLayout* grids[3] = {new QGridLayout, new QGridLayout, new QGridLayout};
-    int counts[3] = {0, 0, 0};
+    // One grid, so the medicines and the conditions line up in the same two columns.
+    auto* grid = new QGridLayout;
+    int row = 0;
+    int column = 0;
+    SafetyKind kind = SafetyKind::Status;
     for (const SafetyClass& c : SafetyProfiles::classes()) {
+        if (c.kind != kind) {
+            kind = c.kind;
+            row += column > 0 ? 1 : 0;
+            column = 0;
+            grid->addWidget(heading(kind == SafetyKind::Medicine ? QStringLiteral("Current medicines")
+                                                                 : QStringLiteral("Conditions")),
+                            row++, 0, 1, 2);
+        }
         auto* box = new QCheckBox(c.caption);
         box->setObjectName(QStringLiteral("chkSafety_") + c.code);
         m_boxes.insert(c.code, box);
-        const int k = c.kind == SafetyKind::Status ? 0 : c.kind == SafetyKind::Medicine ? 1 : 2;
-        grids[k]->addWidget(box, counts[k] / 2, counts[k] % 2);
-        ++counts[k];
+        grid->addWidget(box, row, column);
+        if (++column == 2) {
+            column = 0;
+            ++row;
+        }
     }
-    layout->addLayout(grids[0]);
-    layout->addWidget(heading(QStringLiteral("Current medicines")));
-    layout->addLayout(grids[1]);
-    layout->addWidget(heading(QStringLiteral("Conditions")));
-    layout->addLayout(grids[2]);
+    layout->addLayout(grid);
     layout->addWidget(m_txtOther);
     layout->addWidget(m_lblAsOf);
     setProfile({});

@@ -132,6 +132,7 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
     auto* legend = new QVBoxLayout;
     for (const char* line : {"Legend", "Black = Corvane", "Blue = Phytora", "Second Column Green =  Vegetarian"})
         legend->addWidget(new QLabel(QString::fromLatin1(line)));
+    legend->addWidget(new QLabel(QStringLiteral("Red ? = avoid, amber ? = caution for this patient")));
     auto* info = new QGridLayout;
     info->addWidget(new QLabel(QStringLiteral("Global Product Preference:")), 0, 0);
     info->addWidget(m_lblPref, 0, 1);

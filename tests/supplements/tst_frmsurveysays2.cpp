@@ -314,6 +314,9 @@ void TestFrmSurveySays2::safetyMarksTheRowsAndStopsTheSelection() {
     QCOMPARE(marks, (QStringList{"caution", "", "avoid", "avoid", ""}));
     QVERIFY(screen.button(QStringLiteral("cmdHelp2"))->styleSheet().contains(QStringLiteral("#c62828")));
     QVERIFY(screen.button(QStringLiteral("cmdHelp0"))->toolTip().startsWith(QStringLiteral("CAUTION - Alpha Complex")));
+    if (qEnvironmentVariableIsSet("PELLORA_SCREENSHOTS"))
+        screen.window->grab().save(
+            QDir(qEnvironmentVariable("PELLORA_SCREENSHOTS")).filePath(QStringLiteral("frmSurveySays2-safety.png")));
 
     QString note;
     whenModal<frmWhatAmI>([&](frmWhatAmI* guide) {
