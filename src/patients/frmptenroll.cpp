@@ -161,9 +161,10 @@ void frmptenroll::cmdSave_Click() {
             p.ptsysid = Patients::AddPatient(m_context.db, p);
             s.CurrentPatientId = p.ptsysid;
         }
-        // A profile left as it was keeps its date; a new or changed one is as of today.
+        // A profile left as it was keeps its date, and one never recorded stays so when an edit leaves
+        // it untouched; a changed one, or a new patient's, is as of today.
         SafetyProfile safety = m_safety->profile();
-        if (m_safety->changed() || !safety.recorded()) {
+        if (m_safety->changed() || (!m_editing && !safety.recorded())) {
             safety.asOf = m_context.services.clock.today();
             SafetyProfiles::Save(m_context.db, p.ptsysid, safety);
         }

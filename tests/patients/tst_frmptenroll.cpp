@@ -233,6 +233,8 @@ void TestFrmPtEnroll::editingRewritesThePatient() {
     QCOMPARE(env.session->CurrentPatientName, after.ptname);
     QCOMPARE(env.session->CurrentPatientVegetarian, 0);
     QVERIFY(screen.handedOver.isEmpty());
+    // The safety panel was left alone: a profile never recorded is not made up by the edit.
+    QVERIFY(!SafetyProfiles::Load(env.db, before.ptsysid).recorded());
 }
 
 // The profile shows as stored, an unknown class as the clinician's text; saved untouched it keeps
