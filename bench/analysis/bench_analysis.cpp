@@ -11,6 +11,11 @@
 //                   question, INSERT ... SELECT into _surveytmp, each statement on its own
 //   StatementPerQuestionOneTransaction  the same inside one transaction (no commit per statement)
 // Before timing, every catalogue size checks that the work-table way gives the same rows.
+//   SafetyCheckCached  15 delivered products against a safety profile of five items, the catalogue's
+//                   ingredients already kept: what each mark and question of the screens costs
+//   SafetyCheckThroughDatabase  the same read through the database: the patient's profile and the
+//                   catalogue stamp read, the kept ingredients reused
+//   IngredientIndexBuild  reading the delivered catalogue's ingredients anew, as after a catalogue change
 //   CompareSurveys  the survey comparison of one patient's 50 surveys in a store of 5,050: the
 //                   bounded read of the range and the scoring of each survey from its answers
 
@@ -26,11 +31,15 @@
 #include "data/Database.h"
 #include "data/DateText.h"
 #include "data/Schema.h"
+#include "patients/Patients.h"
+#include "patients/SafetyProfile.h"
+#include "supplements/Interactions.h"
 #include "survey/SurveyAnswers.h"
 #include "survey/SurveyGroups.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -374,8 +383,78 @@ void CompareFiftySurveys(benchmark::State& state) {
                                                 [](int p) { benchmark::DoNotOptimize(p); }));
 }
 
+// A copy of the delivered database with one patient and her safety profile.
+struct SafetyWorld {
+    SafetyWorld() {
+        const QString delivered = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../qn.mdb"));
+        const QString path = dir.filePath(QStringLiteral("qn.mdb"));
+        if (!QFile::copy(delivered, path)) {
+            std::fprintf(stderr, "no delivered database at %s\n", qPrintable(delivered));
+            std::abort();
+        }
+        db.open(path);
+        PatientRecord p;
+        p.ptname = QStringLiteral("Bench Patient");
+        patient = Patients::AddPatient(db, p);
+        for (const char* code : {"pregnant", "anticoagulants", "levothyroxine", "diabetes_medicines", "kidney_disease"})
+            profile.items << SafetyItem{QLatin1String(code), {}};
+        profile.asOf = QDate(2026, 6, 1);
+        SafetyProfiles::Save(db, patient, profile);
+        for (const char* name :
+             {"Omega-3 Fish Oil 1000", "Ginkgo Leaf 120", "Iron Bisglycinate 25", "Calcium Magnesium Citrate",
+              "Chromium Picolinate 200", "Berberine Balance", "Potassium & Magnesium Aspartate", "Vitamin D3 2000",
+              "Stress B Complex", "Probiotic 12-Strain", "Turmeric & Black Pepper", "Aged Garlic Extract",
+              "Magnesium Glycinate 120", "Selenium 200", "Milk Thistle Seed 250"})
+            products << QLatin1String(name);
+    }
+    QTemporaryDir dir;
+    Database db;
+    int patient = 0;
+    SafetyProfile profile;
+    QStringList products;
+};
+
+std::unique_ptr<SafetyWorld> safetyWorld;
+
+SafetyWorld& safety() {
+    if (!safetyWorld)
+        safetyWorld = std::make_unique<SafetyWorld>();
+    return *safetyWorld;
+}
+
+void SafetyCheckCached(benchmark::State& state) {
+    SafetyWorld& w = safety();
+    const std::shared_ptr<const IngredientIndex> index = IngredientIndex::current(w.db);
+    const qsizetype found = Interactions::Check(w.profile, w.products, *index).size();
+    if (found < 10) {
+        state.SkipWithError("the products should give at least ten findings");
+        return;
+    }
+    state.counters["findings"] = double(found);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Interactions::Check(w.profile, w.products, *index));
+}
+
+void SafetyCheckThroughDatabase(benchmark::State& state) {
+    SafetyWorld& w = safety();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Interactions::Check(w.db, w.patient, w.products));
+}
+
+void IngredientIndexBuild(benchmark::State& state) {
+    SafetyWorld& w = safety();
+    for (auto _ : state) {
+        // Every catalogue write moves the stamp, so the next check reads the ingredients again.
+        w.db.exec(QStringLiteral("UPDATE ProgInfo SET CatalogueStamp = CatalogueStamp + 1"));
+        benchmark::DoNotOptimize(IngredientIndex::current(w.db));
+    }
+}
+
 } // namespace
 
+BENCHMARK(SafetyCheckCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SafetyCheckThroughDatabase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(IngredientIndexBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CompareFiftySurveys)->Unit(benchmark::kMicrosecond);
 BENCHMARK(InMemory)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UnchangedCatalogue)->Arg(120)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -393,5 +472,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     worlds.clear(); // the database connections close while Qt is still up
     surveyStore.reset();
+    safetyWorld.reset();
     return 0;
 }

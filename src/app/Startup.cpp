@@ -85,6 +85,7 @@ void LoadPreferences(Session& s) {
     s.TimeSinceUpdateCheck = st.number(prefs, QStringLiteral("TimeSinceUCheck"));
     s.PrefDownloadMessages = st.number(prefs, QStringLiteral("DownloadMsg"));
     s.PrefVoiceEntry = st.number(prefs, QStringLiteral("Voxima"));
+    s.PrefSafetyMonths = st.number(prefs, QStringLiteral("SafetyMonths"));
     // The stored password is a one-way hash handled by the password window, never clear text.
     s.ProgramPassword = st.text(prefs, QStringLiteral("Password"));
     s.RunsSinceBackup = st.number(QStringLiteral("Options"), QStringLiteral("Backup"));

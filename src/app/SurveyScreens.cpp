@@ -5,7 +5,10 @@
 #include "app/Session.h"
 #include "core/Clock.h"
 #include "core/ErrorTrap.h"
+#include "core/Messages.h"
 #include "patients/Patients.h"
+#include "patients/SafetyProfile.h"
+#include "patients/frmSafety.h"
 #include "protocols/frmProtocolFinder.h"
 #include "supplements/frmSupScheduler2.h"
 #include "supplements/frmSurveySays2.h"
@@ -18,6 +21,7 @@
 #include "survey/frmSurvey.h"
 
 #include <QDialog>
+#include <QLocale>
 
 SurveyScreens::SurveyScreens(Session& s, PatientScreens& patients, QWidget* owner)
     : QObject(owner), m_session(s), m_patients(patients), m_owner(owner) {
@@ -66,6 +70,8 @@ frmSurvey* SurveyScreens::openSurvey(const QString& headerText) {
     context.patientSex = s.CurrentPatientSex;
     context.callerMode = s.CallerMode;
     context.headerText = headerText;
+    if (s.CurrentPatientId > 0)
+        context.safetySummary = SafetyProfiles::SummaryText(SafetyProfiles::Load(s.db, s.CurrentPatientId));
     context.voiceEntry = s.PrefVoiceEntry == 1;
     auto* w = new frmSurvey(context, m_owner);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -93,10 +99,29 @@ void SurveyScreens::openNewSurvey(const QString& headerText) {
     Session& s = m_session;
     if (raiseOpenSurvey())
         return;
+    confirmSafetyProfile();
     if (const auto resumed = SurveyDrafts::offer(s, s.CurrentPatientId, 0))
         s.SurveyAnswers = *resumed;
     frmSurvey* w = openSurvey(headerText);
     w->GoToQuestion(1);
+}
+
+void SurveyScreens::confirmSafetyProfile() {
+    Session& s = m_session;
+    const SafetyProfile profile = SafetyProfiles::Load(s.db, s.CurrentPatientId);
+    if (!SafetyProfiles::NeedsConfirming(profile, s.clock.today(), s.PrefSafetyMonths))
+        return;
+    const QString question =
+        QStringLiteral("The safety profile of %1 was last confirmed on %2:\n\n%3\n\nIs it still correct? No opens it "
+                       "for changes.")
+            .arg(s.CurrentPatientName, QLocale().toString(profile.asOf, QLocale::ShortFormat),
+                 SafetyProfiles::ReportText(profile).section(u'\n', 1));
+    if (s.messages.askYesNo(question, ErrorTrap::ProductTitle)) {
+        SafetyProfiles::Confirm(s.db, s.CurrentPatientId, s.clock.today());
+        return;
+    }
+    frmSafety editor(s, s.db, s.CurrentPatientId, s.CurrentPatientSex != 1, m_owner);
+    editor.exec();
 }
 
 bool SurveyScreens::resumeDraftInstead() {
@@ -175,6 +200,7 @@ void SurveyScreens::viewSchedule() {
     const Referral referral = ReferralSigns::referralFor(s.SurveyAnswers);
     context.referralSigns = referral.signs;
     context.referralToday = referral.actToday;
+    context.patientId = s.CurrentPatientId;
     frmSurveySays2 results(context, m_window ? static_cast<QWidget*>(m_window.data()) : m_owner);
     bool chosen = false;
     connect(&results, &frmSurveySays2::selectionComplete, this, [&chosen] { chosen = true; });

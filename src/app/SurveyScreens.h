@@ -44,6 +44,8 @@ private:
     void openReviewSurvey();
     // A patient chosen to look at a stored survey may have an unsaved new one: offered first.
     bool resumeDraftInstead();
+    // A profile older than the preference's months is confirmed, or brought up to date, first.
+    void confirmSafetyProfile();
     frmSurvey* openSurvey(const QString& headerText);
     // "View Schedule": the results screen for a survey just scored, the scheduler for a stored one.
     void viewSchedule();

@@ -33,6 +33,7 @@ const Default kDefaults[] = {
     {"Prefs", "DownloadMsg", "1", 0, 1},
     {"Prefs", "MessageDate", "0", 0, std::numeric_limits<int>::max()},
     {"Prefs", "Voxima", "0", 0, 1},
+    {"Prefs", "SafetyMonths", "6", 1, 120}, // a safety profile older than this is confirmed at a new survey
     {"Prefs", "Password", "", 0, 0},
     {"Options", "Backup", "0", 0, kInt16Max},
     {"Options", "ShowTipsAtStartup", "1", 0, 1},

@@ -46,6 +46,7 @@ const CarriedTable kCarried[] = {
     {"Updating Table [CoData]", 10, "CoData", "ID"},       {"Updating Table [Vitamins]", 25, "Vitamins", "VitID"},
     {"Updating Table [Protocols]", 45, "Protocols", "ID"}, {"Updating Table [PTData]", 65, "ptdata", "ptsysid"},
     {"Updating Table [SupSch]", 85, "SupSch", "ID"},       {"Updating Table [Survey]", 95, "Survey", "Sur_ID"},
+    {"Updating Table [PtSafety]", 97, "PtSafety", "ID"},
 };
 
 // The supplement columns a catalogue update must have; AnswerLinkS is taken when it is there.

@@ -138,6 +138,15 @@ const std::vector<Table>& tables() {
                                        {"expdate", Type::Text},
                                        {"Tabsheet", Type::Text}} +
                        timesOfDay()},
+        // A patient's safety profile, one row per item: a class code from the short list the
+        // patient screens offer, or "other" with the clinician's own words in Detail. Every row of a
+        // profile carries the day it was last confirmed.
+        {"PtSafety",
+         {{"ID", Type::Id},
+          {"PatID", Type::Int, "NOT NULL REFERENCES ptdata(ptsysid) ON DELETE CASCADE"},
+          {"Item", Type::Text, "NOT NULL"},
+          {"Detail", Type::Text},
+          {"AsOf", Type::Text, "NOT NULL"}}},
         {"CoData",
          {{"ID", Type::Id},
           {"CoName", Type::Text},
@@ -208,6 +217,7 @@ const Index kIndexes[] = {
     {"SupSch_PatID_expdate", "SupSch", "PatID, expdate"},
     {"SupSch_SurID", "SupSch", "SurID"},
     {"SupSch_expdate", "SupSch", "expdate"},
+    {"PtSafety_PatID", "PtSafety", "PatID"},
     // The server sorts patients by name through it; a file's case-folded name index comes with
     // its own upgrade step.
     {"ptdata_ptname", "ptdata", "ptname", true},
@@ -616,7 +626,7 @@ void upgrade(Database& db) {
         // version 2 has no catalogue stamp; version 3 lacks the schedule's date index; version 5
         // lacks the surveys' indexes by patient and date and for the
         // overdue list; version 6 lacks the complaint lines' protocols; version 7 differs from 8
-        // only on a server.
+        // only on a server; version 8 lacks the patients' safety profiles (createMissing adds them).
         createMissing(db);
         if (!patientNamesIgnoreCase(db))
             rebuildPatientTable(db);

@@ -7,7 +7,7 @@ class Database;
 // The database layout. Version numbers go in PRAGMA user_version; each upgrade
 // step is idempotent and runs inside one transaction.
 namespace Schema {
-constexpr int CurrentVersion = 8;
+constexpr int CurrentVersion = 9;
 
 // The permanent tables every Pellora database holds, in lower case. The work tables
 // may be missing from an older file and are added again when it is upgraded.

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "data/Database.h"
 #include "patients/PatientState.h"
+#include "patients/SafetyPanel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -37,7 +38,7 @@ frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
       m_optMale(option("optMale", QStringLiteral("Male"))), m_optChild(option("optChild", QStringLiteral("Child"))),
       m_optGeneral(option("optGeneral", QStringLiteral("General"))),
       m_optSenior(option("optSenior", QStringLiteral("Senior"))),
-      m_chkVeg(new QCheckBox(QStringLiteral("Patient is Vegetarian"))),
+      m_chkVeg(new QCheckBox(QStringLiteral("Patient is Vegetarian"))), m_safety(new SafetyPanel),
       m_cmdSave(new QPushButton(QStringLiteral("&Save"))), m_cmdCancel(new QPushButton(QStringLiteral("&Close"))) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Enroll Patient"));
@@ -91,6 +92,7 @@ frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
     body->addLayout(form);
     body->addLayout(options);
     body->addWidget(m_chkVeg);
+    body->addWidget(m_safety);
     body->addSpacing(6);
     body->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
@@ -100,6 +102,7 @@ frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
     layout->addLayout(body);
     setMinimumWidth(460);
 
+    connect(m_optFemale, &QRadioButton::toggled, m_safety, &SafetyPanel::setFemale);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmptenroll::cmdSave_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmptenroll::cmdCancel_Click);
     ScreenKit::keyboard(this, m_cmdSave, m_cmdCancel);
@@ -119,6 +122,9 @@ void frmptenroll::fillFrom(const PatientRecord& p) {
     else if (p.ptAgeRef == 3)
         m_optSenior->setChecked(true);
     m_chkVeg->setChecked(p.ptVegetarian == 1);
+    m_safety->setFemale(p.ptSex != 1);
+    if (p.ptsysid > 0)
+        m_safety->setProfile(SafetyProfiles::Load(m_context.db, p.ptsysid));
 }
 
 PatientRecord frmptenroll::fromControls() const {
@@ -154,6 +160,13 @@ void frmptenroll::cmdSave_Click() {
         } else {
             p.ptsysid = Patients::AddPatient(m_context.db, p);
             s.CurrentPatientId = p.ptsysid;
+        }
+        // A profile left as it was keeps its date, and one never recorded stays so when an edit leaves
+        // it untouched; a changed one, or a new patient's, is as of today.
+        SafetyProfile safety = m_safety->profile();
+        if (m_safety->changed() || (!m_editing && !safety.recorded())) {
+            safety.asOf = m_context.services.clock.today();
+            SafetyProfiles::Save(m_context.db, p.ptsysid, safety);
         }
         // The session now describes this patient, diet included, whatever comes next.
         s.CurrentPatientName = p.ptname;

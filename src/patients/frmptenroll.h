@@ -10,6 +10,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class SafetyPanel;
 class TxtPhone;
 
 // "Enroll Patient": adds a patient (EditingPatient false) or edits the current one, puts
@@ -42,6 +43,7 @@ private:
     QRadioButton* m_optGeneral;
     QRadioButton* m_optSenior;
     QCheckBox* m_chkVeg;
+    SafetyPanel* m_safety;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdCancel;
 };

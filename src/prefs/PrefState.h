@@ -14,6 +14,7 @@ struct PrefState {
     int TimeSinceUpdateCheck = 10;
     int PrefDownloadMessages = 1;
     int PrefVoiceEntry = 0;
-    QString ProgramPassword; // the stored Argon2id hash, never the password itself
+    int PrefSafetyMonths = 6; // a patient's safety profile older than this is confirmed at a new survey
+    QString ProgramPassword;  // the stored Argon2id hash, never the password itself
     int ProductSelection = 0;
 };

@@ -39,6 +39,7 @@ void SavePreferences(Settings& st, Database& db, PrefState& s, const PreferenceV
     save("DoUpdates", v.autoUpdate, s.PrefAutoUpdate);
     save("DownloadMsg", v.downloadMessages, s.PrefDownloadMessages);
     save("Voxima", v.voiceEntry, s.PrefVoiceEntry);
+    save("SafetyMonths", v.safetyMonths, s.PrefSafetyMonths);
     if (v.password) {
         const QString stored = Password::hash(*v.password, cost);
         st.setText(prefs, QStringLiteral("Password"), stored);

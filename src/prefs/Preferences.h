@@ -22,6 +22,7 @@ struct PreferenceValues {
     int autoUpdate = 1;
     int downloadMessages = 1;
     int voiceEntry = 0;
+    int safetyMonths = 6;
 };
 
 namespace Preferences {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,7 +53,7 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
       m_chkPrefPassword(checkBox("chkPrefPassword", QStringLiteral("Enable Password Protection"))),
       m_txtpassword(new QLineEdit), m_txtconfpassword(new QLineEdit),
       m_chkPrefOSC(checkBox("chkPrefOSC", QStringLiteral("Enable Overdue Survey Check"))),
-      m_cboOverDueDays(new QComboBox), m_cboSupType(new QComboBox),
+      m_cboOverDueDays(new QComboBox), m_cboSupType(new QComboBox), m_spnSafetyMonths(new QSpinBox),
       m_cmdSetPath(ScreenKit::button(QStringLiteral("cmdSetPath"), QStringLiteral("Set Data Path"))),
       m_cmdServer(ScreenKit::button(QStringLiteral("cmdServer"), QStringLiteral("Clinic's Server..."),
                                     QStringLiteral("Use the clinic's database server, as the other workstations do"))),
@@ -88,6 +89,14 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     overdue->addWidget(new QLabel(QStringLiteral("days overdue")));
     overdue->addStretch();
 
+    m_spnSafetyMonths->setObjectName(QStringLiteral("spnSafetyMonths"));
+    m_spnSafetyMonths->setRange(1, 120);
+    auto* safety = new QHBoxLayout;
+    safety->addWidget(new QLabel(QStringLiteral("Confirm a patient's safety profile after")));
+    safety->addWidget(m_spnSafetyMonths);
+    safety->addWidget(new QLabel(QStringLiteral("months")));
+    safety->addStretch();
+
     auto* product = new QVBoxLayout;
     product->setSpacing(4);
     product->addWidget(new QLabel(QStringLiteral("Product Selection")));
@@ -112,6 +121,8 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     layout->addWidget(separator());
     layout->addWidget(m_chkPrefOSC);
     layout->addLayout(overdue);
+    layout->addWidget(separator());
+    layout->addLayout(safety);
     layout->addWidget(separator());
     layout->addLayout(product);
     layout->addWidget(separator());
@@ -146,6 +157,7 @@ void frmPrefs::load() {
     m_txtpassword->clear();
     m_txtconfpassword->clear();
     m_cboOverDueDays->setEditText(QString::number(s.PrefOverdueDays));
+    m_spnSafetyMonths->setValue(s.PrefSafetyMonths);
     m_txtpassword->setEnabled(m_chkPrefPassword->isChecked());
     m_txtconfpassword->setEnabled(m_chkPrefPassword->isChecked());
     m_cboOverDueDays->setEnabled(m_chkPrefOSC->isChecked());
@@ -230,6 +242,7 @@ void frmPrefs::cmdOK_Click() {
         values.autoUpdate = flag(m_chkPrefUpdate);
         values.downloadMessages = flag(m_chkMsgCheck);
         values.voiceEntry = flag(m_chkVoxima);
+        values.safetyMonths = m_spnSafetyMonths->value();
         Preferences::SavePreferences(m_session.settings, m_db, m_prefs, values, m_cost);
         accept();
     });

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class Database;
 struct PrefState;
+class QSpinBox;
 struct Services;
 
 // "System Preferences": the optional behaviour, the overdue threshold, the product
@@ -55,6 +56,7 @@ private:
     QCheckBox* m_chkPrefOSC;
     QComboBox* m_cboOverDueDays;
     QComboBox* m_cboSupType;
+    QSpinBox* m_spnSafetyMonths;
     QPushButton* m_cmdSetPath;
     QPushButton* m_cmdServer;
     QPushButton* m_cmdOK;

@@ -76,7 +76,9 @@ void complaintLines(MergePlan& plan, const ReportFieldSet& f) {
 
 // The instructions, and when the bottle runs out if the schedule says so.
 QString withRefill(const ReportRow& row) {
-    const QString instructions = NaturalInstructions(row.SupInst).trimmed();
+    QString instructions = NaturalInstructions(row.SupInst).trimmed();
+    if (!row.Separate.isEmpty())
+        instructions = instructions.isEmpty() ? row.Separate : instructions + u' ' + row.Separate;
     if (row.RunsOut.isEmpty())
         return instructions;
     const QString runsOut = QStringLiteral("Runs out about %1.").arg(row.RunsOut);
@@ -139,6 +141,8 @@ MergePlan ReviewReportPlan(const ReportFieldSet& f) {
     concerns(plan, f);
     optionalStep(plan, ReferralBookmark, f.ReferralSigns);
     optionalStep(plan, DoseWarningsBookmark, f.DoseWarnings);
+    optionalStep(plan, SafetyProfileBookmark, f.SafetyProfile);
+    optionalStep(plan, SafetyFindingsBookmark, f.SafetyFindings);
     complaintLines(plan, f);
     return plan;
 }
@@ -166,9 +170,12 @@ MergePlan WizardReportPlan(const ReportFieldSet& f) {
     for (int i = 0; i < WizardReportRows; ++i) {
         const ReportRow& row = f.Rows[size_t(i)];
         plan << MergeStep{numbered(QStringLiteral("SelSup"), i), row.SelSup};
-        if (!row.SupInst.isEmpty())
+        if (!row.SupInst.isEmpty() || !row.Separate.isEmpty()) {
+            QStringList parts{NaturalInstructions(row.SupInst).trimmed(), row.Separate};
+            parts.removeAll(QString());
             plan << MergeStep{numbered(QStringLiteral("SupInst"), i),
-                              QStringLiteral("Instructions: ") + NaturalInstructions(row.SupInst)};
+                              QStringLiteral("Instructions: ") + parts.join(u' ')};
+        }
         if (!row.PtSupInfo.isEmpty())
             plan << MergeStep{numbered(QStringLiteral("PtSupInfo"), i), QStringLiteral("Function: ") + row.PtSupInfo};
         if (row.SelSup.isEmpty())

@@ -39,6 +39,8 @@ MergePlan WizardReportPlan(const ReportFieldSet& f);
 // The bookmarks a template may carry; filled only when there is something to say.
 inline const QString ReferralBookmark = QStringLiteral("ReferralSigns");
 inline const QString DoseWarningsBookmark = QStringLiteral("DoseWarnings");
+inline const QString SafetyProfileBookmark = QStringLiteral("SafetyProfile");
+inline const QString SafetyFindingsBookmark = QStringLiteral("SafetyFindings");
 
 // Applies the steps to the engine's active document; the first missing bookmark that is not
 // optional stops it.

@@ -33,6 +33,9 @@ struct ReportRow {
     QString PtSupInfo;
     std::array<QString, 8> times;
     QString RunsOut; // the refill date as the report prints it; empty when there is none
+    // "Take ... at least 4 hours apart from your levothyroxine." for each medicine of the patient's
+    // safety profile the product must be kept apart from; empty when there is none.
+    QString Separate;
 
     friend bool operator==(const ReportRow&, const ReportRow&) = default;
 };
@@ -58,6 +61,10 @@ struct ReportFieldSet {
     // report only). Empty when there is nothing to say; a template may leave either bookmark out.
     QString ReferralSigns;
     QString DoseWarnings;
+    // The patient's safety profile and what it says against the scheduled supplements (bookmarks
+    // SafetyProfile and SafetyFindings, review report only).
+    QString SafetyProfile;
+    QString SafetyFindings;
     std::array<ReportRow, ReportRowCapacity> Rows;
     std::array<ReportProtocol, ProtocolReportRows> Protocols;
 };
@@ -84,6 +91,8 @@ struct ReportState {
         f.Sup = {};
         f.ReferralSigns.clear();
         f.DoseWarnings.clear();
+        f.SafetyProfile.clear();
+        f.SafetyFindings.clear();
         for (int i = 0; i < SurveyReportRows; ++i)
             f.Rows[size_t(i)] = {};
         f.Protocols = {};

@@ -11,6 +11,7 @@
 #include "reports/Education.h"
 #include "reports/MergePlan.h"
 #include "supplements/DoseCheck.h"
+#include "supplements/Interactions.h"
 #include "supplements/ScheduleStore.h"
 #include "survey/ReferralSigns.h"
 #include "survey/SurveyState.h"
@@ -133,6 +134,8 @@ bool ReportGather(ReportContext& c, const QString& practitioner, bool withSchedu
             // Only the rows the report prints, in the order they were stored.
             const QList<ScheduleRecord> records =
                 ScheduleStore::ForSurvey(c.db, c.survey.CurrentSurveyId, SurveyReportRows);
+            const QList<SafetyFinding> findings =
+                Interactions::Check(c.db, c.patientId, Interactions::productsOf(records));
             for (int i = 0; i < SurveyReportRows; ++i) {
                 ReportRow& row = f.Rows[size_t(i)];
                 row = {};
@@ -145,6 +148,11 @@ bool ReportGather(ReportContext& c, const QString& practitioner, bool withSchedu
                 row.PtSupInfo = r.VitInfo;
                 if (r.expdate.isValid())
                     row.RunsOut = QLocale().toString(r.expdate.date(), QLocale::LongFormat);
+                QStringList apart;
+                for (const SafetyFinding& finding : Interactions::Of(findings, r.Supplement))
+                    if (finding.severity == InteractionSeverity::Separate)
+                        apart << Interactions::SeparateInstruction(finding);
+                row.Separate = apart.join(u' ');
                 const std::array<const QString*, 8> times = {&r.UA,      &r.BF,     &r.TenAM,   &r.Lunch,
                                                              &r.ThreePM, &r.Supper, &r.SevenPM, &r.BS};
                 for (size_t t = 0; t < times.size(); ++t)
@@ -160,6 +168,18 @@ bool ReportGather(ReportContext& c, const QString& practitioner, bool withSchedu
                              : DoseCheck::ScheduleReportText(c.db, c.patientId,
                                                              ScheduleStore::ForSurvey(c.db, c.survey.CurrentSurveyId),
                                                              c.survey.CurrentSurveyId, c.services.clock.now());
+        if (!withScheduleRows) {
+            f.SafetyProfile = QStringLiteral("Safety profile: ") +
+                              SafetyProfiles::ReportText(SafetyProfiles::Load(c.db, c.patientId));
+            const QList<SafetyFinding> findings = Interactions::Check(
+                c.db, c.patientId, Interactions::productsOf(ScheduleStore::ForSurvey(c.db, c.survey.CurrentSurveyId)));
+            f.SafetyFindings = findings.isEmpty() ? QString()
+                                                  : QStringLiteral("Safety findings for the scheduled supplements:\n") +
+                                                        Interactions::FindingLines(findings, true);
+        } else {
+            f.SafetyProfile.clear();
+            f.SafetyFindings.clear();
+        }
 
         FindDupes(c.analysis);
         f.Sup = {};
@@ -191,6 +211,21 @@ bool SupWizReportGather(ReportContext& c, const QString& practitioner) {
     return gather(c.services, QStringLiteral("Function SupWizReportGather"), [&] {
         clinicBlock(c, practitioner);
         c.reports.ReportFields.PTName = c.patientName;
+        // The wizard filled the rows; the hours to keep apart come from the patient's profile.
+        std::array<ReportRow, ReportRowCapacity>& rows = c.reports.ReportFields.Rows;
+        QStringList products;
+        for (int i = 0; i < WizardReportRows; ++i)
+            products << rows[size_t(i)].SelSup;
+        const QList<SafetyFinding> findings = Interactions::Check(c.db, c.patientId, products);
+        for (int i = 0; i < WizardReportRows; ++i) {
+            ReportRow& row = rows[size_t(i)];
+            QStringList apart;
+            if (!row.SelSup.trimmed().isEmpty())
+                for (const SafetyFinding& finding : Interactions::Of(findings, row.SelSup))
+                    if (finding.severity == InteractionSeverity::Separate)
+                        apart << Interactions::SeparateInstruction(finding);
+            row.Separate = apart.join(u' ');
+        }
     });
 }
 

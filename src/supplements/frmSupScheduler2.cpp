@@ -7,6 +7,7 @@
 #include "core/Services.h"
 #include "supplements/DoseCalc.h"
 #include "supplements/DoseCheck.h"
+#include "supplements/Interactions.h"
 #include "supplements/ScheduleStore.h"
 #include "supplements/TabSheets.h"
 #include "supplements/frmDoseSch.h"
@@ -260,6 +261,9 @@ void frmSupScheduler2::cmdSendtoVM_Click() {
         // Checked against the patient's other current supplements; going back stores nothing.
         if (!DoseCheck::ConfirmSchedule(m_context.services, m_context.db, m_context.patientId, rows,
                                         m_context.surveyId))
+            return;
+        if (!Interactions::ConfirmProducts(m_context.services, m_context.db, m_context.patientId,
+                                           Interactions::productsOf(rows)))
             return;
         try {
             ScheduleStore::Store(m_context.db, rows);

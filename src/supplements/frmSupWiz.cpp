@@ -9,6 +9,7 @@
 #include "patients/PatientState.h"
 #include "supplements/DoseCheck.h"
 #include "supplements/DosePanel.h"
+#include "supplements/Interactions.h"
 #include "supplements/TabSheets.h"
 #include "supplements/frmWarning.h"
 #include "supplements/frmsupbrowse.h"
@@ -319,6 +320,9 @@ void frmSupWiz::SupWiz_WizardComplete() {
             records << WizardRecord(e, m_patient->id);
         // Going back leaves the wizard open with its list, and nothing stored.
         if (!DoseCheck::ConfirmSchedule(m_context.services, m_context.db, m_patient->id, records, std::nullopt))
+            return;
+        if (!Interactions::ConfirmProducts(m_context.services, m_context.db, m_patient->id,
+                                           Interactions::productsOf(records)))
             return;
         // All or nothing: a failure leaves no half list behind, and the wizard keeps its list.
         try {

@@ -9,6 +9,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Messages.h"
 #include "data/Database.h"
+#include "supplements/Interactions.h"
 #include "supplements/frmWarning.h"
 #include "supplements/frmsupbrowse.h"
 #include "survey/DialogLook.h"
@@ -131,6 +132,7 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
     auto* legend = new QVBoxLayout;
     for (const char* line : {"Legend", "Black = Corvane", "Blue = Phytora", "Second Column Green =  Vegetarian"})
         legend->addWidget(new QLabel(QString::fromLatin1(line)));
+    legend->addWidget(new QLabel(QStringLiteral("Red ? = avoid, amber ? = caution for this patient")));
     auto* info = new QGridLayout;
     info->addWidget(new QLabel(QStringLiteral("Global Product Preference:")), 0, 0);
     info->addWidget(m_lblPref, 0, 1);
@@ -158,6 +160,11 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
 
     if (m_context.notInTour) {
         ErrorTrap::guard(m_context.services, kModule, QStringLiteral("Form_Load"), [&] {
+            if (m_context.patientId > 0) {
+                m_safety = SafetyProfiles::Load(m_context.db, m_context.patientId);
+                if (!m_safety.items.isEmpty())
+                    m_ingredients = IngredientIndex::current(m_context.db);
+            }
             FillResults();
             const AnalysisState& a = m_context.analysis;
             m_lblTGOne->setText(QStringLiteral("Primary Group: ") + GroupTransformer(a.PrimaryGroup));
@@ -208,6 +215,28 @@ void frmSurveySays2::showRow(int i) {
     } else {
         ColourResultRow(i, slot.SupType, slot.Vegetarian);
     }
+    markSafety(i);
+}
+
+void frmSurveySays2::markSafety(int i) {
+    QPushButton* help = m_cmdHelp[size_t(i)];
+    const QString product = m_rows[size_t(i)].Vit;
+    const QList<SafetyFinding> findings = m_ingredients && !product.isEmpty()
+                                              ? Interactions::Check(m_safety, {product}, *m_ingredients)
+                                              : QList<SafetyFinding>{};
+    const auto worst = Interactions::Worst(findings);
+    QString mark;
+    if (worst == InteractionSeverity::Avoid)
+        mark = QStringLiteral("avoid");
+    else if (worst == InteractionSeverity::Caution)
+        mark = QStringLiteral("caution");
+    help->setProperty("safety", mark);
+    // Its own style: plain to see whatever the screen's style sheet says about buttons.
+    help->setStyleSheet(mark == QLatin1String("avoid")     ? QStringLiteral("background-color: #c62828; color: white;")
+                        : mark == QLatin1String("caution") ? QStringLiteral("background-color: #f9a825; color: black;")
+                                                           : QString());
+    help->setToolTip(findings.isEmpty() ? QStringLiteral("Click for Tips")
+                                        : Interactions::FindingLines(findings) + QStringLiteral("\nClick ? for why."));
 }
 
 void frmSurveySays2::ColourResultRow(int i, int supType, int vegetarian) {
@@ -260,6 +289,12 @@ void frmSurveySays2::cmdHelp_Click(int i) {
     guide.instructions = slot.Instructions;
     guide.vegetarian = slot.Vegetarian;
     guide.clinicalNote = slot.AlertText;
+    if (m_ingredients && !slot.Vit.isEmpty()) {
+        const QList<SafetyFinding> findings = Interactions::Check(m_safety, {slot.Vit}, *m_ingredients);
+        if (!findings.isEmpty())
+            guide.clinicalNote = QStringLiteral("For this patient:\n") + Interactions::FindingLines(findings, true) +
+                                 (slot.AlertText.isEmpty() ? QString() : QStringLiteral("\n\n") + slot.AlertText);
+    }
     guide.referenceText = slot.CrgInfo;
     guide.bottleSizes = slot.supbotquans;
     guide.timesOfDay = {slot.UA, slot.BF, slot.TenAM, slot.Lunch, slot.ThreePM, slot.Supper, slot.SevenPM, slot.BS};
@@ -278,6 +313,14 @@ void frmSurveySays2::cmdOK_Click() {
         for (const ScheduleSlot& slot : m_rows) {
             if (slot.Selected && slot.Alert == 1 &&
                 !ConfirmClinicalNote(m_context.services, this, slot.Vit + QStringLiteral(" - ") + slot.AlertText))
+                return;
+        }
+        if (m_context.patientId > 0) {
+            QStringList chosen;
+            for (const ScheduleSlot& slot : m_rows)
+                if (slot.Selected)
+                    chosen << slot.Vit;
+            if (!Interactions::ConfirmProducts(m_context.services, m_context.db, m_context.patientId, chosen))
                 return;
         }
         ScheduleSlotArray& target = m_context.supplements.ScheduleSlots;

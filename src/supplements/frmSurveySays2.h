@@ -1,12 +1,15 @@
 #pragma once
 
+#include "patients/SafetyProfile.h"
 #include "supplements/ScheduleSlots.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 class Database;
+class IngredientIndex;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +32,8 @@ struct ResultsContext {
     // The warning signs the survey answered 2 or 3 (ReferralSigns::found): shown above the rows.
     QStringList referralSigns;
     QStringList referralToday; // signs the banner says to act on today
+    // Whose safety profile the rows are checked against; 0 checks nothing.
+    int patientId = 0;
 };
 
 // "Survey Results": the two concerns, the first five primary-link and ten secondary-link
@@ -63,11 +68,15 @@ private:
     void FillResults();
     void showRow(int i);
     void ColourResultRow(int i, int supType, int vegetarian);
+    // "avoid" red, "caution" amber on the row's "?", which tells why.
+    void markSafety(int i);
 
     ResultsContext m_context;
     std::array<ScheduleSlot, ResultRowCount> m_rows{};
     std::array<bool, ResultRowCount> m_changed{}; // put in through "Change"/"Add": shown in red
     bool m_cleaned = false;
+    SafetyProfile m_safety;
+    std::shared_ptr<const IngredientIndex> m_ingredients;
 
     QLabel* m_lblTGOne;
     QLabel* m_lblTGTwo;

@@ -156,7 +156,8 @@ private:
 } // namespace
 
 frmSurvey::frmSurvey(SurveyContext context, QWidget* parent)
-    : QDialog(parent), m_context(std::move(context)), m_lblmsg(new QLabel), m_boxes(kQuestions, nullptr) {
+    : QDialog(parent), m_context(std::move(context)), m_lblmsg(new QLabel), m_lblSafety(new QLabel),
+      m_boxes(kQuestions, nullptr) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Survey"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -193,6 +194,11 @@ frmSurvey::frmSurvey(SurveyContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_lblmsg);
+    m_lblSafety->setObjectName(QStringLiteral("lblSafety"));
+    m_lblSafety->setWordWrap(true);
+    m_lblSafety->setText(m_context.safetySummary);
+    m_lblSafety->setVisible(!m_context.safetySummary.isEmpty());
+    layout->addWidget(m_lblSafety);
     layout->addLayout(top);
     layout->addWidget(m_tbsurvey, 1);
     layout->addWidget(m_cmdNext, 0, Qt::AlignRight);
@@ -406,6 +412,10 @@ void frmSurvey::setCaption(const QString& caption) {
 
 QString frmSurvey::header() const {
     return m_lblmsg->text();
+}
+
+QString frmSurvey::safetySummary() const {
+    return m_lblSafety->text();
 }
 
 int frmSurvey::currentPage() const {

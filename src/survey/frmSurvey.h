@@ -29,7 +29,8 @@ struct SurveyContext {
     QString patientName;
     int patientSex = 0; // 2 female: page "F" open, "M" locked; otherwise the other way round
     QString callerMode;
-    QString headerText; // shown before the group caption
+    QString headerText;    // shown before the group caption
+    QString safetySummary; // the patient's safety profile in one line, under the header; empty shows nothing
     bool voiceEntry = false;
 };
 
@@ -53,6 +54,7 @@ public:
     // The sub-page of page "7" on show, 0-5.
     int currentSubPage() const;
     QString header() const;
+    QString safetySummary() const;
     txtquestion* box(int answerIndex) const { return m_boxes[answerIndex]; }
     QLineEdit* complaintBox(int line) const { return m_complaints[line]; }
     bool surveySaved() const { return m_surveySaved; }
@@ -133,6 +135,7 @@ private:
     int m_focusIndex = 0;
 
     QLabel* m_lblmsg;
+    QLabel* m_lblSafety;
     QPushButton* m_cmdVoxima;
     QPushButton* m_cmdHelpVoxima;
     QLabel* m_lblheard;

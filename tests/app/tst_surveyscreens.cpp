@@ -4,6 +4,8 @@
 #include "controls/TxtPhone.h"
 #include "controls/txtquestion.h"
 #include "data/DateText.h"
+#include "patients/SafetyProfile.h"
+#include "patients/frmSafety.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
 #include "protocols/frmProtocolFinder.h"
@@ -19,6 +21,7 @@
 #include "survey/frmReviewSelect.h"
 #include "survey/frmSurvey.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,6 +39,8 @@ class TestSurveyScreens : public QObject {
 private slots:
     void newPatientGetsANewSurveyAndOnlyOneWindow();
     void unsavedSurveyIsOfferedBackToTheSamePatient();
+    void oldSafetyProfileIsConfirmedBeforeANewSurvey_data();
+    void oldSafetyProfileIsConfirmedBeforeANewSurvey();
     void completedSurveyOpensViewOnlyFromTheList();
     void saveAndContinueShowsTheResults();
     void aRedFlagInTheComplaintsShowsOnTheResults();
@@ -205,6 +210,63 @@ void TestSurveyScreens::unsavedSurveyIsOfferedBackToTheSamePatient() {
     QVERIFY(!SurveyDrafts::load(env.session->DraftFolder, ann));
     // No completed survey: the list says so and the browser comes back.
     QTRY_COMPARE(env.messages.texts().value(1), QStringLiteral("Patient does not have a prior survey."));
+}
+
+void TestSurveyScreens::oldSafetyProfileIsConfirmedBeforeANewSurvey_data() {
+    QTest::addColumn<QDate>("asOf");
+    QTest::addColumn<int>("answer"); // -1: nothing asked
+    QTest::addColumn<QDate>("asOfAfter");
+    QTest::addColumn<QString>("header");
+    const QDate today(2026, 6, 15);
+    QTest::newRow("recent: nothing asked") << QDate(2026, 3, 1) << -1 << QDate(2026, 3, 1) << "Pregnant";
+    QTest::newRow("old, still correct") << QDate(2025, 11, 1) << int(Messages::Answer::Yes) << today << "Pregnant";
+    QTest::newRow("old, changed") << QDate(2025, 11, 1) << int(Messages::Answer::No) << today << "Pregnant; Statins";
+}
+
+// A new survey for a patient whose safety profile is older than the preference's six months asks
+// first; No opens the profile; the survey's header shows it as it then is.
+void TestSurveyScreens::oldSafetyProfileIsConfirmedBeforeANewSurvey() {
+    QFETCH(QDate, asOf);
+    QFETCH(int, answer);
+    QFETCH(QDate, asOfAfter);
+    QFETCH(QString, header);
+    TestEnv env;
+    const int ann = addPatient(env, QStringLiteral("Ann Carlson"));
+    SafetyProfiles::Save(env.db, ann, {{{QStringLiteral("pregnant"), {}}}, asOf});
+    auto main = makeMain(env);
+    env.messages.answers << Messages::Answer::No; // not a new patient
+    if (answer >= 0)
+        env.messages.answers << Messages::Answer(answer);
+    bool editorSeen = false;
+    if (answer == int(Messages::Answer::No))
+        whenModal<frmSafety>([&](frmSafety* editor) {
+            editorSeen = true;
+            QVERIFY(editor->findChild<QCheckBox*>(QStringLiteral("chkSafety_pregnant"))->isChecked());
+            QTest::mouseClick(editor->findChild<QCheckBox*>(QStringLiteral("chkSafety_statins")), Qt::LeftButton, {},
+                              QPoint(8, 8));
+            QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+        });
+    main->dispatch(QStringLiteral("New Survey"));
+    auto* browse = main->findChild<frmbrowse*>();
+    QVERIFY(browse);
+    QTRY_COMPARE(browse->rowCount(), 1);
+    QTest::mouseClick(browse->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+
+    QStringList expected{"Is this a new patient?"};
+    if (answer >= 0)
+        expected << QStringLiteral("The safety profile of Ann Carlson was last confirmed on %1:\n\nPregnant\n\nIs it "
+                                   "still correct? No opens it for changes.")
+                        .arg(QLocale().toString(asOf, QLocale::ShortFormat));
+    QCOMPARE(env.messages.texts(), expected);
+    QCOMPARE(editorSeen, answer == int(Messages::Answer::No));
+    QCOMPARE(SafetyProfiles::Load(env.db, ann).asOf, asOfAfter);
+    frmSurvey* survey = main->surveyScreens()->surveyWindow();
+    QVERIFY(survey);
+    QCOMPARE(survey->safetySummary(),
+             QStringLiteral("Safety (as of %1): %2").arg(QLocale().toString(asOfAfter, QLocale::ShortFormat), header));
+    QVERIFY(survey->header().startsWith(QStringLiteral("Survey for Ann Carlson")));
+    env.messages.answers << Messages::Answer::No;
+    survey->close();
 }
 
 void TestSurveyScreens::completedSurveyOpensViewOnlyFromTheList() {

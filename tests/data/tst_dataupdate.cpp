@@ -160,13 +160,16 @@ void fillClinic(TestEnv& env) {
     env.db.exec(QStringLiteral("UPDATE SupSch SET UA = '2', BS = '1', expdate = '2026-07-01 12:00:00'"));
     env.db.exec(QStringLiteral("INSERT INTO Documents (artname, artdesc) VALUES ('Sleep', 'Sleeping well')"));
     env.db.exec(QStringLiteral("UPDATE ProgInfo SET ProdSelect = 2"));
+    env.db.exec(QStringLiteral("INSERT INTO PtSafety (PatID, Item, Detail, AsOf) VALUES (?, 'anticoagulants', NULL, "
+                               "'2026-01-05 00:00:00'), (?, 'other', 'St John''s wort', '2026-01-05 00:00:00')"),
+                {bob, bob});
 }
 
 const QStringList kCarriedQueries = {
     QStringLiteral("SELECT * FROM CoData ORDER BY ID"),         QStringLiteral("SELECT * FROM Vitamins ORDER BY VitID"),
     QStringLiteral("SELECT * FROM Protocols ORDER BY ID"),      QStringLiteral("SELECT * FROM ptdata ORDER BY ptsysid"),
     QStringLiteral("SELECT * FROM SupSch ORDER BY ID"),         QStringLiteral("SELECT * FROM Survey ORDER BY Sur_ID"),
-    QStringLiteral("SELECT * FROM Documents ORDER BY artname"),
+    QStringLiteral("SELECT * FROM Documents ORDER BY artname"), QStringLiteral("SELECT * FROM PtSafety ORDER BY ID"),
 };
 
 QList<QStringList> dump(Database& db) {
@@ -432,7 +435,8 @@ void TestDataUpdate::migrationCarriesEveryRow() {
         if (line.startsWith(QLatin1String("Updating Table")))
             tables << line;
     QCOMPARE(tables, (QStringList{"Updating Table [CoData]", "Updating Table [Vitamins]", "Updating Table [Protocols]",
-                                  "Updating Table [PTData]", "Updating Table [SupSch]", "Updating Table [Survey]"}));
+                                  "Updating Table [PTData]", "Updating Table [SupSch]", "Updating Table [Survey]",
+                                  "Updating Table [PtSafety]"}));
     QCOMPARE(w.progress.last(), QStringLiteral("show 0"));
 }
 

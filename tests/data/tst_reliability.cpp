@@ -206,6 +206,8 @@ void TestReliability::restoreTakesOlderAndWalBackups_data() {
         << QStringList{"ALTER TABLE Survey DROP COLUMN qprot1", "ALTER TABLE Survey DROP COLUMN qprot2",
                        "ALTER TABLE Survey DROP COLUMN qprot3", "ALTER TABLE Survey DROP COLUMN qprot4",
                        "ALTER TABLE Survey DROP COLUMN qprot5", "PRAGMA user_version=6"};
+    QTest::newRow("older version, before the safety profiles")
+        << QStringList{"DROP TABLE PtSafety", "PRAGMA user_version=8"};
 }
 
 void TestReliability::restoreTakesOlderAndWalBackups() {
@@ -229,6 +231,10 @@ void TestReliability::restoreTakesOlderAndWalBackups() {
     db.open(env.dbPath());
     QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(ptname) FROM ptdata")).toString(),
              QStringLiteral("Backed Up"));
+    // The next start brings the restored file up to date: the safety table is there again.
+    Schema::upgrade(db);
+    QCOMPARE(db.userVersion(), Schema::CurrentVersion);
+    db.exec(QStringLiteral("INSERT INTO PtSafety (PatID, Item, AsOf) SELECT ptsysid, 'statins', '' FROM ptdata"));
 }
 
 void TestReliability::staleSideFilesGoLiveOnesStay() {

@@ -83,9 +83,9 @@ static void makeVersion2(Database& db) {
 static const QString kSchemaSql =
     QStringLiteral("SELECT type || ' ' || name || ': ' || coalesce(sql, '') FROM sqlite_master ORDER BY type, name");
 
-static const QStringList kTables = {"_CompTotals", "_grouptmp", "_surveytmp", "CoData",      "Documents",
-                                    "Errorfile",   "Groups",    "ProgInfo",   "Protocols",   "ptdata",
-                                    "SupSch",      "Survey",    "Vitamins",   "VitNutrient", "NutrientLimit"};
+static const QStringList kTables = {"_CompTotals", "_grouptmp",   "_surveytmp",    "CoData",  "Documents", "Errorfile",
+                                    "Groups",      "ProgInfo",    "Protocols",     "ptdata",  "SupSch",    "Survey",
+                                    "Vitamins",    "VitNutrient", "NutrientLimit", "PtSafety"};
 
 void TestSchema::everyTableExists() {
     TestEnv env;
@@ -118,7 +118,10 @@ void TestSchema::deletingAPatientCascades() {
                     {patient, patient});
         env.db.exec(QStringLiteral("INSERT INTO SupSch (PatID, Supplement) VALUES (?, 'Wizard row')"), {patient});
     }
+    for (int patient : {1, 2})
+        env.db.exec(QStringLiteral("INSERT INTO PtSafety (PatID, Item, AsOf) VALUES (?, 'pregnant', '')"), {patient});
     env.db.exec(QStringLiteral("DELETE FROM ptdata WHERE ptsysid = ?"), {2});
+    QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PtSafety")).toInt(), 1);
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Survey WHERE PT_ID = 2")).toInt(), 0);
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM SupSch WHERE PatID = 2")).toInt(), 0);
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Survey WHERE PT_ID = 1")).toInt(), 1);

@@ -317,6 +317,10 @@ void TestServer::fileMovesOntoTheServerWithItsIds() {
         clinic.exec(QStringLiteral("INSERT INTO SupSch (PatID, SurID, Supplement, expdate, BotCount) VALUES (3, 3, "
                                    "'Alpha Complex', '2026-02-01 00:00:00', '')"));
         clinic.exec(QStringLiteral("INSERT INTO CoData (CoName) VALUES ('Clinic')"));
+        for (int patient : {2, 3})
+            clinic.exec(QStringLiteral("INSERT INTO PtSafety (PatID, Item, AsOf) VALUES (?, 'statins', "
+                                       "'2026-01-05 00:00:00')"),
+                        {patient});
         clinic.exec(QStringLiteral("DELETE FROM ptdata WHERE ptsysid = 2"));
     }
     EmptyServerDatabase server;
@@ -332,6 +336,8 @@ void TestServer::fileMovesOntoTheServerWithItsIds() {
              QStringList{"3:3:-1"});
     QCOMPARE(column(db, QStringLiteral("SELECT ProdSelect FROM ProgInfo")), QStringList{"2"});
     QCOMPARE(column(db, QStringLiteral("SELECT CoName FROM CoData")), QStringList{"Clinic"});
+    QCOMPARE(column(db, QStringLiteral("SELECT ID || ':' || PatID || ':' || Item || ':' || AsOf FROM PtSafety")),
+             QStringList{"2:3:statins:2026-01-05 00:00:00"});
     // New rows get ids past every id the file gave out, the deleted ones included.
     QSqlQuery q = db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('New')"));
     QCOMPARE(db.lastInsertId(q), 4);
@@ -366,6 +372,8 @@ void TestServer::backupRestoresTheServersData() {
     db.openServer(server.address());
     ServerSetup::prepare(db, delivered);
     db.exec(QStringLiteral("INSERT INTO ptdata (ptname, ptnamefold) VALUES ('Ærø Before', 'ærø before')"));
+    db.exec(QStringLiteral("INSERT INTO PtSafety (PatID, Item, Detail, AsOf) SELECT ptsysid, 'other', 'St John''s "
+                           "wort', '2026-01-05 00:00:00' FROM ptdata"));
     db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('Deleted')"));
     db.exec(QStringLiteral("DELETE FROM ptdata WHERE ptname = 'Deleted'"));
     const int vitamins = db.scalar(QStringLiteral("SELECT count(*) FROM Vitamins")).toInt();
@@ -384,6 +392,7 @@ void TestServer::backupRestoresTheServersData() {
 
     db.openServer(server.address());
     QCOMPARE(column(db, QStringLiteral("SELECT ptname FROM ptdata")), QStringList{"Ærø Before"});
+    QCOMPARE(column(db, QStringLiteral("SELECT Detail FROM PtSafety")), QStringList{"St John's wort"});
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Vitamins")).toInt(), vitamins);
     QCOMPARE(db.userVersion(), Schema::CurrentVersion);
     // Ids go on past those given out before the backup, the deleted one's included.
@@ -454,8 +463,10 @@ void TestServer::archiveIsTakenOnlyAsTheProgramMakesIt_data() {
     QTest::newRow("as the program makes it") << "" << true;
     QTest::newRow("older, without the complaint protocols")
         << "ALTER TABLE survey DROP COLUMN qprot1, DROP COLUMN qprot2, DROP COLUMN qprot3, DROP COLUMN qprot4, "
-           "DROP COLUMN qprot5; UPDATE pellora_version SET version = 6"
+           "DROP COLUMN qprot5; DROP TABLE ptsafety; UPDATE pellora_version SET version = 6"
         << true;
+    QTest::newRow("older, without the safety profiles")
+        << "DROP TABLE ptsafety; UPDATE pellora_version SET version = 8" << true;
     QTest::newRow("trigger emptying the patients")
         << "CREATE FUNCTION wipe() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN DELETE FROM ptdata; RETURN NULL; "
            "END $$; CREATE TRIGGER wipe AFTER INSERT ON survey FOR EACH ROW EXECUTE FUNCTION wipe()"
@@ -527,6 +538,7 @@ void TestServer::archiveIsTakenOnlyAsTheProgramMakesIt() {
     Schema::upgrade(db);
     QCOMPARE(db.userVersion(), Schema::CurrentVersion);
     db.exec(QStringLiteral("INSERT INTO Survey (PT_ID, Surv_Ans, qprot1) SELECT ptsysid, '', 'x' FROM ptdata"));
+    db.exec(QStringLiteral("INSERT INTO PtSafety (PatID, Item, AsOf) SELECT ptsysid, 'pregnant', '' FROM ptdata"));
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ptdata")).toInt(), 1);
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Survey")).toInt(), 2);
     QSqlQuery q = db.exec(QStringLiteral("INSERT INTO ptdata (ptname) VALUES ('Next')"));

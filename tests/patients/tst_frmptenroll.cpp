@@ -1,12 +1,15 @@
 #include "app/PatientScreens.h"
 #include "controls/TxtPhone.h"
 #include "patients/Patients.h"
+#include "patients/SafetyProfile.h"
 #include "patients/frmptenroll.h"
 #include "support/TestEnv.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -70,6 +73,7 @@ private slots:
     void saveRefuses_data();
     void saveRefuses();
     void editingRewritesThePatient();
+    void safetyPanelKeepsOrDatesTheProfile();
     void newPatientForTheWizard();
     void closeSavesNothing();
     void screenshot();
@@ -101,6 +105,10 @@ void TestFrmPtEnroll::newPatientForASurvey() {
     QCOMPARE(s.CurrentPatientVegetarian, 0);
     QCOMPARE(screen.handedOver,
              QStringList{"survey: " + Patients::SurveyHeaderFor(QStringLiteral("Ann Carlson"), env.clock.today())});
+    // The panel was there to fill: left empty, the profile is recorded as nothing to declare, today.
+    const SafetyProfile safety = SafetyProfiles::Load(env.db, s.CurrentPatientId);
+    QVERIFY(safety.items.isEmpty());
+    QCOMPARE(safety.asOf, env.clock.today());
     QVERIFY(screen.handedOver[0].startsWith(QLatin1String("survey: Survey for Ann Carlson - ")));
 }
 
@@ -225,6 +233,49 @@ void TestFrmPtEnroll::editingRewritesThePatient() {
     QCOMPARE(env.session->CurrentPatientName, after.ptname);
     QCOMPARE(env.session->CurrentPatientVegetarian, 0);
     QVERIFY(screen.handedOver.isEmpty());
+    // The safety panel was left alone: a profile never recorded is not made up by the edit.
+    QVERIFY(!SafetyProfiles::Load(env.db, before.ptsysid).recorded());
+}
+
+// The profile shows as stored, an unknown class as the clinician's text; saved untouched it keeps
+// its day, changed it is as of today; a male patient is offered no pregnancy.
+void TestFrmPtEnroll::safetyPanelKeepsOrDatesTheProfile() {
+    TestEnv env;
+    PatientRecord ann;
+    ann.ptname = QStringLiteral("Ann Carlson");
+    ann.ptphone = QStringLiteral("(555) 123-4567");
+    ann.ptsysid = Patients::AddPatient(env.db, ann);
+    env.db.exec(QStringLiteral("INSERT INTO PtSafety (PatID, Item, Detail, AsOf) VALUES (?, 'pregnant', NULL, "
+                               "'2026-01-05 00:00:00'), (?, 'glp1_agonists', NULL, '2026-01-05 00:00:00')"),
+                {ann.ptsysid, ann.ptsysid});
+    env.session->CurrentPatientId = ann.ptsysid;
+    {
+        EnrollScreen screen(env, CallerModes::EditPatient, true);
+        screen.window->fillFrom(ann);
+        QVERIFY(screen.get<QCheckBox>("chkSafety_pregnant")->isChecked());
+        QVERIFY(screen.get<QCheckBox>("chkSafety_pregnant")->isVisible());
+        QVERIFY(!screen.get<QCheckBox>("chkSafety_statins")->isChecked());
+        QCOMPARE(screen.get<QLineEdit>("txtSafetyOther")->text(), QStringLiteral("glp1_agonists"));
+        QCOMPARE(screen.window->findChild<QLabel*>(QStringLiteral("lblSafetyAsOf"))->text(),
+                 QStringLiteral("As of ") + QLocale().toString(QDate(2026, 1, 5), QLocale::ShortFormat));
+        screen.save();
+        QVERIFY(env.messages.entries.isEmpty());
+    }
+    SafetyProfile kept = SafetyProfiles::Load(env.db, ann.ptsysid);
+    QCOMPARE(kept.asOf, QDate(2026, 1, 5));
+    QCOMPARE(kept.items, (QList<SafetyItem>{{QStringLiteral("pregnant"), {}}, {QStringLiteral("glp1_agonists"), {}}}));
+
+    EnrollScreen screen(env, CallerModes::EditPatient, true);
+    screen.window->fillFrom(ann);
+    screen.click("chkSafety_anticoagulants");
+    screen.type("txtSafetyOther", QStringLiteral("St John's wort"));
+    screen.click("optMale");
+    QVERIFY(!screen.get<QCheckBox>("chkSafety_pregnant")->isVisible());
+    screen.save();
+    const SafetyProfile changed = SafetyProfiles::Load(env.db, ann.ptsysid);
+    QCOMPARE(changed.asOf, env.clock.today());
+    QCOMPARE(changed.codes(), QStringList{"anticoagulants"});
+    QCOMPARE(changed.freeText(), QStringList{"St John's wort"});
 }
 
 void TestFrmPtEnroll::newPatientForTheWizard() {

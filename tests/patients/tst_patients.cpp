@@ -1,6 +1,8 @@
 #include "patients/Patients.h"
+#include "patients/SafetyProfile.h"
 #include "support/PatientFixture.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace PatientFixture;
@@ -40,6 +42,9 @@ private slots:
     void updateWritesEveryFieldAndRefusesAGonePatient();
     void deleteTakesSurveysAndSchedulesOfThatPatientOnly();
     void reviewListsEachSurveyWaitingForReview();
+    void safetyProfileIsStoredWholeAndDated();
+    void safetyProfileNeedsConfirming_data();
+    void safetyProfileNeedsConfirming();
 };
 
 void TestPatients::lastNameSearch_data() {
@@ -133,8 +138,13 @@ void TestPatients::deleteTakesSurveysAndSchedulesOfThatPatientOnly() {
     addSchedule(env, ann, 0, QStringLiteral("Beta Enzyme"));
     addSchedule(env, bob, bobSurvey, QStringLiteral("Alpha Complex"));
 
+    SafetyProfiles::Save(env.db, ann, {{{QStringLiteral("statins"), {}}}, QDate(2026, 1, 5)});
+    SafetyProfiles::Save(env.db, bob, {{{QStringLiteral("digoxin"), {}}}, QDate(2026, 1, 5)});
+
     Patients::DeletePatient(env.db, ann);
     QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM ptdata WHERE ptsysid = ?"), {ann}), 0);
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM PtSafety WHERE PatID = ?"), {ann}), 0);
+    QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM PtSafety WHERE PatID = ?"), {bob}), 1);
     QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM Survey WHERE PT_ID = ?"), {ann}), 0);
     QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM SupSch WHERE PatID = ?"), {ann}), 0);
     QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM Survey WHERE PT_ID = ?"), {bob}), 1);
@@ -156,6 +166,58 @@ void TestPatients::reviewListsEachSurveyWaitingForReview() {
     QCOMPARE(rows[0].surId, first);
     QCOMPARE(rows[0].survDat, may);
     QCOMPARE(rows[1].surId, second);
+}
+
+// A save replaces the whole profile, one row an item, every row with the day; nothing to declare
+// keeps its day; a confirmation moves the day and nothing else; other patients keep theirs.
+void TestPatients::safetyProfileIsStoredWholeAndDated() {
+    TestEnv env;
+    const int ann = addPatient(env, QStringLiteral("Ann Carlson"));
+    const int bob = addPatient(env, QStringLiteral("Bob Hudson"));
+    QCOMPARE(SafetyProfiles::Load(env.db, ann).recorded(), false);
+    QCOMPARE(SafetyProfiles::SummaryText(SafetyProfiles::Load(env.db, ann)), QStringLiteral("Safety: not recorded"));
+
+    const SafetyProfile first{{{QStringLiteral("pregnant"), {}},
+                               {QStringLiteral("levothyroxine"), {}},
+                               {SafetyProfiles::OtherCode, QStringLiteral("St John's wort")},
+                               {SafetyProfiles::OtherCode, QStringLiteral("  ")}},
+                              QDate(2026, 1, 5)};
+    SafetyProfiles::Save(env.db, ann, first);
+    SafetyProfiles::Save(env.db, bob, {{{QStringLiteral("statins"), {}}}, QDate(2025, 3, 1)});
+    SafetyProfile loaded = SafetyProfiles::Load(env.db, ann);
+    QCOMPARE(loaded.items, first.items.mid(0, 3)); // an empty free text is no item
+    QCOMPARE(loaded.asOf, QDate(2026, 1, 5));
+    QCOMPARE(SafetyProfiles::ReportText(loaded), QStringLiteral("As of %1:\nPregnant\nLevothyroxine\nSt John's wort")
+                                                     .arg(QLocale().toString(QDate(2026, 1, 5), QLocale::ShortFormat)));
+
+    SafetyProfiles::Save(env.db, ann, {{}, QDate(2026, 2, 1)});
+    loaded = SafetyProfiles::Load(env.db, ann);
+    QVERIFY(loaded.items.isEmpty());
+    QCOMPARE(loaded.asOf, QDate(2026, 2, 1));
+    QVERIFY(SafetyProfiles::SummaryText(loaded).startsWith(QStringLiteral("Safety: nothing to declare")));
+
+    SafetyProfiles::Confirm(env.db, ann, QDate(2026, 6, 15));
+    QCOMPARE(SafetyProfiles::Load(env.db, ann).asOf, QDate(2026, 6, 15));
+    QCOMPARE(SafetyProfiles::Load(env.db, bob).asOf, QDate(2025, 3, 1));
+    QCOMPARE(SafetyProfiles::Load(env.db, bob).codes(), QStringList{"statins"});
+}
+
+void TestPatients::safetyProfileNeedsConfirming_data() {
+    QTest::addColumn<QDate>("asOf");
+    QTest::addColumn<int>("months");
+    QTest::addColumn<bool>("ask");
+    QTest::newRow("never recorded: nothing to confirm") << QDate() << 6 << false;
+    QTest::newRow("six months to the day") << QDate(2025, 12, 15) << 6 << false;
+    QTest::newRow("a day more") << QDate(2025, 12, 14) << 6 << true;
+    QTest::newRow("a shorter preference") << QDate(2026, 5, 14) << 1 << true;
+    QTest::newRow("today") << QDate(2026, 6, 15) << 1 << false;
+}
+
+void TestPatients::safetyProfileNeedsConfirming() {
+    QFETCH(QDate, asOf);
+    QFETCH(int, months);
+    QFETCH(bool, ask);
+    QCOMPARE(SafetyProfiles::NeedsConfirming({{}, asOf}, QDate(2026, 6, 15), months), ask);
 }
 
 QTEST_MAIN(TestPatients)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -226,6 +227,9 @@ void TestPrefs::saveStoresEverySettingFlagAndProductLine() {
                              "chkPrefOSC", "chkPrefOSC"})
         screen.check(name)->click();
     screen.setOverdue(QStringLiteral(" 45 "));
+    auto* months = screen.get<QSpinBox>("spnSafetyMonths");
+    QCOMPARE(months->value(), 6); // the default
+    months->setValue(3);
     screen.product()->setCurrentIndex(screen.product()->findText(QStringLiteral("Corvane")));
     QTest::mouseClick(screen.get<QPushButton>("cmdOK"), Qt::LeftButton);
     QCOMPARE(screen.window.result(), int(QDialog::Accepted));
@@ -243,7 +247,8 @@ void TestPrefs::saveStoresEverySettingFlagAndProductLine() {
                     {"ODD", 45, s.PrefOverdueDays},
                     {"DoUpdates", 0, s.PrefAutoUpdate},
                     {"DownloadMsg", 0, s.PrefDownloadMessages},
-                    {"Voxima", 1, s.PrefVoiceEntry}};
+                    {"Voxima", 1, s.PrefVoiceEntry},
+                    {"SafetyMonths", 3, s.PrefSafetyMonths}};
     for (const auto& e : expected) {
         QVERIFY2(env.settings->contains(kPrefs, QLatin1String(e.key)), e.key);
         QCOMPARE(env.settings->number(kPrefs, QLatin1String(e.key)), e.saved);
@@ -257,6 +262,7 @@ void TestPrefs::saveStoresEverySettingFlagAndProductLine() {
     Startup::LoadPreferences(next);
     QCOMPARE(next.PrefOverdueDays, 45);
     QCOMPARE(next.PrefVoiceEntry, 1);
+    QCOMPARE(next.PrefSafetyMonths, 3);
     QCOMPARE(next.ProductSelection, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "app/SessionReports.h"
 #include "clinic/Clinic.h"
 #include "core/ErrorTrap.h"
+#include "patients/SafetyProfile.h"
 #include "reports/Education.h"
 #include "reports/MergePlan.h"
 #include "reports/OdfText.h"
@@ -100,6 +101,8 @@ private slots:
     void instructionsPrintNaturally();
     void referralAndDoseWarnings_data();
     void referralAndDoseWarnings();
+    void safetyProfileAndFindings_data();
+    void safetyProfileAndFindings();
 };
 
 void TestReports::writersFillTheirBookmarksInOrder_data() {
@@ -121,7 +124,8 @@ void TestReports::writersFillTheirBookmarksInOrder_data() {
                             << clinicNames() + QStringList{QStringLiteral("PTName"), QStringLiteral("PracName")} +
                                    concernNames(3) + rows + complaintNames();
     QTest::newRow("review") << ReportKinds::DocReport
-                            << QStringList{QStringLiteral("PTName")} + concernNames(5) + complaintNames();
+                            << QStringList{QStringLiteral("PTName")} + concernNames(5) +
+                                   QStringList{QStringLiteral("SafetyProfile")} + complaintNames();
     // No protocol chosen here: every row goes.
     QStringList protocols;
     for (int i = 0; i <= 9; ++i)
@@ -153,9 +157,10 @@ void TestReports::writersFillTheirBookmarksInOrder() {
                               QStringLiteral("Energy"),
                               {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2"), QString(),
                                QStringLiteral("x"), QStringLiteral(" 0 "), QStringLiteral("0"), QStringLiteral("3")},
+                              {},
                               {}};
     // A row without a supplement prints its instructions and stops there.
-    s.ReportFields.Rows[3] = {{}, {}, QStringLiteral("Left over"), {}, {QStringLiteral("4")}, {}};
+    s.ReportFields.Rows[3] = {{}, {}, QStringLiteral("Left over"), {}, {QStringLiteral("4")}, {}, {}};
     w.run(kind, PrintMethods::Print);
     QCOMPARE(w.env.messages.texts(), QStringList());
     // Every step reached the delivered template: none of its bookmarks was missing.
@@ -295,7 +300,7 @@ void TestReports::protocolAndWizardReports() {
 
     // The wizard's rows, filled by the wizard, printed with the patient of the wizard.
     Session& s = *w.env.session;
-    s.ReportFields.Rows[0] = {QStringLiteral("Alpha"), {}, {}, {}, {QStringLiteral("2")}, {}};
+    s.ReportFields.Rows[0] = {QStringLiteral("Alpha"), {}, {}, {}, {QStringLiteral("2")}, {}, {}};
     QVERIFY(SupWizReportGather(c, QStringLiteral("Dr. Lee")));
     PrintWizardReport(c, PrintMethods::Print);
     QCOMPARE(valueOf(w.engine->applied, QStringLiteral("PTName")), QStringLiteral("Jane Patient"));
@@ -522,6 +527,67 @@ void TestReports::referralAndDoseWarnings() {
                           : QStringLiteral("<absent>"));
     if (templateCarriesThem)
         QVERIFY(QString::fromUtf8(w.engine->lastPrinted).contains(referral));
+}
+
+void TestReports::safetyProfileAndFindings_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("patient's report: the hours apart in the schedule") << ReportKinds::PLReport;
+    QTest::newRow("review report: the profile and the findings") << ReportKinds::DocReport;
+    QTest::newRow("wizard's report: the hours apart in the schedule") << ReportKinds::WizReport;
+}
+
+void TestReports::safetyProfileAndFindings() {
+    QFETCH(QString, kind);
+    ReportWorld w;
+    QSqlQuery q = w.env.db.exec(QStringLiteral(
+        "INSERT INTO Vitamins (Vit, CRGInfo, SupType) VALUES ('Iron One', 'Each capsule provides: iron 25 mg.', 0)"));
+    w.env.db.exec(QStringLiteral("INSERT INTO VitNutrient VALUES (?, 'iron_mg', 25)"), {w.env.db.lastInsertId(q)});
+    w.env.db.exec(QStringLiteral("INSERT INTO Vitamins (Vit, CRGInfo, SupType) VALUES ('Leaf One', 'Each capsule "
+                                 "provides: ginkgo leaf extract 120 mg.', 1)"));
+    for (const char* product : {"Iron One", "Leaf One"})
+        w.env.db.exec(QStringLiteral("INSERT INTO SupSch (PatID, SurID, Supplement, Numperday, Timesperday, "
+                                     "Instructions, BF) VALUES (?, ?, ?, 1, 1, 'Take 1 capsule(s) 1 times per day.', "
+                                     "'1')"),
+                      {w.patientId, w.surveyId, QString::fromLatin1(product)});
+    SafetyProfiles::Save(
+        w.env.db, w.patientId,
+        {{{QStringLiteral("levothyroxine"), {}}, {QStringLiteral("anticoagulants"), {}}}, QDate(2026, 6, 1)});
+    // The wizard hands its rows over itself.
+    w.env.session->ReportFields.Rows[0] = {QStringLiteral("Iron One"),
+                                           {},
+                                           QStringLiteral("Take 1 capsule(s) 1 times per day."),
+                                           {},
+                                           {QStringLiteral("1")},
+                                           {},
+                                           {}};
+    w.run(kind, PrintMethods::Print);
+    QCOMPARE(w.env.messages.texts(), QStringList());
+    QCOMPARE(w.engine->printed.size(), 1);
+    const MergePlan& plan = w.engine->applied;
+    if (kind == ReportKinds::WizReport) {
+        QCOMPARE(valueOf(plan, QStringLiteral("SupInst0")),
+                 QStringLiteral("Instructions: Take 1 capsule once a day. Take Iron One at least 4 hours apart from "
+                                "your levothyroxine."));
+        return;
+    }
+    if (kind == ReportKinds::PLReport) {
+        QCOMPARE(valueOf(plan, QStringLiteral("SupInst0")),
+                 QStringLiteral("Take 1 capsule once a day. Take Iron One at least 4 hours apart from your "
+                                "levothyroxine."));
+        QCOMPARE(valueOf(plan, QStringLiteral("SupInst1")), QStringLiteral("Take 1 capsule once a day."));
+        QCOMPARE(valueOf(plan, QStringLiteral("SafetyProfile")), QStringLiteral("<absent>"));
+        return;
+    }
+    QCOMPARE(valueOf(plan, QStringLiteral("SafetyProfile")),
+             QStringLiteral("Safety profile: As of %1:\nAnticoagulants/antiplatelets\nLevothyroxine")
+                 .arg(QLocale().toString(QDate(2026, 6, 1), QLocale::ShortFormat)));
+    const QString findings = valueOf(plan, QStringLiteral("SafetyFindings"));
+    QVERIFY2(findings.startsWith(QStringLiteral("Safety findings for the scheduled supplements:\nAVOID - Leaf One "
+                                                "(Ginkgo) with Anticoagulants/antiplatelets: ")),
+             qPrintable(findings));
+    QVERIFY(findings.contains(QStringLiteral("\nSEPARATE BY 4 HOURS - Iron One (Iron) with Levothyroxine: ")));
+    QVERIFY(findings.contains(QStringLiteral("[Source: NCCIH, Ginkgo]")));
+    QVERIFY(QString::fromUtf8(w.engine->lastPrinted).contains(QStringLiteral("SEPARATE BY 4 HOURS - Iron One")));
 }
 
 void TestReports::instructionsPrintNaturally_data() {

@@ -1,4 +1,5 @@
 #include "data/DateText.h"
+#include "patients/SafetyProfile.h"
 #include "supplements/CatalogueRows.h"
 #include "supplements/DoseCalc.h"
 #include "supplements/DosePanel.h"
@@ -81,6 +82,7 @@ private slots:
     void cancelStoresNothing();
     void printTabSheetFollowsTheProduct();
     void finishOverAnUpperLimitAsksFirst();
+    void finishAgainstTheSafetyProfileAsksFirst();
 };
 
 void TestFrmSupWiz::stepsFollowWhatIsChosen() {
@@ -301,6 +303,30 @@ void TestFrmSupWiz::finishOverAnUpperLimitAsksFirst() {
     w.click("cmdFinish");
     QCOMPARE(w.stored(), 1);
     QVERIFY(!w.window->isVisible());
+}
+
+// Gamma Herb is of the herbal line: for a pregnant patient Finish asks, No storing nothing.
+void TestFrmSupWiz::finishAgainstTheSafetyProfileAsksFirst() {
+    TestEnv env;
+    Wizard w(env);
+    SafetyProfiles::Save(env.db, w.patientId, {{{QStringLiteral("pregnant"), {}}}, QDate(2026, 6, 1)});
+    const int gamma = env.db.scalar(QStringLiteral("SELECT VitID FROM Vitamins WHERE Vit = 'Gamma Herb'")).toInt();
+    w.choosePatient();
+    w.add(gamma);
+    env.messages.clear();
+    env.messages.answers.enqueue(Messages::Answer::No);
+    w.click("cmdFinish");
+    QCOMPARE(env.messages.entries.size(), 1);
+    QCOMPARE(env.messages.entries[0].kind, QStringLiteral("askNo"));
+    QVERIFY2(env.messages.entries[0].text.contains(QStringLiteral("AVOID - Gamma Herb (Herbs) with Pregnant: ")),
+             qPrintable(env.messages.entries[0].text));
+    QCOMPARE(w.stored(), 0);
+    QVERIFY(w.window->isVisible());
+
+    env.messages.answers.enqueue(Messages::Answer::Yes); // save anyway
+    env.messages.answers.enqueue(Messages::Answer::No);  // no report now
+    w.click("cmdFinish");
+    QCOMPARE(w.stored(), 1);
 }
 
 QTEST_MAIN(TestFrmSupWiz)

@@ -1,6 +1,8 @@
 #include "analysis/Analysis.h"
 #include "analysis/Catalogue.h"
 #include "controls/NameBox.h"
+#include "patients/Patients.h"
+#include "patients/SafetyProfile.h"
 #include "supplements/ScheduleSlots.h"
 #include "supplements/frmSurveySays2.h"
 #include "supplements/frmWarning.h"
@@ -8,6 +10,7 @@
 #include "support/TestEnv.h"
 #include "survey/ReferralSigns.h"
 #include "survey/SurveyStore.h"
+#include "survey/frmWhatAmI.h"
 
 #include <QDir>
 #include <QLabel>
@@ -49,6 +52,7 @@ struct ResultsScreen {
         context.productSelection = product;
         context.referralSigns = ReferralSigns::found(s.SurveyAnswers, signs);
         context.referralToday = actToday;
+        context.patientId = s.CurrentPatientId;
         window = std::make_unique<frmSurveySays2>(context);
         window->show();
     }
@@ -88,6 +92,7 @@ private slots:
     void changedRowIsRedAndSelected();
     void reusedSlotKeepsNothingOfTheOldProduct();
     void addThroughTheBrowser();
+    void safetyMarksTheRowsAndStopsTheSelection();
     void referralBlock_data();
     void referralBlock();
 };
@@ -332,6 +337,61 @@ void TestFrmSurveySays2::addThroughTheBrowser() {
     QVERIFY(screen.window->row(3).Selected);
     QCOMPARE(screen.window->row(3).Tabsheet, QStringLiteral("Epsilon.pdf"));
     QCOMPARE(env.session->ChangeSlotIndex, 3);
+}
+
+// A pregnant patient on a blood thinner: the herbal rows are to be avoided, the fish oil one needs
+// caution; the row's "?" says why and names the source; Selection Complete asks first, No staying.
+void TestFrmSurveySays2::safetyMarksTheRowsAndStopsTheSelection() {
+    TestEnv env;
+    loadCatalogue(env);
+    env.db.exec(QStringLiteral("UPDATE Vitamins SET CRGInfo = 'Each tablet provides: fish oil 1,000 mg.' "
+                               "WHERE Vit = 'Alpha Complex'"));
+    PatientRecord ann;
+    ann.ptname = QStringLiteral("Ann Carlson");
+    env.session->CurrentPatientId = Patients::AddPatient(env.db, ann);
+    SafetyProfiles::Save(
+        env.db, env.session->CurrentPatientId,
+        {{{QStringLiteral("pregnant"), {}}, {QStringLiteral("anticoagulants"), {}}}, QDate(2026, 6, 1)});
+    ResultsScreen screen(env, QStringLiteral("q1=3 q2=1 q3=2 q5=1 q223=1 q224=2"), 0, 0);
+    QCOMPARE(screen.names(), rows({"Alpha Complex", "Beta Enzyme", "Gamma Herb", "Delta Root"}, {"Epsilon Leaf"}));
+    QStringList marks;
+    for (int i : {0, 1, 2, 3, 5})
+        marks << screen.button(QStringLiteral("cmdHelp%1").arg(i))->property("safety").toString();
+    QCOMPARE(marks, (QStringList{"caution", "", "avoid", "avoid", ""}));
+    QVERIFY(screen.button(QStringLiteral("cmdHelp2"))->styleSheet().contains(QStringLiteral("#c62828")));
+    QVERIFY(screen.button(QStringLiteral("cmdHelp0"))->toolTip().startsWith(QStringLiteral("CAUTION - Alpha Complex")));
+    if (qEnvironmentVariableIsSet("PELLORA_SCREENSHOTS"))
+        screen.window->grab().save(
+            QDir(qEnvironmentVariable("PELLORA_SCREENSHOTS")).filePath(QStringLiteral("frmSurveySays2-safety.png")));
+
+    QString note;
+    whenModal<frmWhatAmI>([&](frmWhatAmI* guide) {
+        note = guide->findChild<QPlainTextEdit*>(QStringLiteral("txtCN"))->toPlainText();
+        guide->close();
+    });
+    QTest::mouseClick(screen.button(QStringLiteral("cmdHelp0")), Qt::LeftButton);
+    QVERIFY2(note.startsWith(QStringLiteral("For this patient:\nCAUTION - Alpha Complex (Fish oil (omega-3)) with "
+                                            "Anticoagulants/antiplatelets: ")),
+             qPrintable(note));
+    QVERIFY(note.contains(QStringLiteral("[Source: ODS, Omega-3 Fatty Acids fact sheet")));
+
+    QSignalSpy complete(screen.window.get(), &frmSurveySays2::selectionComplete);
+    for (int i : {0, 2})
+        QTest::mouseClick(screen.button(QStringLiteral("cmdselect%1").arg(i)), Qt::LeftButton);
+    env.messages.answers << Messages::Answer::No;
+    QTest::mouseClick(screen.button(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QCOMPARE(env.messages.entries.size(), 1);
+    QCOMPARE(env.messages.entries[0].kind, QStringLiteral("askNo"));
+    const QString asked = env.messages.entries[0].text;
+    QVERIFY2(asked.indexOf(QStringLiteral("AVOID - Gamma Herb (Herbs) with Pregnant")) <
+                 asked.indexOf(QStringLiteral("CAUTION - Alpha Complex")),
+             qPrintable(asked));
+    QCOMPARE(complete.count(), 0);
+    QVERIFY(screen.window->isVisible());
+
+    env.messages.answers << Messages::Answer::Yes;
+    QTest::mouseClick(screen.button(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QCOMPARE(complete.count(), 1);
 }
 
 void TestFrmSurveySays2::referralBlock_data() {
