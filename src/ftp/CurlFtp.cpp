@@ -135,6 +135,8 @@ bool CurlFtp::prepare(const QByteArray& urlPath) {
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
     // libcurl hands a few HTTP-like lines of its own to the body as well; nobody wants them.
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onDiscard);
+    if (qEnvironmentVariableIsSet("FERROLINK_TRACE"))
+        curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "FtpTestServer.h"
+#include "ProftpdTestServer.h"
 #include "VsftpdTestServer.h"
 #include "ferrolink/clsFTP.h"
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 using Progress = QList<QPair<qint64, qint64>>;
 using Call = std::function<bool(clsFTP&)>;
@@ -152,6 +154,20 @@ private slots:
 
     void roundTripsWithVsftpd_data();
     void roundTripsWithVsftpd();
+    void refusedTransfersLeaveSessionInStep_data();
+    void refusedTransfersLeaveSessionInStep();
+    void callAfterIdleTimeOutLogsInAgain_data();
+    void callAfterIdleTimeOutLogsInAgain();
+    void uploadOverServerLimitReportsServersReply_data();
+    void uploadOverServerLimitReportsServersReply();
+    void tlsVersionIsChosenForTheServer_data();
+    void tlsVersionIsChosenForTheServer();
+    void readOnlyAgreesBetweenMlsdAndList_data();
+    void readOnlyAgreesBetweenMlsdAndList();
+
+    void lastServerReplyAnswersTheOperation();
+    void failedDownloadResumesWhenAsked_data();
+    void failedDownloadResumesWhenAsked();
 
 private:
     std::unique_ptr<clsFTP> session(int port = 0, bool passive = true) const;
@@ -162,6 +178,8 @@ private:
     void uploadAndAwait(clsFTP& ftp);
     void makeCertificate();
     void startTlsServer();
+    std::unique_ptr<clsFTP> proftpdSession(ProftpdTestServer& server, const QString& root,
+                                           ProftpdTestServer::Options options, bool tls);
     QString certificate() const { return m_certDir.filePath(QStringLiteral("cert.pem")); }
     QString privateKey() const { return m_certDir.filePath(QStringLiteral("key.pem")); }
 
@@ -1151,6 +1169,295 @@ void TestFtp::roundTripsWithVsftpd() {
     QCOMPARE(readFile(QDir(root.path()).filePath(QStringLiteral("up.bin"))), content);
     QCOMPARE(readFile(QDir(root.path()).filePath(QStringLiteral("up2.bin"))), content);
     QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
+}
+
+// --- proftpd -----------------------------------------------------------------------------
+
+// Starts proftpd on root (with TLS when asked) and returns a session for it, not yet connected;
+// null (with the test failed or skipped) when the server did not start.
+std::unique_ptr<clsFTP> TestFtp::proftpdSession(ProftpdTestServer& server, const QString& root,
+                                                ProftpdTestServer::Options options, bool tls) {
+    QString why;
+    if (ProftpdTestServer::program(&why).isEmpty()) {
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (tls) {
+        makeCertificate();
+        if (QTest::currentTestFailed())
+            return nullptr;
+        options.certificate = certificate();
+        options.key = privateKey();
+    }
+    if (!server.start(root, options)) {
+        QTest::qFail(qPrintable(QStringLiteral("proftpd did not start: ") + server.output()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    auto ftp = session(server.port(), true);
+    ftp->setUserName(ProftpdTestServer::user());
+    ftp->setPassword(ProftpdTestServer::password());
+    if (tls) {
+        ftp->setRequireTLS(true);
+        ftp->setCACertificates(certificate());
+    }
+    return ftp;
+}
+
+void TestFtp::refusedTransfersLeaveSessionInStep_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("download") << false << false;
+    QTest::newRow("upload") << false << true;
+    QTest::newRow("TLS download") << true << false;
+    QTest::newRow("TLS upload") << true << true;
+}
+
+void TestFtp::refusedTransfersLeaveSessionInStep() {
+    QFETCH(bool, tls);
+    QFETCH(bool, upload);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    writeFile(dir.filePath(QStringLiteral("ok.bin")), pattern(3000));
+    // The account may see the size of this one but not read it, nor write into "closed".
+    writeFile(dir.filePath(QStringLiteral("unreadable.bin")), pattern(3000));
+    QFile::setPermissions(dir.filePath(QStringLiteral("unreadable.bin")), QFile::Permissions());
+    QVERIFY(dir.mkdir(QStringLiteral("closed")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("closed")),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    writeFile(local("up.bin"), pattern(3000));
+    ProftpdTestServer server;
+    auto ftp = proftpdSession(server, root.path(), {}, tls);
+    if (!ftp)
+        return;
+    Recorder rec(*ftp);
+    QVERIFY2(ftp->Connect(), qPrintable(rec.events.join(u'\n')));
+
+    for (int round = 0; round < 2; ++round) {
+        rec.errors.clear();
+        if (upload)
+            QVERIFY(!ftp->PutFileProgress(QStringLiteral("closed/up.bin"), local("up.bin")));
+        else
+            QVERIFY(!ftp->GetFileProgress(local("unreadable.bin"), QStringLiteral("unreadable.bin")));
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY2(rec.errors[0].second.startsWith(QLatin1String("550 ")), qPrintable(rec.errors[0].second));
+        QVERIFY2(ftp->LastServerReply().startsWith(QLatin1String("550 ")), qPrintable(ftp->LastServerReply()));
+        // The reply to each later command is that command's own.
+        QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("ok.bin")), 3000);
+        QVERIFY(ftp->GetFileProgress(local("ok.bin"), QStringLiteral("ok.bin")));
+        QCOMPARE(readFile(local("ok.bin")), pattern(3000));
+        QCOMPARE(rec.errors.size(), 1);
+    }
+}
+
+void TestFtp::callAfterIdleTimeOutLogsInAgain_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QString>("after"); // the remote file the call leaves, with its content "ab"
+    const Call size = [](clsFTP& f) { return f.GetRemoteFileSize("a.txt") == 2; };
+    // Nothing may come between RNFR and RNTO, also on a connection opened for the rename.
+    const Call rename = [](clsFTP& f) { return f.RenameFile("a.txt", "b.txt"); };
+    const Call download = [this](clsFTP& f) {
+        return f.GetFileProgress(local("a.txt"), "a.txt") && readFile(local("a.txt")) == "ab";
+    };
+    const Call listing = [](clsFTP& f) { return f.GetDirectoryListing("*.txt") && f.Directory().Count() == 1; };
+    QTest::newRow("size") << false << size << "a.txt";
+    QTest::newRow("rename") << false << rename << "b.txt";
+    QTest::newRow("TLS size") << true << size << "a.txt";
+    QTest::newRow("TLS rename") << true << rename << "b.txt";
+    QTest::newRow("TLS download") << true << download << "a.txt";
+    QTest::newRow("TLS listing") << true << listing << "a.txt";
+}
+
+void TestFtp::callAfterIdleTimeOutLogsInAgain() {
+    QFETCH(bool, tls);
+    QFETCH(Call, call);
+    QFETCH(QString, after);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    writeFile(QDir(root.path()).filePath(QStringLiteral("a.txt")), "ab");
+    ProftpdTestServer::Options options;
+    options.idleSeconds = 1;
+    ProftpdTestServer server;
+    auto ftp = proftpdSession(server, root.path(), options, tls);
+    if (!ftp)
+        return;
+    Recorder rec(*ftp);
+    QVERIFY2(ftp->Connect(), qPrintable(rec.events.join(u'\n')));
+    // Past the server's idle time-out, after which it says "421" and hangs up.
+    QTest::qWait(2500);
+
+    QVERIFY2(call(*ftp), qPrintable(rec.events.join(u'\n')));
+    QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
+    QCOMPARE(readFile(QDir(root.path()).filePath(after)), QByteArray("ab"));
+    // And the session goes on.
+    QVERIFY(ftp->GetDirectoryListing(QStringLiteral("*")));
+    QVERIFY(rec.errors.isEmpty());
+}
+
+void TestFtp::uploadOverServerLimitReportsServersReply_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
+void TestFtp::uploadOverServerLimitReportsServersReply() {
+    QFETCH(bool, tls);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    writeFile(QDir(root.path()).filePath(QStringLiteral("a.txt")), "ab");
+    writeFile(local("big.bin"), pattern(4 * 1024 * 1024));
+    ProftpdTestServer::Options options;
+    options.maxStoreBytes = 64 * 1024;
+    ProftpdTestServer server;
+    auto ftp = proftpdSession(server, root.path(), options, tls);
+    if (!ftp)
+        return;
+    Recorder rec(*ftp);
+    QVERIFY2(ftp->Connect(), qPrintable(rec.events.join(u'\n')));
+
+    for (int round = 0; round < 3; ++round) {
+        rec.errors.clear();
+        QVERIFY(!ftp->PutFileProgress(QStringLiteral("big.bin"), local("big.bin")));
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY2(rec.errors[0].second.startsWith(QLatin1String("552 ")), qPrintable(rec.errors[0].second));
+        QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("a.txt")), 2);
+        QCOMPARE(rec.errors.size(), 1);
+    }
+}
+
+void TestFtp::tlsVersionIsChosenForTheServer_data() {
+    QTest::addColumn<QString>("protocols");
+    QTest::addColumn<QString>("failure"); // the FTPError text; empty: transfers work
+    QTest::newRow("1.2 and 1.3") << "TLSv1.2 TLSv1.3" << "";
+    QTest::newRow("1.3 only") << "TLSv1.3" << "";
+    QTest::newRow("1.2 only") << "TLSv1.2" << "";
+    QTest::newRow("1.1 only") << "TLSv1.1" << "The server requires a TLS version this library does not offer.";
+}
+
+void TestFtp::tlsVersionIsChosenForTheServer() {
+    QFETCH(QString, protocols);
+    QFETCH(QString, failure);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    writeFile(QDir(root.path()).filePath(QStringLiteral("down.bin")), pattern(70000));
+    writeFile(local("up.bin"), pattern(70000));
+    ProftpdTestServer::Options options;
+    options.tlsProtocols = protocols;
+    ProftpdTestServer server;
+    auto ftp = proftpdSession(server, root.path(), options, true);
+    if (!ftp)
+        return;
+    Recorder rec(*ftp);
+
+    if (!failure.isEmpty()) {
+        QVERIFY(!ftp->Connect());
+        QCOMPARE(rec.errors.size(), 1);
+        QCOMPARE(rec.errors[0].second, failure);
+        return;
+    }
+    QVERIFY2(ftp->Connect(), qPrintable(rec.events.join(u'\n')));
+    // Each data connection resumes the control connection's session, uploads included.
+    QVERIFY(ftp->GetFileProgress(local("down.bin"), QStringLiteral("down.bin")));
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up.bin"), local("up.bin")));
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up2.bin"), local("up.bin")));
+    QCOMPARE(readFile(local("down.bin")), pattern(70000));
+    QCOMPARE(readFile(QDir(root.path()).filePath(QStringLiteral("up2.bin"))), pattern(70000));
+    QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
+}
+
+void TestFtp::readOnlyAgreesBetweenMlsdAndList_data() {
+    QTest::addColumn<bool>("mlsd");
+    QTest::newRow("MLSD") << true;
+    QTest::newRow("LIST") << false;
+}
+
+void TestFtp::readOnlyAgreesBetweenMlsdAndList() {
+    QFETCH(bool, mlsd);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    const uint uid = ProftpdTestServer::accountUid();
+    const auto make = [&](const QString& name, QFile::Permissions permissions, uint owner) {
+        writeFile(dir.filePath(name), "x");
+        QFile::setPermissions(dir.filePath(name), permissions);
+        return ::chown(QFile::encodeName(dir.filePath(name)).constData(), owner, owner) == 0;
+    };
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(make(QStringLiteral("mine.txt"), shared, uid));
+    QVERIFY(make(QStringLiteral("locked.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, uid));
+    // Only root can give a file to someone else.
+    const bool others = ::getuid() == 0 && make(QStringLiteral("theirs.txt"), shared, 0);
+    const bool othersWritable = others && make(QStringLiteral("open.txt"), shared | QFile::WriteOther, 0);
+
+    ProftpdTestServer::Options options;
+    options.listWithoutMlsd = !mlsd;
+    ProftpdTestServer server;
+    auto ftp = proftpdSession(server, root.path(), options, false);
+    if (!ftp)
+        return;
+    QVERIFY(ftp->Connect());
+    QVERIFY(ftp->GetDirectoryListing(QStringLiteral("*.txt")));
+    const clsDirectoryList list = ftp->Directory();
+    QCOMPARE(list.Item("mine.txt").ReadOnly, false);
+    QCOMPARE(list.Item("locked.txt").ReadOnly, true);
+    if (!others)
+        QSKIP("files of other owners need root");
+    QCOMPARE(list.Item("theirs.txt").ReadOnly, true);
+    QCOMPARE(list.Item("open.txt").ReadOnly, !othersWritable);
+}
+
+// --- Replies and resumption ----------------------------------------------------------------
+
+void TestFtp::lastServerReplyAnswersTheOperation() {
+    writeFile(remote("a.txt"), pattern(1234));
+    auto ftp = connected();
+    QVERIFY(ftp);
+    QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("a.txt")), 1234);
+    QCOMPARE(ftp->LastServerReply(), QStringLiteral("213 1234"));
+    QVERIFY(ftp->DeleteFile(QStringLiteral("a.txt")));
+    QVERIFY2(ftp->LastServerReply().startsWith(QLatin1String("250 ")), qPrintable(ftp->LastServerReply()));
+
+    auto refused = session();
+    refused->setPassword(QStringLiteral("wrong"));
+    Recorder rec(*refused);
+    QVERIFY(!refused->Connect());
+    QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(refused->LastServerReply(), rec.errors[0].second);
+    QVERIFY2(refused->LastServerReply().startsWith(QLatin1String("530 ")), qPrintable(refused->LastServerReply()));
+}
+
+void TestFtp::failedDownloadResumesWhenAsked_data() {
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("partial file kept") << true;
+    QTest::newRow("by default") << false;
+}
+
+void TestFtp::failedDownloadResumesWhenAsked() {
+    QFETCH(bool, keep);
+    // The test server hangs up halfway through drop.bin, but sends a resumed one to the end.
+    writeFile(remote("drop.bin"), pattern(100000));
+    auto ftp = connected();
+    QVERIFY(ftp);
+    ftp->setKeepPartialDownloads(keep);
+    Recorder rec(*ftp);
+
+    QVERIFY(!ftp->GetFileProgress(local("drop.bin"), QStringLiteral("drop.bin")));
+    QVERIFY(!QFile::exists(local("drop.bin")));
+    const QStringList left = QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), keep ? 1 : 0);
+
+    rec.progress.clear();
+    const bool second = ftp->GetFileProgress(local("drop.bin"), QStringLiteral("drop.bin"));
+    QCOMPARE(second, keep);
+    if (!keep)
+        return;
+    QCOMPARE(readFile(local("drop.bin")), pattern(100000));
+    QCOMPARE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"drop.bin"});
+    // Counted from where it went on, not from 0.
+    QVERIFY(!rec.progress.isEmpty());
+    QVERIFY2(rec.progress.first().first > 255, qPrintable(QString::number(rec.progress.first().first)));
+    QCOMPARE(rec.progress.last(), qMakePair(qint64(100000), qint64(100000)));
 }
 
 int main(int argc, char** argv) {

@@ -46,6 +46,7 @@ class FERROLINK_EXPORT clsFTP : public QObject {
     Q_PROPERTY(qint64 MaxListingBytes READ MaxListingBytes WRITE setMaxListingBytes)
     Q_PROPERTY(int MaxListingEntries READ MaxListingEntries WRITE setMaxListingEntries)
     Q_PROPERTY(qint64 MaxDownloadBytes READ MaxDownloadBytes WRITE setMaxDownloadBytes)
+    Q_PROPERTY(bool KeepPartialDownloads READ KeepPartialDownloads WRITE setKeepPartialDownloads)
 
 public:
     enum tv_TransferType { tv_Unknown = 0, tv_ASCII = 1, tv_Binary = 2 };
@@ -113,6 +114,12 @@ public:
     // more stops there: both fail with FTPError and leave no file. 0 or less: no limit.
     qint64 MaxDownloadBytes() const { return m_maxDownloadBytes; }
     void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
+    // A download that fails part-way leaves what came as sLocal + ".part", and the next
+    // GetFileProgress of the same remote file into the same sLocal asks the server to go
+    // on from there (REST) instead of starting over. Off: nothing of a failed download stays.
+    // A cancelled download or one over MaxDownloadBytes never leaves a part.
+    bool KeepPartialDownloads() const { return m_keepPartial; }
+    void setKeepPartialDownloads(bool on) { m_keepPartial = on; }
     // Once the deadline has passed, the operation in progress fails (a slow server cannot
     // hold the caller longer) and so does every later one, Connect included. Default: never.
     // Both take effect at the next operation.
@@ -180,6 +187,7 @@ private:
     qint64 m_maxListingBytes = 16 * 1024 * 1024;
     int m_maxListingEntries = 100000;
     qint64 m_maxDownloadBytes = 0;
+    bool m_keepPartial = false;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     std::shared_ptr<const std::atomic_bool> m_stop;
 
