@@ -37,11 +37,12 @@ class DroppingFile:
         self._cut = os.path.getsize(path) // 2
         self._sent = 0
         self._cmd = cmd_channel
+        self._drop = True
         self.name = path
         self.closed = False
 
     def read(self, size=-1):
-        if self._sent >= self._cut:
+        if self._sent >= self._cut and self._drop:
             # Hang up abruptly: no end-of-transfer reply ever comes.
             self._cmd.close()
             return b""
@@ -55,6 +56,7 @@ class DroppingFile:
         self._file.seek(offset, whence)
         self._sent = self._file.tell()
         self._cut = os.path.getsize(self.name)
+        self._drop = False
 
     def close(self):
         self.closed = True

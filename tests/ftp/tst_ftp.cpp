@@ -821,7 +821,10 @@ void TestFtp::listingKeepsMatchingEntries() {
         if (item.Filename == u"sub") {
             QVERIFY(item.Directory && !item.Normal);
         } else {
-            QVERIFY(!item.Directory && item.Normal && !item.ReadOnly);
+            QVERIFY(!item.Directory && item.Normal != item.ReadOnly);
+            // This server lists its files as owned by whoever runs it, not by the account, so
+            // LIST gives them the bits for others (r--); readOnlyAgreesBetweenMlsdAndList has the rest.
+            QCOMPARE(item.ReadOnly, !mlsd);
             QCOMPARE(item.FileSize, sizes.value(item.Filename));
         }
     }
@@ -1449,7 +1452,7 @@ void TestFtp::failedDownloadResumesWhenAsked() {
 
     rec.progress.clear();
     const bool second = ftp->GetFileProgress(local("drop.bin"), QStringLiteral("drop.bin"));
-    QCOMPARE(second, keep);
+    QVERIFY2(second == keep, qPrintable(rec.events.join(u'\n')));
     if (!keep)
         return;
     QCOMPARE(readFile(local("drop.bin")), pattern(100000));
