@@ -30,7 +30,7 @@ bool isDigit(char c) {
 // Commands libcurl sends around the caller's own; their replies say nothing about the
 // caller's operation.
 bool housekeeping(const QByteArray& verb) {
-    static const char* const verbs[] = {"AUTH", "PBSZ", "PROT", "PWD", "FEAT", "TYPE",
+    static const char* const verbs[] = {"AUTH", "PBSZ", "PROT", "PWD",  "FEAT", "TYPE",
                                         "PASV", "EPSV", "PORT", "EPRT", "REST", "QUIT"};
     for (const char* v : verbs) {
         if (verb == v)
@@ -163,6 +163,18 @@ void CurlFtp::dropConnection() {
     curl_multi_cleanup(m_multi);
     m_multi = curl_multi_init();
     m_unanswered.clear();
+    m_dataUsed = false;
+}
+
+CurlFtp::Result CurlFtp::transfer() {
+    // Under TLS 1.3 the session a data connection resumes is replaced by the tickets of
+    // the data connections before it, which servers demanding the control connection's own
+    // session refuse ("425"): only the first transfer of a control connection can use it.
+    if (m_tls13 && m_dataUsed)
+        dropConnection();
+    Result r = perform();
+    m_dataUsed = true;
+    return r;
 }
 
 CurlFtp::Result CurlFtp::perform() {
@@ -170,7 +182,7 @@ CurlFtp::Result CurlFtp::perform() {
     long connects = 0;
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
     const bool nothingAnswered = m_firstFinalCode == 0 && (r.code == CURLE_RECV_ERROR || r.code == CURLE_SEND_ERROR ||
-                                                          r.code == CURLE_GOT_NOTHING);
+                                                           r.code == CURLE_GOT_NOTHING);
     // The connection kept open between calls had been closed by the server (an idle
     // time-out, "421"): the call did nothing yet and goes again on a new one, logged in afresh.
     if (!r.ok() && connects == 0 && m_bodyBytes == 0 && (nothingAnswered || m_firstFinalCode == 421)) {
@@ -392,7 +404,7 @@ CurlFtp::Result CurlFtp::download(const QString& path, bool ascii, qint64 offset
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtp::onProgress);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-    const Result r = perform();
+    const Result r = transfer();
     m_sink = nullptr;
     m_tick = nullptr;
     return r;
@@ -411,7 +423,7 @@ CurlFtp::Result CurlFtp::upload(const QString& path, bool ascii, qint64 size, co
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtp::onProgress);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-    const Result r = perform();
+    const Result r = transfer();
     m_source = nullptr;
     m_tick = nullptr;
     return r;
@@ -426,7 +438,7 @@ CurlFtp::Result CurlFtp::list(const QString& folder, bool mlsd, QByteArray* list
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "MLSD");
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onWrite);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-    const Result r = perform();
+    const Result r = transfer();
     m_listing = nullptr;
     return r;
 }
@@ -442,7 +454,7 @@ CurlFtp::Result CurlFtp::list(const QString& folder, bool mlsd, const Sink& sink
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "MLSD");
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onWrite);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-    const Result r = perform();
+    const Result r = transfer();
     m_sink = nullptr;
     return r;
 }
@@ -500,8 +512,6 @@ void CurlFtp::finishReply() {
 }
 
 int CurlFtp::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
-    if (qEnvironmentVariableIsSet("FERROLINK_TRACE") && (type == CURLINFO_HEADER_OUT || type == CURLINFO_HEADER_IN || type == CURLINFO_TEXT))
-        fprintf(stderr, "%d %.*s", int(type), int(size), data);
     // Only the command's name is kept: a PASS line carries the password.
     if (type == CURLINFO_HEADER_OUT) {
         QByteArray line(data, qsizetype(qMin<size_t>(size, 16)));
@@ -543,7 +553,8 @@ size_t CurlFtp::onRead(char* data, size_t size, size_t count, void* self) {
         return CURL_READFUNC_ABORT;
     // A server that refuses the rest (a size limit) closes the data connection and explains
     // on the control connection. Ending the upload here lets libcurl read that reply; writing
-    // on would only meet a broken pipe, and libcurl would drop the connection unread.
+    // on would only meet a broken pipe, and libcurl would drop the connection unread. A close
+    // that comes while libcurl is still sending a piece it holds is not seen here.
     if (me->m_dataSocket != CURL_SOCKET_BAD) {
         pollfd p{me->m_dataSocket, POLLRDHUP, 0};
         if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))

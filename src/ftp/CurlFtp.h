@@ -89,6 +89,8 @@ private:
     bool prepare(const QByteArray& urlPath);
     Result perform();
     Result performOnce();
+    // perform() for a call with a data connection.
+    Result transfer();
     void dropConnection();
     CURLcode run();
     // CURLE_OK while the call may go on; otherwise why not, with the words in the error buffer.
@@ -139,6 +141,7 @@ private:
     // Under TLS, 1.2 first: with it every data connection can resume the control
     // connection's session. 1.3 only for a server that offers nothing older.
     bool m_tls13 = false;
+    bool m_dataUsed = false; // a data connection was opened on the open control connection
 
     const Sink* m_sink = nullptr;
     const Source* m_source = nullptr;

@@ -346,8 +346,9 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     // A part shorter than the file is what an earlier attempt brought; anything else starts over.
     const qint64 have = m_keepPartial ? QFileInfo(kept.fileName()).size() : 0;
     const qint64 offset = have > 0 && have < size ? have : 0;
-    const bool opened = m_keepPartial ? kept.open(offset > 0 ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
-                                      : temporary.open();
+    const bool opened = m_keepPartial
+                            ? kept.open(offset > 0 ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
+                            : temporary.open();
     if (!opened)
         throw FerrolinkError(FerrolinkError::PathFileAccessError,
                              QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));

@@ -121,7 +121,8 @@ bool ProftpdTestServer::launch(const QString& root, const Options& options) {
     };
     // The master runs as the tests do; sessions switch to the account.
     if (::getuid() == 0)
-        conf << "User root" << "Group root";
+        conf << "User root"
+             << "Group root";
     if (options.idleSeconds > 0)
         conf << QStringLiteral("TimeoutIdle %1").arg(options.idleSeconds);
     if (options.listWithoutMlsd)

@@ -16,8 +16,8 @@ public:
         QString certificate; // PEM; with its key, TLS is required
         QString key;
         QString tlsProtocols = QStringLiteral("TLSv1.2 TLSv1.3");
-        int idleSeconds = 0;      // 0: the server's default
-        qint64 maxStoreBytes = 0; // 0: no limit on uploads
+        int idleSeconds = 0;          // 0: the server's default
+        qint64 maxStoreBytes = 0;     // 0: no limit on uploads
         bool listWithoutMlsd = false; // MLSD left out of FEAT, so clients list with LIST
     };
 

@@ -71,8 +71,9 @@ public:
     void setFTPPort(int port) { m_port = port; }
     // The result of the last GetDirectoryListing.
     clsDirectoryList Directory() const;
-    // The server's last reply on the open connection, lines joined by "\n"; empty when
-    // not connected.
+    // The server's reply to the last operation, lines joined by "\n": to its own command,
+    // not to those the library adds around it (TYPE, PASV, REST 0 and the like). After a
+    // failed Connect, the text of its FTPError (or why nothing answered); empty before any.
     QString LastServerReply() const;
     // Empty: the proxy the environment names, if any.
     QString ProxyServer() const { return m_proxyServer; }
@@ -97,8 +98,12 @@ public:
     // Connect fails unless the server agrees to explicit TLS (AUTH TLS) for the control and
     // the data connections, with a certificate that checks out for Host; without TLS on
     // offer, FTPError says "The server does not offer TLS: " and the server's answer.
-    // Transfers are then always passive, and TLS stays at version 1.2, under which each
-    // data connection resumes the control connection's TLS session, as many servers demand.
+    // Transfers are then always passive. TLS 1.2 comes first: under it every data connection
+    // resumes the control connection's TLS session, as many servers demand. A server that
+    // offers only TLS 1.3 gets 1.3, and then each transfer after the first of a connection
+    // goes on a new one (a login more), since libcurl resumes the wrong session under 1.3.
+    // A server with neither fails Connect with "The server requires a TLS version this
+    // library does not offer."
     bool RequireTLS() const { return m_requireTls; }
     void setRequireTLS(bool on) { m_requireTls = on; }
     // A PEM file of the certificate authorities to trust; empty: the system's own.
@@ -150,6 +155,8 @@ public:
     bool PutFileProgress(const QString& sRemote, const QString& sLocal);
     // Closes any earlier connection first. Never throws; a failure comes as FTPError, except
     // when the server (or the proxy) cannot be reached at all: then False without any event.
+    // The connection stays open between operations; when the server has closed it meanwhile
+    // (an idle time-out, "421"), the next operation logs in again and goes on by itself.
     bool Connect();
     // Empty on failure.
     QString GetCurrDirectory();
