@@ -3,8 +3,12 @@
 #include "RemotePath.h"
 
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +51,98 @@ struct CommandList {
 };
 
 } // namespace
+
+// A server that refuses the rest of an upload (a size limit) closes the data connection and
+// explains on the control connection. libcurl would write on into the closed connection,
+// meet a broken pipe and drop the control connection with the reply unread. So libcurl
+// writes an upload into a socket pair instead, and a thread passes it on to the data
+// connection (and the little the server sends back, such as TLS alerts, the other way).
+// Once the server has hung up, the rest is thrown away, the upload ends, and libcurl reads
+// the reply. The thread also passes on the end of the upload while libcurl waits for the
+// server's last word.
+class CurlFtp::UploadRelay {
+public:
+    static std::unique_ptr<UploadRelay> insert(curl_socket_t socket) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0)
+            return nullptr;
+        const int net = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+        // The pair's one end takes the data connection's number, so libcurl writes into it.
+        if (net < 0 || ::dup3(pair[0], socket, O_CLOEXEC) < 0) {
+            if (net >= 0)
+                ::close(net);
+            ::close(pair[0]);
+            ::close(pair[1]);
+            return nullptr;
+        }
+        ::close(pair[0]);
+        std::unique_ptr<UploadRelay> relay(new UploadRelay(net, pair[1]));
+        relay->m_thread = std::thread([r = relay.get()] { r->run(); });
+        return relay;
+    }
+
+    ~UploadRelay() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_net);
+        ::close(m_local);
+    }
+
+    bool cut() const { return m_cut.load(); }
+
+private:
+    UploadRelay(int net, int local) : m_net(net), m_local(local) {}
+
+    void run() {
+        QByteArray up(64 * 1024, Qt::Uninitialized);
+        char down[4096];
+        qsizetype upFrom = 0, upTo = 0;
+        bool localDone = false, netDone = false;
+        while (!m_stop && !(localDone && (netDone || m_cut))) {
+            pollfd fds[2] = {{m_local, short(!localDone && upFrom == upTo ? POLLIN : 0), 0},
+                             {m_net, short(netDone ? 0 : POLLIN | POLLRDHUP | (upFrom < upTo ? POLLOUT : 0)), 0}};
+            if (::poll(fds, 2, 50) < 0 && errno != EINTR)
+                break;
+            if (!netDone && (fds[1].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(m_net, down, sizeof down, 0);
+                if (n > 0) {
+                    ::send(m_local, down, size_t(n), MSG_NOSIGNAL);
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    netDone = true;
+                    // Before the end of the upload, the server's hang-up is a refusal.
+                    if (!localDone)
+                        m_cut = true;
+                }
+            }
+            if (upFrom < upTo && (fds[1].revents & POLLOUT) && !m_cut) {
+                const ssize_t n = ::send(m_net, up.constData() + upFrom, size_t(upTo - upFrom), MSG_NOSIGNAL);
+                if (n > 0)
+                    upFrom += n;
+                else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    m_cut = true;
+            }
+            if (m_cut)
+                upFrom = upTo = 0;
+            if (!localDone && upFrom == upTo && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(m_local, up.data(), size_t(up.size()), 0);
+                if (n > 0) {
+                    upFrom = 0;
+                    upTo = m_cut ? 0 : n;
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    localDone = true;
+                    ::shutdown(m_net, SHUT_WR);
+                }
+            }
+        }
+    }
+
+    int m_net;
+    int m_local;
+    std::atomic_bool m_cut{false};
+    std::atomic_bool m_stop{false};
+    std::thread m_thread;
+};
 
 QString CurlFtp::Result::description() const {
     if (replyCode >= 400 && !reply.isEmpty())
@@ -202,6 +298,7 @@ CurlFtp::Result CurlFtp::performOnce() {
     m_firstFinalCode = 0;
     m_bodyBytes = 0;
     m_dataSocket = CURL_SOCKET_BAD;
+    m_relay.reset();
     m_errorBuffer[0] = '\0';
 
     Result r;
@@ -265,6 +362,8 @@ CURLcode CurlFtp::run() {
             result = msg->data.result;
     }
     curl_multi_remove_handle(m_multi, m_curl);
+    // libcurl has closed its end by now; the relay has passed the end of the upload on.
+    m_relay.reset();
     return result;
 }
 
@@ -551,15 +650,16 @@ size_t CurlFtp::onRead(char* data, size_t size, size_t count, void* self) {
     auto* me = static_cast<CurlFtp*>(self);
     if (!me->m_source)
         return CURL_READFUNC_ABORT;
-    // A server that refuses the rest (a size limit) closes the data connection and explains
-    // on the control connection. Ending the upload here lets libcurl read that reply; writing
-    // on would only meet a broken pipe, and libcurl would drop the connection unread. A close
-    // that comes while libcurl is still sending a piece it holds is not seen here.
-    if (me->m_dataSocket != CURL_SOCKET_BAD) {
-        pollfd p{me->m_dataSocket, POLLRDHUP, 0};
-        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
-            return 0;
+    // The data connection is open once libcurl asks for the first bytes.
+    if (!me->m_relay && me->m_dataSocket != CURL_SOCKET_BAD) {
+        curl_socket_t control = CURL_SOCKET_BAD;
+        curl_easy_getinfo(me->m_curl, CURLINFO_ACTIVESOCKET, &control);
+        if (control != me->m_dataSocket)
+            me->m_relay = UploadRelay::insert(me->m_dataSocket);
     }
+    // The server refused the rest: the upload ends here, and libcurl reads why.
+    if (me->m_relay && me->m_relay->cut())
+        return 0;
     const size_t n = (*me->m_source)(data, size * count);
     if (n != CURL_READFUNC_ABORT)
         me->m_bodyBytes += qint64(n);

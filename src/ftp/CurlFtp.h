@@ -93,6 +93,7 @@ private:
     Result transfer();
     void dropConnection();
     CURLcode run();
+
     // CURLE_OK while the call may go on; otherwise why not, with the words in the error buffer.
     CURLcode outOfTime();
     void takeLine(QByteArray line);
@@ -134,6 +135,8 @@ private:
     QList<Answer> m_answers; // of the call in progress, to its commands in order
     qint64 m_bodyBytes = 0;  // moved through the data connection during the call
     curl_socket_t m_dataSocket = CURL_SOCKET_BAD;
+    class UploadRelay;
+    std::unique_ptr<UploadRelay> m_relay; // of the upload in progress
 
     QString m_lastResponse;
     QString m_entryPath;
