@@ -95,7 +95,7 @@ private:
     UploadRelay(int net, int local) : m_net(net), m_local(local) {}
 
     void run() {
-        QByteArray up(64 * 1024, Qt::Uninitialized);
+        QByteArray up(BufferBytes, Qt::Uninitialized);
         char down[4096];
         qsizetype upFrom = 0, upTo = 0;
         bool localDone = false, netDone = false;

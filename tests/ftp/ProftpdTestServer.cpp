@@ -19,9 +19,13 @@ QString unpacked() {
     return QStringLiteral(PROFTPD_DIR);
 }
 
+// The libraries unpacked beside it, in the machine's multiarch folder.
 QString libraryPath() {
-    return unpacked() + QStringLiteral("/usr/lib/x86_64-linux-gnu:") + unpacked() +
-           QStringLiteral("/usr/lib/aarch64-linux-gnu");
+    QStringList folders;
+    const QDir lib(unpacked() + QStringLiteral("/usr/lib"));
+    for (const QString& name : lib.entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs))
+        folders << lib.filePath(name);
+    return folders.join(u':');
 }
 
 bool writePrivate(const QString& path, const QByteArray& content) {
