@@ -343,12 +343,16 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     QTemporaryFile temporary(finalName + QStringLiteral(".part-XXXXXX"));
     QFile kept(finalName + QStringLiteral(".part"));
     QFile& out = m_keepPartial ? kept : temporary;
-    // A part shorter than the file is what an earlier attempt brought; anything else starts over.
-    const qint64 have = m_keepPartial ? QFileInfo(kept.fileName()).size() : 0;
+    // A part shorter than the file is what an earlier attempt brought; anything else starts
+    // over. In ASCII mode line ends change on the way, so the part's length is no offset.
+    const qint64 have = m_keepPartial && m_transferType != tv_ASCII ? QFileInfo(kept.fileName()).size() : 0;
     const qint64 offset = have > 0 && have < size ? have : 0;
     const bool opened = m_keepPartial
                             ? kept.open(offset > 0 ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
                             : temporary.open();
+    // Private until complete, as the temporary file is.
+    if (opened && m_keepPartial && offset == 0)
+        kept.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     if (!opened)
         throw FerrolinkError(FerrolinkError::PathFileAccessError,
                              QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));

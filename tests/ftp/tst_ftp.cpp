@@ -1208,21 +1208,26 @@ std::unique_ptr<clsFTP> TestFtp::proftpdSession(ProftpdTestServer& server, const
 
 void TestFtp::refusedTransfersLeaveSessionInStep_data() {
     QTest::addColumn<bool>("tls");
-    QTest::addColumn<bool>("upload");
-    QTest::newRow("download") << false << false;
-    QTest::newRow("upload") << false << true;
-    QTest::newRow("TLS download") << true << false;
-    QTest::newRow("TLS upload") << true << true;
+    QTest::addColumn<Call>("call");
+    // The account may see the size of unreadable.bin but not read it, nor write into "closed".
+    const Call download = [this](clsFTP& f) { return f.GetFileProgress(local("unreadable.bin"), "unreadable.bin"); };
+    const Call upload = [this](clsFTP& f) { return f.PutFileProgress("closed/up.bin", local("up.bin")); };
+    const Call rename = [](clsFTP& f) { return f.RenameFile("missing.bin", "other.bin"); };
+    for (const bool tls : {false, true}) {
+        const char* kind = tls ? "TLS " : "";
+        QTest::addRow("%sdownload", kind) << tls << download;
+        QTest::addRow("%supload", kind) << tls << upload;
+        QTest::addRow("%srename", kind) << tls << rename;
+    }
 }
 
 void TestFtp::refusedTransfersLeaveSessionInStep() {
     QFETCH(bool, tls);
-    QFETCH(bool, upload);
+    QFETCH(Call, call);
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QDir dir(root.path());
     writeFile(dir.filePath(QStringLiteral("ok.bin")), pattern(3000));
-    // The account may see the size of this one but not read it, nor write into "closed".
     writeFile(dir.filePath(QStringLiteral("unreadable.bin")), pattern(3000));
     QFile::setPermissions(dir.filePath(QStringLiteral("unreadable.bin")), QFile::Permissions());
     QVERIFY(dir.mkdir(QStringLiteral("closed")));
@@ -1238,10 +1243,7 @@ void TestFtp::refusedTransfersLeaveSessionInStep() {
 
     for (int round = 0; round < 2; ++round) {
         rec.errors.clear();
-        if (upload)
-            QVERIFY(!ftp->PutFileProgress(QStringLiteral("closed/up.bin"), local("up.bin")));
-        else
-            QVERIFY(!ftp->GetFileProgress(local("unreadable.bin"), QStringLiteral("unreadable.bin")));
+        QVERIFY(!call(*ftp));
         QCOMPARE(rec.errors.size(), 1);
         QVERIFY2(rec.errors[0].second.startsWith(QLatin1String("550 ")), qPrintable(rec.errors[0].second));
         QVERIFY2(ftp->LastServerReply().startsWith(QLatin1String("550 ")), qPrintable(ftp->LastServerReply()));

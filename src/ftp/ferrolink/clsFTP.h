@@ -119,10 +119,11 @@ public:
     // more stops there: both fail with FTPError and leave no file. 0 or less: no limit.
     qint64 MaxDownloadBytes() const { return m_maxDownloadBytes; }
     void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
-    // A download that fails part-way leaves what came as sLocal + ".part", and the next
-    // GetFileProgress of the same remote file into the same sLocal asks the server to go
-    // on from there (REST) instead of starting over. Off: nothing of a failed download stays.
-    // A cancelled download or one over MaxDownloadBytes never leaves a part.
+    // A download that fails part-way (or is cancelled) leaves what came as sLocal + ".part",
+    // and the next binary GetFileProgress into the same sLocal asks the server to go on from
+    // there (REST) instead of starting over, as long as the part is shorter than the remote
+    // file; nothing tells whether the remote file changed in between. Off (the default):
+    // nothing of a failed download stays. A download over MaxDownloadBytes never leaves a part.
     bool KeepPartialDownloads() const { return m_keepPartial; }
     void setKeepPartialDownloads(bool on) { m_keepPartial = on; }
     // Once the deadline has passed, the operation in progress fails (a slow server cannot
