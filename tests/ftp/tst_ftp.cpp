@@ -180,6 +180,8 @@ private:
     void startTlsServer();
     std::unique_ptr<clsFTP> proftpdSession(ProftpdTestServer& server, const QString& root,
                                            ProftpdTestServer::Options options, bool tls);
+    bool startProftpd(ProftpdTestServer& server, const QString& root, ProftpdTestServer::Options options, bool tls);
+    std::unique_ptr<clsFTP> proftpdClient(const ProftpdTestServer& server, bool tls) const;
     QString certificate() const { return m_certDir.filePath(QStringLiteral("cert.pem")); }
     QString privateKey() const { return m_certDir.filePath(QStringLiteral("key.pem")); }
 
@@ -1176,26 +1178,30 @@ void TestFtp::roundTripsWithVsftpd() {
 
 // --- proftpd -----------------------------------------------------------------------------
 
-// Starts proftpd on root (with TLS when asked) and returns a session for it, not yet connected;
-// null (with the test failed or skipped) when the server did not start.
-std::unique_ptr<clsFTP> TestFtp::proftpdSession(ProftpdTestServer& server, const QString& root,
-                                                ProftpdTestServer::Options options, bool tls) {
+// Starts proftpd on root (with TLS when asked); false with the test failed when it did not start.
+bool TestFtp::startProftpd(ProftpdTestServer& server, const QString& root, ProftpdTestServer::Options options,
+                           bool tls) {
     QString why;
     if (ProftpdTestServer::program(&why).isEmpty()) {
         QTest::qFail(qPrintable(why), __FILE__, __LINE__);
-        return nullptr;
+        return false;
     }
     if (tls) {
         makeCertificate();
         if (QTest::currentTestFailed())
-            return nullptr;
+            return false;
         options.certificate = certificate();
         options.key = privateKey();
     }
     if (!server.start(root, options)) {
         QTest::qFail(qPrintable(QStringLiteral("proftpd did not start: ") + server.output()), __FILE__, __LINE__);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// A session for the account of a running proftpd, not yet connected.
+std::unique_ptr<clsFTP> TestFtp::proftpdClient(const ProftpdTestServer& server, bool tls) const {
     auto ftp = session(server.port(), true);
     ftp->setUserName(ProftpdTestServer::user());
     ftp->setPassword(ProftpdTestServer::password());
@@ -1204,6 +1210,14 @@ std::unique_ptr<clsFTP> TestFtp::proftpdSession(ProftpdTestServer& server, const
         ftp->setCACertificates(certificate());
     }
     return ftp;
+}
+
+// Both of the above; null (with the test failed) when the server did not start.
+std::unique_ptr<clsFTP> TestFtp::proftpdSession(ProftpdTestServer& server, const QString& root,
+                                                ProftpdTestServer::Options options, bool tls) {
+    if (!startProftpd(server, root, options, tls))
+        return nullptr;
+    return proftpdClient(server, tls);
 }
 
 void TestFtp::refusedTransfersLeaveSessionInStep_data() {
@@ -1257,47 +1271,54 @@ void TestFtp::refusedTransfersLeaveSessionInStep() {
 
 void TestFtp::callAfterIdleTimeOutLogsInAgain_data() {
     QTest::addColumn<bool>("tls");
-    QTest::addColumn<Call>("call");
-    QTest::addColumn<QString>("after"); // the remote file the call leaves, with its content "ab"
-    const Call size = [](clsFTP& f) { return f.GetRemoteFileSize("a.txt") == 2; };
-    // Nothing may come between RNFR and RNTO, also on a connection opened for the rename.
-    const Call rename = [](clsFTP& f) { return f.RenameFile("a.txt", "b.txt"); };
-    const Call download = [this](clsFTP& f) {
-        return f.GetFileProgress(local("a.txt"), "a.txt") && readFile(local("a.txt")) == "ab";
-    };
-    const Call listing = [](clsFTP& f) { return f.GetDirectoryListing("*.txt") && f.Directory().Count() == 1; };
-    QTest::newRow("size") << false << size << "a.txt";
-    QTest::newRow("rename") << false << rename << "b.txt";
-    QTest::newRow("TLS rename") << true << rename << "b.txt";
-    QTest::newRow("TLS download") << true << download << "a.txt";
-    QTest::newRow("TLS listing") << true << listing << "a.txt";
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
 }
 
 void TestFtp::callAfterIdleTimeOutLogsInAgain() {
     QFETCH(bool, tls);
-    QFETCH(Call, call);
-    QFETCH(QString, after);
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    writeFile(QDir(root.path()).filePath(QStringLiteral("a.txt")), "ab");
+    const QDir dir(root.path());
+    for (const char* name : {"size.txt", "down.txt", "old.txt", "one.lst"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), "ab");
+    // One session per call, all timed out together: a single wait for the lot.
+    const QList<QPair<const char*, Call>> calls{
+        {"size", [](clsFTP& f) { return f.GetRemoteFileSize("size.txt") == 2; }},
+        {"download",
+         [this](clsFTP& f) {
+             return f.GetFileProgress(local("down.txt"), "down.txt") && readFile(local("down.txt")) == "ab";
+         }},
+        // Nothing may come between RNFR and RNTO, also on a connection opened for the rename.
+        {"rename",
+         [&dir](clsFTP& f) { return f.RenameFile("old.txt", "new.txt") && QFile::exists(dir.filePath("new.txt")); }},
+        {"listing", [](clsFTP& f) { return f.GetDirectoryListing("*.lst") && f.Directory().Count() == 1; }},
+    };
     ProftpdTestServer::Options options;
     // Long enough that a busy machine logs in again well within it.
     options.idleSeconds = 2;
     ProftpdTestServer server;
-    auto ftp = proftpdSession(server, root.path(), options, tls);
-    if (!ftp)
+    if (!startProftpd(server, root.path(), options, tls))
         return;
-    Recorder rec(*ftp);
-    QVERIFY2(ftp->Connect(), qPrintable(rec.events.join(u'\n')));
+    std::vector<std::unique_ptr<clsFTP>> sessions;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        sessions.push_back(proftpdClient(server, tls));
+        recorders.push_back(std::make_unique<Recorder>(*sessions.back()));
+        QVERIFY2(sessions.back()->Connect(), qPrintable(recorders.back()->events.join(u'\n')));
+    }
     // Past the server's idle time-out, after which it says "421" and hangs up.
     QTest::qWait(3000);
 
-    QVERIFY2(call(*ftp), qPrintable(rec.events.join(u'\n')));
-    QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
-    QCOMPARE(readFile(QDir(root.path()).filePath(after)), QByteArray("ab"));
-    // And the session goes on.
-    QVERIFY(ftp->GetDirectoryListing(QStringLiteral("*")));
-    QVERIFY(rec.errors.isEmpty());
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        clsFTP& ftp = *sessions[size_t(i)];
+        const Recorder& rec = *recorders[size_t(i)];
+        QVERIFY2(calls[i].second(ftp), calls[i].first);
+        QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
+        // And the session goes on.
+        QVERIFY2(ftp.GetDirectoryListing(QStringLiteral("*")), calls[i].first);
+        QVERIFY(rec.errors.isEmpty());
+    }
 }
 
 void TestFtp::uploadOverServerLimitReportsServersReply_data() {
