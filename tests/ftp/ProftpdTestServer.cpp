@@ -91,10 +91,17 @@ bool ProftpdTestServer::launch(const QString& root, const Options& options) {
     const uint uid = accountUid();
     const QString passwd = m_dir.filePath(QStringLiteral("passwd"));
     const QString group = m_dir.filePath(QStringLiteral("group"));
-    // The password's SHA-512 crypt hash, salt "pelloraT".
-    const QByteArray hash =
-        "$6$pelloraT$yPR5SI.B.fmocYoRZ6jNeg3NmSjrg3mwls0ISX90h77HgIXmsnV1RYktX1uE3MZe9AT7vCAI1kojSYfu0FOxF1";
-    if (!writePrivate(passwd, user().toUtf8() + ':' + hash + ':' + QByteArray::number(uid) + ':' +
+    // The account file holds the password's crypt hash; the password goes to openssl on stdin.
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("passwd"), QStringLiteral("-6"), QStringLiteral("-stdin")});
+    openssl.write(password().toUtf8() + '\n');
+    openssl.closeWriteChannel();
+    if (!openssl.waitForFinished(10000) || openssl.exitCode() != 0)
+        return false;
+    const QByteArray hash = openssl.readAllStandardOutput().trimmed();
+    if (hash.isEmpty() ||
+        !writePrivate(passwd, user().toUtf8() + ':' + hash + ':' + QByteArray::number(uid) + ':' +
                                   QByteArray::number(uid) + "::" + QFile::encodeName(root) + ":/bin/false\n") ||
         !writePrivate(group, user().toUtf8() + ":x:" + QByteArray::number(uid) + ":\n"))
         return false;
