@@ -44,7 +44,7 @@ ProftpdTestServer::~ProftpdTestServer() {
 }
 
 uint ProftpdTestServer::accountUid() {
-    return ::getuid() == 0 ? 65534 : ::getuid();
+    return 65534;
 }
 
 QString ProftpdTestServer::program(QString* why) {
@@ -69,10 +69,10 @@ QString ProftpdTestServer::program(QString* why) {
 }
 
 bool ProftpdTestServer::start(const QString& root, const Options& options) {
-    if (!m_dir.isValid() || program().isEmpty())
+    if (!m_dir.isValid() || program().isEmpty() || ::getuid() != 0)
         return false;
     const uint uid = accountUid();
-    if (::getuid() == 0 && ::chown(QFile::encodeName(root).constData(), uid, uid) != 0)
+    if (::chown(QFile::encodeName(root).constData(), uid, uid) != 0)
         return false;
     // Another program may take the probed port before proftpd binds it; a new one then.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -130,10 +130,9 @@ bool ProftpdTestServer::launch(const QString& root, const Options& options) {
         // Several sessions of one test run one after another; none may wait for a slot.
         "MaxInstances 50",
     };
-    // The master runs as the tests do; sessions switch to the account.
-    if (::getuid() == 0)
-        conf << "User root"
-             << "Group root";
+    // The master stays root; sessions switch to the account.
+    conf << "User root"
+         << "Group root";
     if (options.idleSeconds > 0)
         conf << QStringLiteral("TimeoutIdle %1").arg(options.idleSeconds);
     if (options.listWithoutMlsd)

@@ -34,8 +34,8 @@ public:
 
     static QString user() { return QStringLiteral("pellora"); }
     static QString password() { return QStringLiteral("s3cret-Pw"); }
-    // The account's user id: the tests' own, or when they run as root an unprivileged one, so
-    // that files of other owners are out of its reach.
+    // The account's user id: an unprivileged one, so that files of other owners are out of its
+    // reach. proftpd needs root to confine the account to its folder and switch to it.
     static uint accountUid();
 
 private:

@@ -1178,9 +1178,14 @@ void TestFtp::roundTripsWithVsftpd() {
 
 // --- proftpd -----------------------------------------------------------------------------
 
-// Starts proftpd on root (with TLS when asked); false with the test failed when it did not start.
+// Starts proftpd on root (with TLS when asked); false with the test failed (or skipped) when it did not start.
 bool TestFtp::startProftpd(ProftpdTestServer& server, const QString& root, ProftpdTestServer::Options options,
                            bool tls) {
+    // Without root, proftpd can neither confine the account to its folder nor switch to it.
+    if (::getuid() != 0) {
+        QTest::qSkip("proftpd runs only when the tests run as root (as CI does)", __FILE__, __LINE__);
+        return false;
+    }
     QString why;
     if (ProftpdTestServer::program(&why).isEmpty()) {
         QTest::qFail(qPrintable(why), __FILE__, __LINE__);
@@ -1212,7 +1217,7 @@ std::unique_ptr<clsFTP> TestFtp::proftpdClient(const ProftpdTestServer& server, 
     return ftp;
 }
 
-// Both of the above; null (with the test failed) when the server did not start.
+// Both of the above; null (with the test failed or skipped) when the server did not start.
 std::unique_ptr<clsFTP> TestFtp::proftpdSession(ProftpdTestServer& server, const QString& root,
                                                 ProftpdTestServer::Options options, bool tls) {
     if (!startProftpd(server, root, options, tls))
@@ -1406,35 +1411,33 @@ void TestFtp::readOnlyAgreesBetweenMlsdAndList() {
     QFETCH(bool, mlsd);
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    const QDir dir(root.path());
-    const uint uid = ProftpdTestServer::accountUid();
-    const auto make = [&](const QString& name, QFile::Permissions permissions, uint owner) {
-        writeFile(dir.filePath(name), "x");
-        QFile::setPermissions(dir.filePath(name), permissions);
-        return ::chown(QFile::encodeName(dir.filePath(name)).constData(), owner, owner) == 0;
-    };
-    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-    QVERIFY(make(QStringLiteral("mine.txt"), shared, uid));
-    QVERIFY(make(QStringLiteral("locked.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, uid));
-    // Only root can give a file to someone else.
-    const bool others = ::getuid() == 0 && make(QStringLiteral("theirs.txt"), shared, 0);
-    const bool othersWritable = others && make(QStringLiteral("open.txt"), shared | QFile::WriteOther, 0);
-
     ProftpdTestServer::Options options;
     options.listWithoutMlsd = !mlsd;
     ProftpdTestServer server;
     auto ftp = proftpdSession(server, root.path(), options, false);
     if (!ftp)
         return;
+    const QDir dir(root.path());
+    const auto make = [&](const QString& name, QFile::Permissions permissions, uint owner) {
+        writeFile(dir.filePath(name), "x");
+        QFile::setPermissions(dir.filePath(name), permissions);
+        return ::chown(QFile::encodeName(dir.filePath(name)).constData(), owner, owner) == 0;
+    };
+    const uint account = ProftpdTestServer::accountUid();
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(make(QStringLiteral("mine.txt"), shared, account));
+    QVERIFY(make(QStringLiteral("locked.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, account));
+    QVERIFY(make(QStringLiteral("theirs.txt"), shared, 0));
+    QVERIFY(make(QStringLiteral("open.txt"), shared | QFile::WriteOther, 0));
+
     QVERIFY(ftp->Connect());
     QVERIFY(ftp->GetDirectoryListing(QStringLiteral("*.txt")));
     const clsDirectoryList list = ftp->Directory();
+    QCOMPARE(list.Count(), 4);
     QCOMPARE(list.Item("mine.txt").ReadOnly, false);
     QCOMPARE(list.Item("locked.txt").ReadOnly, true);
-    if (!others)
-        QSKIP("files of other owners need root");
     QCOMPARE(list.Item("theirs.txt").ReadOnly, true);
-    QCOMPARE(list.Item("open.txt").ReadOnly, !othersWritable);
+    QCOMPARE(list.Item("open.txt").ReadOnly, false);
 }
 
 // --- Replies and resumption ----------------------------------------------------------------
