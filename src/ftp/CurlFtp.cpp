@@ -342,6 +342,7 @@ CURLcode CurlFtp::run() {
         // or waiting for a reply, where libcurl calls no callback of ours.
         if (const CURLcode late = outOfTime()) {
             curl_multi_remove_handle(m_multi, m_curl);
+            m_relay.reset();
             return late;
         }
         int running = 0;
