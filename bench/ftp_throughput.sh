@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Download throughput of libferrolink against the curl command line: one 50 MB file over
-# loopback from the test FTP server, both clients taking turns in the same run, connect
-# and login included for both. Prints each run, then the median and the fastest run of
-# each side with the throughput ratio.
+# Download (or upload) throughput of libferrolink against the curl command line: one 50 MB
+# file over loopback from (or to) the test FTP server, both clients taking turns in the same
+# run, connect and login included for both. Prints each run, then the median and the fastest
+# run of each side with the throughput ratio.
 #
-#   bench/ftp_throughput.sh BUILD_DIR [RUNS]      (build target bench_ftp_download first)
+#   bench/ftp_throughput.sh BUILD_DIR [RUNS] [download|upload]
+#                                     (build target bench_ftp_download or bench_ftp_upload first)
 set -euo pipefail
 
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-7}
+direction=${3:-download}
 here=$(cd "$(dirname "$0")" && pwd)
-program="$build/bench/bench_ftp_download"
-[ -x "$program" ] || { echo "missing $program: build the bench_ftp_download target" >&2; exit 1; }
+program="$build/bench/bench_ftp_$direction"
+[ -x "$program" ] || { echo "missing $program: build the bench_ftp_$direction target" >&2; exit 1; }
 
 work=$(mktemp -d)
 server=""
@@ -44,14 +46,24 @@ median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] 
 : > "$work/curl.times"
 : > "$work/lib.times"
 for i in $(seq "$runs"); do
-    # The account goes to curl on stdin, not on its command line.
-    t_curl=$(printf 'user = "%s:%s"\nurl = "ftp://127.0.0.1:%s/big.bin"\n' \
-        "$FTP_BENCH_USER" "$FTP_BENCH_PASSWORD" "$port" |
-        curl -s -S -K - -o "$work/curl.bin" -w '%{time_total}')
-    cmp -s "$work/curl.bin" "$work/root/big.bin" || { echo "curl: download differs" >&2; exit 1; }
-    rm -f "$work/lib.bin"
-    t_lib=$("$program" 127.0.0.1 "$port" big.bin "$work/lib.bin" | cut -d' ' -f1)
-    cmp -s "$work/lib.bin" "$work/root/big.bin" || { echo "libferrolink: download differs" >&2; exit 1; }
+    if [ "$direction" = upload ]; then
+        rm -f "$work/root/curl.bin" "$work/root/lib.bin"
+        # The account goes to curl on stdin, not on its command line.
+        t_curl=$(printf 'user = "%s:%s"\nurl = "ftp://127.0.0.1:%s/curl.bin"\n' \
+            "$FTP_BENCH_USER" "$FTP_BENCH_PASSWORD" "$port" |
+            curl -s -S -K - -T "$work/root/big.bin" -w '%{time_total}')
+        cmp -s "$work/root/curl.bin" "$work/root/big.bin" || { echo "curl: upload differs" >&2; exit 1; }
+        t_lib=$("$program" 127.0.0.1 "$port" "$work/root/big.bin" lib.bin | cut -d' ' -f1)
+        cmp -s "$work/root/lib.bin" "$work/root/big.bin" || { echo "libferrolink: upload differs" >&2; exit 1; }
+    else
+        t_curl=$(printf 'user = "%s:%s"\nurl = "ftp://127.0.0.1:%s/big.bin"\n' \
+            "$FTP_BENCH_USER" "$FTP_BENCH_PASSWORD" "$port" |
+            curl -s -S -K - -o "$work/curl.bin" -w '%{time_total}')
+        cmp -s "$work/curl.bin" "$work/root/big.bin" || { echo "curl: download differs" >&2; exit 1; }
+        rm -f "$work/lib.bin"
+        t_lib=$("$program" 127.0.0.1 "$port" big.bin "$work/lib.bin" | cut -d' ' -f1)
+        cmp -s "$work/lib.bin" "$work/root/big.bin" || { echo "libferrolink: download differs" >&2; exit 1; }
+    fi
     echo "$t_curl" >> "$work/curl.times"
     echo "$t_lib" >> "$work/lib.times"
     printf 'run %d: curl %6.3f s %7s MB/s   libferrolink %6.3f s %7s MB/s\n' \

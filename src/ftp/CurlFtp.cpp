@@ -3,7 +3,12 @@
 #include "RemotePath.h"
 
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +31,18 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Commands libcurl sends around the caller's own; their replies say nothing about the
+// caller's operation.
+bool housekeeping(const QByteArray& verb) {
+    static const char* const verbs[] = {"AUTH", "PBSZ", "PROT", "PWD",  "FEAT", "TYPE",
+                                        "PASV", "EPSV", "PORT", "EPRT", "REST", "QUIT"};
+    for (const char* v : verbs) {
+        if (verb == v)
+            return true;
+    }
+    return false;
+}
+
 // curl_slist owned for the length of one call.
 struct CommandList {
     curl_slist* list = nullptr;
@@ -34,6 +51,98 @@ struct CommandList {
 };
 
 } // namespace
+
+// A server that refuses the rest of an upload (a size limit) closes the data connection and
+// explains on the control connection. libcurl would write on into the closed connection,
+// meet a broken pipe and drop the control connection with the reply unread. So libcurl
+// writes an upload into a socket pair instead, and a thread passes it on to the data
+// connection (and the little the server sends back, such as TLS alerts, the other way).
+// Once the server has hung up, the rest is thrown away, the upload ends, and libcurl reads
+// the reply. The thread also passes on the end of the upload while libcurl waits for the
+// server's last word.
+class CurlFtp::UploadRelay {
+public:
+    static std::unique_ptr<UploadRelay> insert(curl_socket_t socket) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0)
+            return nullptr;
+        const int net = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+        // The pair's one end takes the data connection's number, so libcurl writes into it.
+        if (net < 0 || ::dup3(pair[0], socket, O_CLOEXEC) < 0) {
+            if (net >= 0)
+                ::close(net);
+            ::close(pair[0]);
+            ::close(pair[1]);
+            return nullptr;
+        }
+        ::close(pair[0]);
+        std::unique_ptr<UploadRelay> relay(new UploadRelay(net, pair[1]));
+        relay->m_thread = std::thread([r = relay.get()] { r->run(); });
+        return relay;
+    }
+
+    ~UploadRelay() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_net);
+        ::close(m_local);
+    }
+
+    bool cut() const { return m_cut.load(); }
+
+private:
+    UploadRelay(int net, int local) : m_net(net), m_local(local) {}
+
+    void run() {
+        QByteArray up(BufferBytes, Qt::Uninitialized);
+        char down[4096];
+        qsizetype upFrom = 0, upTo = 0;
+        bool localDone = false, netDone = false;
+        while (!m_stop && !(localDone && (netDone || m_cut))) {
+            pollfd fds[2] = {{m_local, short(!localDone && upFrom == upTo ? POLLIN : 0), 0},
+                             {m_net, short(netDone ? 0 : POLLIN | POLLRDHUP | (upFrom < upTo ? POLLOUT : 0)), 0}};
+            if (::poll(fds, 2, 50) < 0 && errno != EINTR)
+                break;
+            if (!netDone && (fds[1].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(m_net, down, sizeof down, 0);
+                if (n > 0) {
+                    ::send(m_local, down, size_t(n), MSG_NOSIGNAL);
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    netDone = true;
+                    // Before the end of the upload, the server's hang-up is a refusal.
+                    if (!localDone)
+                        m_cut = true;
+                }
+            }
+            if (upFrom < upTo && (fds[1].revents & POLLOUT) && !m_cut) {
+                const ssize_t n = ::send(m_net, up.constData() + upFrom, size_t(upTo - upFrom), MSG_NOSIGNAL);
+                if (n > 0)
+                    upFrom += n;
+                else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    m_cut = true;
+            }
+            if (m_cut)
+                upFrom = upTo = 0;
+            if (!localDone && upFrom == upTo && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(m_local, up.data(), size_t(up.size()), 0);
+                if (n > 0) {
+                    upFrom = 0;
+                    upTo = m_cut ? 0 : n;
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    localDone = true;
+                    ::shutdown(m_net, SHUT_WR);
+                }
+            }
+        }
+    }
+
+    int m_net;
+    int m_local;
+    std::atomic_bool m_cut{false};
+    std::atomic_bool m_stop{false};
+    std::thread m_thread;
+};
 
 QString CurlFtp::Result::description() const {
     if (replyCode >= 400 && !reply.isEmpty())
@@ -109,7 +218,9 @@ bool CurlFtp::prepare(const QByteArray& urlPath) {
     // Servers that insist on the data connection resuming the control connection's TLS
     // session fail libcurl 7.88's uploads under TLS 1.3; under 1.2 the resumption works.
     if (m_options.requireTls)
-        curl_easy_setopt(m_curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+        curl_easy_setopt(m_curl, CURLOPT_SSLVERSION,
+                         m_tls13 ? long(CURL_SSLVERSION_TLSv1_3)
+                                 : long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     if (!m_caFile.isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.constData());
     if (!m_proxy.isEmpty())
@@ -135,30 +246,73 @@ bool CurlFtp::prepare(const QByteArray& urlPath) {
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
     // libcurl hands a few HTTP-like lines of its own to the body as well; nobody wants them.
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onDiscard);
+    // The commands sent come only through the debug hook, which libcurl calls only when verbose.
+    curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, &CurlFtp::onDebug);
+    curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_SOCKOPTFUNCTION, &CurlFtp::onSocketOption);
+    curl_easy_setopt(m_curl, CURLOPT_SOCKOPTDATA, this);
     return true;
 }
 
+void CurlFtp::dropConnection() {
+    curl_multi_cleanup(m_multi);
+    m_multi = curl_multi_init();
+    m_unanswered.clear();
+    m_dataUsed = false;
+}
+
+CurlFtp::Result CurlFtp::transfer() {
+    // Under TLS 1.3 the session a data connection resumes is replaced by the tickets of
+    // the data connections before it, which servers demanding the control connection's own
+    // session refuse ("425"): only the first transfer of a control connection can use it.
+    if (m_tls13 && m_dataUsed)
+        dropConnection();
+    Result r = perform();
+    m_dataUsed = true;
+    return r;
+}
+
 CurlFtp::Result CurlFtp::perform() {
+    Result r = performOnce();
+    long connects = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
+    const bool nothingAnswered = m_firstFinalCode == 0 && (r.code == CURLE_RECV_ERROR || r.code == CURLE_SEND_ERROR ||
+                                                           r.code == CURLE_GOT_NOTHING);
+    // The connection kept open between calls had been closed by the server (an idle
+    // time-out, "421"): the call did nothing yet and goes again on a new one, logged in afresh.
+    if (!r.ok() && connects == 0 && m_bodyBytes == 0 && (nothingAnswered || m_firstFinalCode == 421)) {
+        dropConnection();
+        r = performOnce();
+    }
+    return r;
+}
+
+CurlFtp::Result CurlFtp::performOnce() {
     m_multiCode.clear();
     m_pending.clear();
     m_replyCode = 0;
     m_reply.clear();
     m_replyLines.clear();
+    m_answers.clear();
+    m_firstFinalCode = 0;
+    m_bodyBytes = 0;
+    m_dataSocket = CURL_SOCKET_BAD;
+    m_relay.reset();
     m_errorBuffer[0] = '\0';
 
     Result r;
     r.code = run();
     r.replyCode = m_replyCode;
     r.reply = m_reply;
-    if (!r.ok()) {
+    if (!r.ok())
         r.error = QString::fromUtf8(m_errorBuffer[0] ? m_errorBuffer : curl_easy_strerror(r.code));
-        // A failure the server did not explain (a drop, a broken data connection, a stop
-        // asked for) may leave the control connection mid-conversation: start afresh.
-        if (r.replyCode < 400) {
-            curl_multi_cleanup(m_multi);
-            m_multi = curl_multi_init();
-        }
-    }
+    // A failure the server did not explain (a drop, a broken data connection, a stop asked
+    // for), a server closing down, or a command still waiting for its reply (libcurl 7.88
+    // takes a refused RETR under TLS for a failed EPSV and sends PASV after it): the next
+    // reply would be taken for another command's, so the next call starts afresh.
+    if ((!r.ok() && r.replyCode < 400) || r.replyCode == 421 || !m_unanswered.isEmpty())
+        dropConnection();
     return r;
 }
 
@@ -188,6 +342,7 @@ CURLcode CurlFtp::run() {
         // or waiting for a reply, where libcurl calls no callback of ours.
         if (const CURLcode late = outOfTime()) {
             curl_multi_remove_handle(m_multi, m_curl);
+            m_relay.reset();
             return late;
         }
         int running = 0;
@@ -208,6 +363,8 @@ CURLcode CurlFtp::run() {
             result = msg->data.result;
     }
     curl_multi_remove_handle(m_multi, m_curl);
+    // libcurl has closed its end by now; the relay has passed the end of the upload on.
+    m_relay.reset();
     return result;
 }
 
@@ -223,13 +380,22 @@ CurlFtp::Result setupFailure(const QString& why) {
 } // namespace
 
 CurlFtp::Result CurlFtp::login() {
-    if (!prepare("/"))
-        return setupFailure(m_setupError);
     CommandList feat;
     feat.append(QStringLiteral("*FEAT")); // "*": a server without FEAT is no failure
-    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_QUOTE, feat.list);
-    const Result r = perform();
+    Result r;
+    for (const bool tls13 : {false, true}) {
+        m_tls13 = tls13;
+        if (!prepare("/"))
+            return setupFailure(m_setupError);
+        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_QUOTE, feat.list);
+        r = perform();
+        // A handshake that fails under 1.2 is tried once more with 1.3 alone.
+        if (r.code != CURLE_SSL_CONNECT_ERROR || !m_options.requireTls)
+            break;
+        if (tls13)
+            r.error = QStringLiteral("The server requires a TLS version this library does not offer.");
+    }
     if (!r.ok())
         return r;
 
@@ -268,6 +434,33 @@ CurlFtp::Result CurlFtp::commands(const QStringList& commands) {
     return r;
 }
 
+CurlFtp::Result CurlFtp::sequence(const QStringList& commands) {
+    if (!prepare("/"))
+        return setupFailure(m_setupError);
+    CommandList list;
+    QList<QByteArray> verbs;
+    for (const QString& c : commands) {
+        list.append(u'*' + c);
+        verbs.append(c.section(u' ', 0, 0).toUpper().toUtf8());
+    }
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_QUOTE, list.list);
+    Result r = perform();
+    if (!r.ok())
+        return r;
+    for (const Answer& a : std::as_const(m_answers)) {
+        if (a.code >= 400 && verbs.contains(a.verb)) {
+            r.code = CURLE_QUOTE_ERROR;
+            r.replyCode = a.code;
+            r.reply = a.text;
+            r.error = QStringLiteral("The server refused %1").arg(QString::fromUtf8(a.verb));
+            m_lastResponse = a.text;
+            break;
+        }
+    }
+    return r;
+}
+
 CurlFtp::Result CurlFtp::size(const QString& path, qint64* size) {
     *size = -1;
     if (!prepare(RemotePath::urlPath(path, false)))
@@ -298,9 +491,11 @@ CurlFtp::Result CurlFtp::size(const QString& path, qint64* size) {
     return r;
 }
 
-CurlFtp::Result CurlFtp::download(const QString& path, bool ascii, const Sink& sink, const Tick& tick) {
+CurlFtp::Result CurlFtp::download(const QString& path, bool ascii, qint64 offset, const Sink& sink, const Tick& tick) {
     if (!prepare(RemotePath::urlPath(path, false)))
         return setupFailure(QStringLiteral("Not a usable remote name: %1").arg(path));
+    if (offset > 0)
+        curl_easy_setopt(m_curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
     m_sink = &sink;
     m_tick = &tick;
     curl_easy_setopt(m_curl, CURLOPT_TRANSFERTEXT, long(ascii));
@@ -309,7 +504,7 @@ CurlFtp::Result CurlFtp::download(const QString& path, bool ascii, const Sink& s
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtp::onProgress);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-    const Result r = perform();
+    const Result r = transfer();
     m_sink = nullptr;
     m_tick = nullptr;
     return r;
@@ -328,7 +523,7 @@ CurlFtp::Result CurlFtp::upload(const QString& path, bool ascii, qint64 size, co
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtp::onProgress);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-    const Result r = perform();
+    const Result r = transfer();
     m_source = nullptr;
     m_tick = nullptr;
     return r;
@@ -343,7 +538,7 @@ CurlFtp::Result CurlFtp::list(const QString& folder, bool mlsd, QByteArray* list
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "MLSD");
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onWrite);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-    const Result r = perform();
+    const Result r = transfer();
     m_listing = nullptr;
     return r;
 }
@@ -359,7 +554,7 @@ CurlFtp::Result CurlFtp::list(const QString& folder, bool mlsd, const Sink& sink
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "MLSD");
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtp::onWrite);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-    const Result r = perform();
+    const Result r = transfer();
     m_sink = nullptr;
     return r;
 }
@@ -397,14 +592,48 @@ void CurlFtp::finishReply() {
     for (const QByteArray& l : std::as_const(m_pending))
         text.append(QString::fromUtf8(l));
     m_reply = text.join(u'\n');
-    m_lastResponse = m_reply;
     m_replyLines += m_pending;
     m_pending.clear();
+    // 1xx only says a transfer begins; the command's own reply follows.
+    if (m_replyCode < 200)
+        return;
+    if (m_firstFinalCode == 0)
+        m_firstFinalCode = m_replyCode;
+    if (m_unanswered.isEmpty()) {
+        // Unasked: the greeting, or a server closing down. Only the latter tells the caller anything.
+        if (m_replyCode >= 400)
+            m_lastResponse = m_reply;
+        return;
+    }
+    const QByteArray verb = m_unanswered.takeFirst();
+    m_answers.append({verb, m_replyCode, m_reply});
+    if (!housekeeping(verb) || m_replyCode >= 400)
+        m_lastResponse = m_reply;
+}
+
+int CurlFtp::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    // Only the command's name is kept: a PASS line carries the password.
+    if (type == CURLINFO_HEADER_OUT) {
+        QByteArray line(data, qsizetype(qMin<size_t>(size, 16)));
+        const qsizetype end = line.indexOf(' ');
+        if (end >= 0)
+            line.truncate(end);
+        static_cast<CurlFtp*>(self)->m_unanswered.append(line.trimmed().toUpper());
+    }
+    return 0;
+}
+
+int CurlFtp::onSocketOption(void* self, curl_socket_t socket, curlsocktype) {
+    // The data connection is opened (or accepted) after the control connection, so during a
+    // transfer the newest socket is the data connection's.
+    static_cast<CurlFtp*>(self)->m_dataSocket = socket;
+    return CURL_SOCKOPT_OK;
 }
 
 size_t CurlFtp::onWrite(char* data, size_t size, size_t count, void* self) {
     auto* me = static_cast<CurlFtp*>(self);
     const size_t n = size * count;
+    me->m_bodyBytes += qint64(n);
     if (me->m_listing) {
         me->m_listing->append(data, qsizetype(n));
         return n;
@@ -420,7 +649,22 @@ size_t CurlFtp::onDiscard(char*, size_t size, size_t count, void*) {
 
 size_t CurlFtp::onRead(char* data, size_t size, size_t count, void* self) {
     auto* me = static_cast<CurlFtp*>(self);
-    return me->m_source ? (*me->m_source)(data, size * count) : CURL_READFUNC_ABORT;
+    if (!me->m_source)
+        return CURL_READFUNC_ABORT;
+    // The data connection is open once libcurl asks for the first bytes.
+    if (!me->m_relay && me->m_dataSocket != CURL_SOCKET_BAD) {
+        curl_socket_t control = CURL_SOCKET_BAD;
+        curl_easy_getinfo(me->m_curl, CURLINFO_ACTIVESOCKET, &control);
+        if (control != me->m_dataSocket)
+            me->m_relay = UploadRelay::insert(me->m_dataSocket);
+    }
+    // The server refused the rest: the upload ends here, and libcurl reads why.
+    if (me->m_relay && me->m_relay->cut())
+        return 0;
+    const size_t n = (*me->m_source)(data, size * count);
+    if (n != CURL_READFUNC_ABORT)
+        me->m_bodyBytes += qint64(n);
+    return n;
 }
 
 int CurlFtp::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

@@ -60,9 +60,13 @@ public:
     // Commands on the control connection, in order; stops at the first refusal, which
     // leaves the connection open.
     Result commands(const QStringList& commands);
+    // Commands sent back to back, nothing of libcurl's between them (RNFR and RNTO). All of
+    // them go even after a refusal; the result is the first refusal's.
+    Result sequence(const QStringList& commands);
     // -1 in *size when the server would not tell; a failure when its answer is no size.
     Result size(const QString& path, qint64* size);
-    Result download(const QString& path, bool ascii, const Sink& sink, const Tick& tick);
+    // From byte offset on (REST) when offset is above 0.
+    Result download(const QString& path, bool ascii, qint64 offset, const Sink& sink, const Tick& tick);
     Result upload(const QString& path, bool ascii, qint64 size, const Source& source, const Tick& tick);
     Result list(const QString& folder, bool mlsd, QByteArray* listing);
     // The listing handed on as it arrives; the sink returns false to stop it.
@@ -77,19 +81,27 @@ public:
     // The folder the server put us in at login.
     QString entryPath() const { return m_entryPath; }
     bool offersMlsd() const { return m_mlsd; }
-    // The server's last reply on this connection, lines joined by "\n".
+    // The server's reply to the last command of the caller's own on this connection (not to
+    // those libcurl adds, such as TYPE, PASV or REST 0), lines joined by "\n".
     QString lastResponse() const { return m_lastResponse; }
 
 private:
     bool prepare(const QByteArray& urlPath);
     Result perform();
+    Result performOnce();
+    // perform() for a call with a data connection.
+    Result transfer();
+    void dropConnection();
     CURLcode run();
+
     // CURLE_OK while the call may go on; otherwise why not, with the words in the error buffer.
     CURLcode outOfTime();
     void takeLine(QByteArray line);
     void finishReply();
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self);
+    static int onSocketOption(void* self, curl_socket_t socket, curlsocktype purpose);
     static size_t onWrite(char* data, size_t size, size_t count, void* self);
     static size_t onDiscard(char* data, size_t size, size_t count, void* self);
     static size_t onRead(char* data, size_t size, size_t count, void* self);
@@ -110,9 +122,29 @@ private:
     QString m_reply;
     QList<QByteArray> m_replyLines;
 
+    // Commands sent on the open connection that still wait for their final reply, oldest
+    // first: a reply is matched to its command, and a call that leaves any behind has put
+    // the connection out of step.
+    QList<QByteArray> m_unanswered;
+    int m_firstFinalCode = 0; // of the call in progress; 0 before any
+    struct Answer {
+        QByteArray verb;
+        int code;
+        QString text;
+    };
+    QList<Answer> m_answers; // of the call in progress, to its commands in order
+    qint64 m_bodyBytes = 0;  // moved through the data connection during the call
+    curl_socket_t m_dataSocket = CURL_SOCKET_BAD;
+    class UploadRelay;
+    std::unique_ptr<UploadRelay> m_relay; // of the upload in progress
+
     QString m_lastResponse;
     QString m_entryPath;
     bool m_mlsd = false;
+    // Under TLS, 1.2 first: with it every data connection can resume the control
+    // connection's session. 1.3 only for a server that offers nothing older.
+    bool m_tls13 = false;
+    bool m_dataUsed = false; // a data connection was opened on the open control connection
 
     const Sink* m_sink = nullptr;
     const Source* m_source = nullptr;

@@ -79,21 +79,21 @@ void setKind(clsDirectoryItem& item, bool directory, bool readOnly) {
     item.Normal = !directory && !readOnly;
 }
 
-std::optional<clsDirectoryItem> parseUnix(const QString& line, const QDateTime& nowUtc, const ToLocal& toLocal,
-                                          Fault* fault) {
+std::optional<clsDirectoryItem> parseUnix(const QString& line, const QDateTime& nowUtc, const QString& user,
+                                          const ToLocal& toLocal, Fault* fault) {
     // type+permissions, links, owner, [group], size, month, day, "HH:MM" or year, name
     static const QRegularExpression re(QStringLiteral(
-        R"(^([-dlbcps])([-rwxsStTl]{9})\S*\s+\d+\s+\S+(?:\s+\S+)?\s+(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4}) (.+)$)"));
+        R"(^([-dlbcps])([-rwxsStTl]{9})\S*\s+\d+\s+(\S+)(?:\s+\S+)?\s+(\d+)\s+([A-Za-z]{3})\s+(\d{1,2})\s+(\d{1,2}:\d{2}|\d{4}) (.+)$)"));
     const QRegularExpressionMatch m = re.match(line);
     if (!m.hasMatch())
         return std::nullopt;
-    const int month = monthNumber(m.capturedView(4));
+    const int month = monthNumber(m.capturedView(5));
     if (month == 0)
         return std::nullopt;
 
     clsDirectoryItem item;
     const QChar type = m.capturedView(1).at(0);
-    QString name = m.captured(7);
+    QString name = m.captured(8);
     if (type == u'l') {
         const qsizetype arrow = name.indexOf(QStringLiteral(" -> "));
         if (arrow > 0)
@@ -103,14 +103,19 @@ std::optional<clsDirectoryItem> parseUnix(const QString& line, const QDateTime& 
         return std::nullopt;
     item.Filename = name;
     const bool directory = type == u'd';
-    if (!parseSize(m.capturedView(3), &item.FileSize, fault))
+    if (!parseSize(m.capturedView(4), &item.FileSize, fault))
         return std::nullopt;
     if (directory)
         item.FileSize = 0;
-    setKind(item, directory, m.capturedView(2).at(1) != u'w');
+    // The owner's write bit when the listing names the logged-in account as the owner (or
+    // when nobody said who is logged in); otherwise the bit for everyone else, since a
+    // listing does not tell whether the account is in the file's group.
+    const QStringView bits = m.capturedView(2);
+    const bool own = user.isEmpty() || m.capturedView(3) == user;
+    setKind(item, directory, bits.at(own ? 1 : 7) != u'w');
 
-    const int day = m.capturedView(5).toInt();
-    const QString yearOrTime = m.captured(6);
+    const int day = m.capturedView(6).toInt();
+    const QString yearOrTime = m.captured(7);
     QDateTime t;
     if (yearOrTime.contains(u':')) {
         const QTime time = QTime::fromString(yearOrTime.rightJustified(5, u'0'), QStringLiteral("HH:mm"));
@@ -199,9 +204,9 @@ std::optional<clsDirectoryItem> parseMlsd(const QString& line, const ToLocal& to
     return item;
 }
 
-std::optional<clsDirectoryItem> parseList(const QString& line, const QDateTime& nowUtc, const ToLocal& toLocal,
-                                          Fault* fault) {
-    if (auto item = parseUnix(line, nowUtc, toLocal, fault))
+std::optional<clsDirectoryItem> parseList(const QString& line, const QDateTime& nowUtc, const QString& user,
+                                          const ToLocal& toLocal, Fault* fault) {
+    if (auto item = parseUnix(line, nowUtc, user, toLocal, fault))
         return item;
     if (*fault != Fault::None)
         return std::nullopt;
@@ -215,9 +220,9 @@ std::optional<clsDirectoryItem> parseMlsdLine(const QString& line) {
     return parseMlsd(line, plainLocal, &fault);
 }
 
-std::optional<clsDirectoryItem> parseListLine(const QString& line, const QDateTime& nowUtc) {
+std::optional<clsDirectoryItem> parseListLine(const QString& line, const QDateTime& nowUtc, const QString& user) {
     Fault fault = Fault::None;
-    return parseList(line, nowUtc, plainLocal, &fault);
+    return parseList(line, nowUtc, user, plainLocal, &fault);
 }
 
 QStringList lines(const QByteArray& listing) {
@@ -231,8 +236,8 @@ QStringList lines(const QByteArray& listing) {
     return out;
 }
 
-ListingReader::ListingReader(bool mlsd, const QDateTime& nowUtc, qint64 maxBytes, int maxEntries)
-    : m_mlsd(mlsd), m_nowUtc(nowUtc), m_maxBytes(maxBytes), m_maxEntries(maxEntries) {}
+ListingReader::ListingReader(bool mlsd, const QDateTime& nowUtc, qint64 maxBytes, int maxEntries, const QString& user)
+    : m_mlsd(mlsd), m_nowUtc(nowUtc), m_maxBytes(maxBytes), m_maxEntries(maxEntries), m_user(user) {}
 
 bool ListingReader::fail(const QString& error) {
     if (m_error.isEmpty())
@@ -283,7 +288,7 @@ bool ListingReader::takeLine(QByteArray raw) {
         return *it;
     };
     Fault fault = Fault::None;
-    auto item = m_mlsd ? parseMlsd(line, toLocal, &fault) : parseList(line, m_nowUtc, toLocal, &fault);
+    auto item = m_mlsd ? parseMlsd(line, toLocal, &fault) : parseList(line, m_nowUtc, m_user, toLocal, &fault);
     if (fault == Fault::SizeOverflow)
         return fail(QStringLiteral("The folder listing gives a size that is not one: %1").arg(line.left(200)));
     if (!item)

@@ -16,8 +16,11 @@ FERROLINK_EXPORT std::optional<clsDirectoryItem> parseMlsdLine(const QString& li
 
 // One line of a LIST reply, Unix "ls -l" style or the DOS style of Windows servers.
 // Times without a year fall in the year before nowUtc when they would be more than a
-// day ahead of it. LIST times are taken as UTC.
-FERROLINK_EXPORT std::optional<clsDirectoryItem> parseListLine(const QString& line, const QDateTime& nowUtc);
+// day ahead of it. LIST times are taken as UTC. ReadOnly of a Unix line is read for user,
+// the logged-in account: the owner's write bit when the line names user as the owner,
+// everyone else's otherwise; with user empty, the owner's. A DOS line is never read-only.
+FERROLINK_EXPORT std::optional<clsDirectoryItem> parseListLine(const QString& line, const QDateTime& nowUtc,
+                                                               const QString& user = QString());
 
 // Splits a listing into lines, decoding UTF-8.
 FERROLINK_EXPORT QStringList lines(const QByteArray& listing);
@@ -34,8 +37,9 @@ public:
     static constexpr qint64 DefaultMaxBytes = 16 * 1024 * 1024;
     static constexpr int DefaultMaxEntries = 100000;
 
+    // user: the logged-in account, for ReadOnly as parseListLine reads it.
     ListingReader(bool mlsd, const QDateTime& nowUtc, qint64 maxBytes = DefaultMaxBytes,
-                  int maxEntries = DefaultMaxEntries);
+                  int maxEntries = DefaultMaxEntries, const QString& user = QString());
     bool feed(const char* data, qsizetype size);
     // The last line, when it has no line end; false when the listing failed.
     bool finish();
@@ -50,6 +54,7 @@ private:
     QDateTime m_nowUtc;
     qint64 m_maxBytes;
     int m_maxEntries;
+    QString m_user;
     qint64 m_bytes = 0;
     QByteArray m_partial;
     QList<clsDirectoryItem> m_entries;

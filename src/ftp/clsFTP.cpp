@@ -61,6 +61,7 @@ public:
 
     clsFTP* q;
     std::unique_ptr<CurlFtp> conn;
+    QString connectError; // why the last Connect failed
     QString cwd = QStringLiteral("/");
     clsDirectoryList directory;
     bool busy = false;
@@ -112,7 +113,7 @@ public:
     bool fetch(const QString& folder, QList<clsDirectoryItem>* entries, CurlFtp::Result* r) {
         const bool mlsd = conn->offersMlsd();
         ListingParser::ListingReader reader(mlsd, QDateTime::currentDateTimeUtc(), q->m_maxListingBytes,
-                                            q->m_maxListingEntries);
+                                            q->m_maxListingEntries, q->m_userName);
         *r = conn->list(folder, mlsd, CurlFtp::Sink([&reader](const char* data, size_t size) {
                             return reader.feed(data, qsizetype(size));
                         }));
@@ -216,7 +217,7 @@ clsDirectoryList clsFTP::Directory() const {
 }
 
 QString clsFTP::LastServerReply() const {
-    return d->conn ? d->conn->lastResponse() : QString();
+    return d->conn ? d->conn->lastResponse() : d->connectError;
 }
 
 bool clsFTP::Connect() {
@@ -225,6 +226,7 @@ bool clsFTP::Connect() {
         return false;
     }
     d->conn.reset();
+    d->connectError.clear();
     if (m_port < 1 || m_port > 65535) {
         d->refuse(QStringLiteral("Port %1 is out of range").arg(m_port));
         return false;
@@ -252,10 +254,13 @@ bool clsFTP::Connect() {
     const CurlFtp::Result r = conn->login();
     if (!r.ok()) {
         // Being offline is a state, not a fault to report: the result alone tells it.
-        if (r.code == CURLE_USE_SSL_FAILED)
-            emit FTPError(0, QStringLiteral("The server does not offer TLS: ") + r.description());
-        else if (!r.unreachable())
+        d->connectError = r.description();
+        if (r.code == CURLE_USE_SSL_FAILED) {
+            d->connectError = QStringLiteral("The server does not offer TLS: ") + r.description();
+            emit FTPError(0, d->connectError);
+        } else if (!r.unreachable()) {
             d->fail(r);
+        }
         return false;
     }
     d->conn = std::move(conn);
@@ -334,15 +339,29 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     // or broken download never leaves a truncated file under the final name.
     // No fsync before the rename (as the curl command line): the sync alone took a third
     // of a loopback download's time, and the rename still never exposes a partial file.
-    QTemporaryFile out(QFileInfo(sLocal).absoluteFilePath() + QStringLiteral(".part-XXXXXX"));
-    if (!out.open())
+    const QString finalName = QFileInfo(sLocal).absoluteFilePath();
+    QTemporaryFile temporary(finalName + QStringLiteral(".part-XXXXXX"));
+    QFile kept(finalName + QStringLiteral(".part"));
+    QFile& out = m_keepPartial ? kept : temporary;
+    // A part shorter than the file is what an earlier attempt brought; anything else starts
+    // over. In ASCII mode line ends change on the way, so the part's length is no offset.
+    const qint64 have = m_keepPartial && m_transferType != tv_ASCII ? QFileInfo(kept.fileName()).size() : 0;
+    const qint64 offset = have > 0 && have < size ? have : 0;
+    const bool opened = m_keepPartial
+                            ? kept.open(offset > 0 ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)
+                            : temporary.open();
+    // Private until complete, as the temporary file is.
+    if (opened && m_keepPartial && offset == 0)
+        kept.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!opened)
         throw FerrolinkError(FerrolinkError::PathFileAccessError,
                              QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));
 
     d->busy = true;
     d->openWait(QStringLiteral("Retreiving - ") + sRemote, size);
+    d->count = offset;
     const qint64 fullBlocksEnd = size - size % BlockBytes;
-    qint64 received = 0;
+    qint64 received = offset;
     bool writeFailed = false;
     bool overLimit = false;
     const CurlFtp::Sink sink = [&](const char* data, size_t len) {
@@ -378,13 +397,18 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
             return true;
         });
     };
-    const CurlFtp::Result r = d->conn->download(d->absolute(sRemote), m_transferType == tv_ASCII, sink, d->ticker());
+    const CurlFtp::Result r =
+        d->conn->download(d->absolute(sRemote), m_transferType == tv_ASCII, offset, sink, d->ticker());
     d->busy = false;
 
     // In ASCII mode line ends change on the way, and with them the byte count.
     const bool shortened = m_transferType != tv_ASCII && received < size;
     if (d->thrown || writeFailed || overLimit || d->cancelled || !r.ok() || shortened) {
-        out.remove();
+        // Kept for the next attempt when asked; a part past the limit is of no use to it.
+        if (m_keepPartial && !overLimit && !writeFailed)
+            out.close();
+        else
+            out.remove();
         d->closeWait();
         if (d->thrown)
             std::rethrow_exception(std::exchange(d->thrown, nullptr));
@@ -406,7 +430,6 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
     const bool flushed = out.flush();
     // The temporary file is private to its owner; the result gets the mode a file written
     // in place would have: an earlier file's own, or what the umask allows a new one.
-    const QString finalName = QFileInfo(sLocal).absoluteFilePath();
     if (QFileInfo::exists(finalName)) {
         out.setPermissions(QFile::permissions(finalName));
     } else {
@@ -421,7 +444,7 @@ bool clsFTP::GetFileProgress(QString& sLocal, QString& sRemote) {
         throw FerrolinkError(FerrolinkError::PathFileAccessError,
                              QStringLiteral("Cannot write %1: %2").arg(sLocal, out.errorString()));
     }
-    out.setAutoRemove(false); // it now carries the final name
+    temporary.setAutoRemove(false); // it now carries the final name, if it was the one written
     d->count = size;
     emit TransferProgress(size, size);
     d->closeWait();
@@ -570,9 +593,16 @@ bool clsFTP::RemoveDirectory(const QString& sDirectory) {
 bool clsFTP::RenameFile(const QString& sExisting, const QString& sNewName) {
     if (!d->usable({&sExisting, &sNewName}))
         return false;
-    return d->command(
-        {QStringLiteral("RNFR ") + d->absolute(sExisting), QStringLiteral("RNTO ") + d->absolute(sNewName)}, 104,
-        QStringLiteral("renamed remote file"));
+    // One call: a server takes anything between RNFR and RNTO (libcurl's CWD on a new
+    // connection, say) as the end of the rename.
+    const CurlFtp::Result r = d->conn->sequence(
+        {QStringLiteral("RNFR ") + d->absolute(sExisting), QStringLiteral("RNTO ") + d->absolute(sNewName)});
+    if (!r.ok()) {
+        d->fail(r);
+        return false;
+    }
+    emit FTPEvent(104, QStringLiteral("renamed remote file"));
+    return true;
 }
 
 bool clsFTP::GetDirectoryListing(const QString& sFilter) {

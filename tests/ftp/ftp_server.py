@@ -7,7 +7,8 @@ one line, then one line per control connection opened ("OPEN") and closed
 
 Some names misbehave on purpose:
   drop.bin   the server hangs up (control and data connection) halfway
-             through sending it, or after 10,000 bytes of an upload;
+             through sending it (not once resumed with REST), or after
+             10,000 bytes of an upload;
   drop0.bin  the server hangs up at the first byte of an upload, keeping none;
   dups/      its listing names the first entry twice.
 Started with --tls CERTFILE, both servers offer explicit TLS (AUTH TLS) and,
@@ -36,11 +37,12 @@ class DroppingFile:
         self._cut = os.path.getsize(path) // 2
         self._sent = 0
         self._cmd = cmd_channel
+        self._drop = True
         self.name = path
         self.closed = False
 
     def read(self, size=-1):
-        if self._sent >= self._cut:
+        if self._sent >= self._cut and self._drop:
             # Hang up abruptly: no end-of-transfer reply ever comes.
             self._cmd.close()
             return b""
@@ -48,6 +50,13 @@ class DroppingFile:
         data = self._file.read(n)
         self._sent += len(data)
         return data
+
+    def seek(self, offset, whence=0):
+        # A resumed download (REST) runs to the end.
+        self._file.seek(offset, whence)
+        self._sent = self._file.tell()
+        self._cut = os.path.getsize(self.name)
+        self._drop = False
 
     def close(self):
         self.closed = True

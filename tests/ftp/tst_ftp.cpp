@@ -1,4 +1,5 @@
 #include "FtpTestServer.h"
+#include "ProftpdTestServer.h"
 #include "VsftpdTestServer.h"
 #include "ferrolink/clsFTP.h"
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 using Progress = QList<QPair<qint64, qint64>>;
 using Call = std::function<bool(clsFTP&)>;
@@ -152,6 +154,20 @@ private slots:
 
     void roundTripsWithVsftpd_data();
     void roundTripsWithVsftpd();
+    void refusedTransfersLeaveSessionInStep_data();
+    void refusedTransfersLeaveSessionInStep();
+    void callAfterIdleTimeOutLogsInAgain_data();
+    void callAfterIdleTimeOutLogsInAgain();
+    void uploadOverServerLimitReportsServersReply_data();
+    void uploadOverServerLimitReportsServersReply();
+    void tlsVersionIsChosenForTheServer_data();
+    void tlsVersionIsChosenForTheServer();
+    void readOnlyAgreesBetweenMlsdAndList_data();
+    void readOnlyAgreesBetweenMlsdAndList();
+
+    void lastServerReplyAnswersTheOperation();
+    void failedDownloadResumesWhenAsked_data();
+    void failedDownloadResumesWhenAsked();
 
 private:
     std::unique_ptr<clsFTP> session(int port = 0, bool passive = true) const;
@@ -162,6 +178,10 @@ private:
     void uploadAndAwait(clsFTP& ftp);
     void makeCertificate();
     void startTlsServer();
+    std::unique_ptr<clsFTP> proftpdSession(ProftpdTestServer& server, const QString& root,
+                                           ProftpdTestServer::Options options, bool tls);
+    bool startProftpd(ProftpdTestServer& server, const QString& root, ProftpdTestServer::Options options, bool tls);
+    std::unique_ptr<clsFTP> proftpdClient(const ProftpdTestServer& server, bool tls) const;
     QString certificate() const { return m_certDir.filePath(QStringLiteral("cert.pem")); }
     QString privateKey() const { return m_certDir.filePath(QStringLiteral("key.pem")); }
 
@@ -803,7 +823,10 @@ void TestFtp::listingKeepsMatchingEntries() {
         if (item.Filename == u"sub") {
             QVERIFY(item.Directory && !item.Normal);
         } else {
-            QVERIFY(!item.Directory && item.Normal && !item.ReadOnly);
+            QVERIFY(!item.Directory && item.Normal != item.ReadOnly);
+            // This server lists its files as owned by whoever runs it, not by the account, so
+            // LIST gives them the bits for others (r--); readOnlyAgreesBetweenMlsdAndList has the rest.
+            QCOMPARE(item.ReadOnly, !mlsd);
             QCOMPARE(item.FileSize, sizes.value(item.Filename));
         }
     }
@@ -1151,6 +1174,323 @@ void TestFtp::roundTripsWithVsftpd() {
     QCOMPARE(readFile(QDir(root.path()).filePath(QStringLiteral("up.bin"))), content);
     QCOMPARE(readFile(QDir(root.path()).filePath(QStringLiteral("up2.bin"))), content);
     QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
+}
+
+// --- proftpd -----------------------------------------------------------------------------
+
+// Starts proftpd on root (with TLS when asked); false with the test failed (or skipped) when it did not start.
+bool TestFtp::startProftpd(ProftpdTestServer& server, const QString& root, ProftpdTestServer::Options options,
+                           bool tls) {
+    // Without root, proftpd can neither confine the account to its folder nor switch to it.
+    if (::getuid() != 0) {
+        QTest::qSkip("proftpd runs only when the tests run as root (as CI does)", __FILE__, __LINE__);
+        return false;
+    }
+    QString why;
+    if (ProftpdTestServer::program(&why).isEmpty()) {
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        return false;
+    }
+    if (tls) {
+        makeCertificate();
+        if (QTest::currentTestFailed())
+            return false;
+        options.certificate = certificate();
+        options.key = privateKey();
+    }
+    if (!server.start(root, options)) {
+        QTest::qFail(qPrintable(QStringLiteral("proftpd did not start: ") + server.output()), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+// A session for the account of a running proftpd, not yet connected.
+std::unique_ptr<clsFTP> TestFtp::proftpdClient(const ProftpdTestServer& server, bool tls) const {
+    auto ftp = session(server.port(), true);
+    ftp->setUserName(ProftpdTestServer::user());
+    ftp->setPassword(ProftpdTestServer::password());
+    if (tls) {
+        ftp->setRequireTLS(true);
+        ftp->setCACertificates(certificate());
+    }
+    return ftp;
+}
+
+// Both of the above; null (with the test failed or skipped) when the server did not start.
+std::unique_ptr<clsFTP> TestFtp::proftpdSession(ProftpdTestServer& server, const QString& root,
+                                                ProftpdTestServer::Options options, bool tls) {
+    if (!startProftpd(server, root, options, tls))
+        return nullptr;
+    return proftpdClient(server, tls);
+}
+
+void TestFtp::refusedTransfersLeaveSessionInStep_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<Call>("call");
+    // The account may see the size of unreadable.bin but not read it, nor write into "closed".
+    const Call download = [this](clsFTP& f) { return f.GetFileProgress(local("unreadable.bin"), "unreadable.bin"); };
+    const Call upload = [this](clsFTP& f) { return f.PutFileProgress("closed/up.bin", local("up.bin")); };
+    const Call rename = [](clsFTP& f) { return f.RenameFile("missing.bin", "other.bin"); };
+    for (const bool tls : {false, true}) {
+        const char* kind = tls ? "TLS " : "";
+        QTest::addRow("%sdownload", kind) << tls << download;
+        QTest::addRow("%supload", kind) << tls << upload;
+        QTest::addRow("%srename", kind) << tls << rename;
+    }
+}
+
+void TestFtp::refusedTransfersLeaveSessionInStep() {
+    QFETCH(bool, tls);
+    QFETCH(Call, call);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    writeFile(dir.filePath(QStringLiteral("ok.bin")), pattern(3000));
+    writeFile(dir.filePath(QStringLiteral("unreadable.bin")), pattern(3000));
+    QFile::setPermissions(dir.filePath(QStringLiteral("unreadable.bin")), QFile::Permissions());
+    QVERIFY(dir.mkdir(QStringLiteral("closed")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("closed")),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    writeFile(local("up.bin"), pattern(3000));
+    ProftpdTestServer server;
+    auto ftp = proftpdSession(server, root.path(), {}, tls);
+    if (!ftp)
+        return;
+    Recorder rec(*ftp);
+    QVERIFY2(ftp->Connect(), qPrintable(rec.events.join(u'\n')));
+
+    for (int round = 0; round < 2; ++round) {
+        rec.errors.clear();
+        QVERIFY(!call(*ftp));
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY2(rec.errors[0].second.startsWith(QLatin1String("550 ")), qPrintable(rec.errors[0].second));
+        QVERIFY2(ftp->LastServerReply().startsWith(QLatin1String("550 ")), qPrintable(ftp->LastServerReply()));
+        // The reply to each later command is that command's own.
+        QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("ok.bin")), 3000);
+        QVERIFY(ftp->GetFileProgress(local("ok.bin"), QStringLiteral("ok.bin")));
+        QCOMPARE(readFile(local("ok.bin")), pattern(3000));
+        QCOMPARE(rec.errors.size(), 1);
+    }
+}
+
+void TestFtp::callAfterIdleTimeOutLogsInAgain_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
+void TestFtp::callAfterIdleTimeOutLogsInAgain() {
+    QFETCH(bool, tls);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    for (const char* name : {"size.txt", "down.txt", "old.txt", "one.lst"})
+        writeFile(dir.filePath(QString::fromLatin1(name)), "ab");
+    // One session per call, all timed out together: a single wait for the lot.
+    const QList<QPair<const char*, Call>> calls{
+        {"size", [](clsFTP& f) { return f.GetRemoteFileSize("size.txt") == 2; }},
+        {"download",
+         [this](clsFTP& f) {
+             return f.GetFileProgress(local("down.txt"), "down.txt") && readFile(local("down.txt")) == "ab";
+         }},
+        // Nothing may come between RNFR and RNTO, also on a connection opened for the rename.
+        {"rename",
+         [&dir](clsFTP& f) { return f.RenameFile("old.txt", "new.txt") && QFile::exists(dir.filePath("new.txt")); }},
+        {"listing", [](clsFTP& f) { return f.GetDirectoryListing("*.lst") && f.Directory().Count() == 1; }},
+    };
+    ProftpdTestServer::Options options;
+    // Long enough that a busy machine logs in again well within it.
+    options.idleSeconds = 2;
+    ProftpdTestServer server;
+    if (!startProftpd(server, root.path(), options, tls))
+        return;
+    std::vector<std::unique_ptr<clsFTP>> sessions;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        sessions.push_back(proftpdClient(server, tls));
+        recorders.push_back(std::make_unique<Recorder>(*sessions.back()));
+        QVERIFY2(sessions.back()->Connect(), qPrintable(recorders.back()->events.join(u'\n')));
+    }
+    // Past the server's idle time-out, after which it says "421" and hangs up.
+    QTest::qWait(3000);
+
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        clsFTP& ftp = *sessions[size_t(i)];
+        const Recorder& rec = *recorders[size_t(i)];
+        QVERIFY2(calls[i].second(ftp), calls[i].first);
+        QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
+        // And the session goes on.
+        QVERIFY2(ftp.GetDirectoryListing(QStringLiteral("*")), calls[i].first);
+        QVERIFY(rec.errors.isEmpty());
+    }
+}
+
+void TestFtp::uploadOverServerLimitReportsServersReply_data() {
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
+void TestFtp::uploadOverServerLimitReportsServersReply() {
+    QFETCH(bool, tls);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    writeFile(QDir(root.path()).filePath(QStringLiteral("a.txt")), "ab");
+    writeFile(local("big.bin"), pattern(4 * 1024 * 1024));
+    ProftpdTestServer::Options options;
+    options.maxStoreBytes = 64 * 1024;
+    ProftpdTestServer server;
+    auto ftp = proftpdSession(server, root.path(), options, tls);
+    if (!ftp)
+        return;
+    Recorder rec(*ftp);
+    QVERIFY2(ftp->Connect(), qPrintable(rec.events.join(u'\n')));
+
+    for (int round = 0; round < 3; ++round) {
+        rec.errors.clear();
+        QVERIFY(!ftp->PutFileProgress(QStringLiteral("big.bin"), local("big.bin")));
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY2(rec.errors[0].second.startsWith(QLatin1String("552 ")), qPrintable(rec.errors[0].second));
+        QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("a.txt")), 2);
+        QCOMPARE(rec.errors.size(), 1);
+    }
+}
+
+void TestFtp::tlsVersionIsChosenForTheServer_data() {
+    QTest::addColumn<QString>("protocols");
+    QTest::addColumn<QString>("failure"); // the FTPError text; empty: transfers work
+    QTest::newRow("1.2 and 1.3") << "TLSv1.2 TLSv1.3"
+                                 << "";
+    QTest::newRow("1.3 only") << "TLSv1.3"
+                              << "";
+    QTest::newRow("1.2 only") << "TLSv1.2"
+                              << "";
+    QTest::newRow("1.1 only") << "TLSv1.1"
+                              << "The server requires a TLS version this library does not offer.";
+}
+
+void TestFtp::tlsVersionIsChosenForTheServer() {
+    QFETCH(QString, protocols);
+    QFETCH(QString, failure);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    writeFile(QDir(root.path()).filePath(QStringLiteral("down.bin")), pattern(70000));
+    writeFile(local("up.bin"), pattern(70000));
+    ProftpdTestServer::Options options;
+    options.tlsProtocols = protocols;
+    ProftpdTestServer server;
+    auto ftp = proftpdSession(server, root.path(), options, true);
+    if (!ftp)
+        return;
+    Recorder rec(*ftp);
+
+    if (!failure.isEmpty()) {
+        QVERIFY(!ftp->Connect());
+        QCOMPARE(rec.errors.size(), 1);
+        QCOMPARE(rec.errors[0].second, failure);
+        return;
+    }
+    QVERIFY2(ftp->Connect(), qPrintable(rec.events.join(u'\n')));
+    // Each data connection resumes the control connection's session, uploads included.
+    QVERIFY(ftp->GetFileProgress(local("down.bin"), QStringLiteral("down.bin")));
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up.bin"), local("up.bin")));
+    QVERIFY(ftp->PutFileProgress(QStringLiteral("up2.bin"), local("up.bin")));
+    QCOMPARE(readFile(local("down.bin")), pattern(70000));
+    QCOMPARE(readFile(QDir(root.path()).filePath(QStringLiteral("up2.bin"))), pattern(70000));
+    QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.events.join(u'\n')));
+}
+
+void TestFtp::readOnlyAgreesBetweenMlsdAndList_data() {
+    QTest::addColumn<bool>("mlsd");
+    QTest::newRow("MLSD") << true;
+    QTest::newRow("LIST") << false;
+}
+
+void TestFtp::readOnlyAgreesBetweenMlsdAndList() {
+    QFETCH(bool, mlsd);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    ProftpdTestServer::Options options;
+    options.listWithoutMlsd = !mlsd;
+    ProftpdTestServer server;
+    auto ftp = proftpdSession(server, root.path(), options, false);
+    if (!ftp)
+        return;
+    const QDir dir(root.path());
+    const auto make = [&](const QString& name, QFile::Permissions permissions, uint owner) {
+        writeFile(dir.filePath(name), "x");
+        QFile::setPermissions(dir.filePath(name), permissions);
+        return ::chown(QFile::encodeName(dir.filePath(name)).constData(), owner, owner) == 0;
+    };
+    const uint account = ProftpdTestServer::accountUid();
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(make(QStringLiteral("mine.txt"), shared, account));
+    QVERIFY(make(QStringLiteral("locked.txt"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, account));
+    QVERIFY(make(QStringLiteral("theirs.txt"), shared, 0));
+    QVERIFY(make(QStringLiteral("open.txt"), shared | QFile::WriteOther, 0));
+
+    QVERIFY(ftp->Connect());
+    QVERIFY(ftp->GetDirectoryListing(QStringLiteral("*.txt")));
+    const clsDirectoryList list = ftp->Directory();
+    QCOMPARE(list.Count(), 4);
+    QCOMPARE(list.Item("mine.txt").ReadOnly, false);
+    QCOMPARE(list.Item("locked.txt").ReadOnly, true);
+    QCOMPARE(list.Item("theirs.txt").ReadOnly, true);
+    QCOMPARE(list.Item("open.txt").ReadOnly, false);
+}
+
+// --- Replies and resumption ----------------------------------------------------------------
+
+void TestFtp::lastServerReplyAnswersTheOperation() {
+    writeFile(remote("a.txt"), pattern(1234));
+    auto ftp = connected();
+    QVERIFY(ftp);
+    QCOMPARE(ftp->GetRemoteFileSize(QStringLiteral("a.txt")), 1234);
+    QCOMPARE(ftp->LastServerReply(), QStringLiteral("213 1234"));
+    QVERIFY(ftp->DeleteFile(QStringLiteral("a.txt")));
+    QVERIFY2(ftp->LastServerReply().startsWith(QLatin1String("250 ")), qPrintable(ftp->LastServerReply()));
+
+    auto refused = session();
+    refused->setPassword(QStringLiteral("wrong"));
+    Recorder rec(*refused);
+    QVERIFY(!refused->Connect());
+    QCOMPARE(rec.errors.size(), 1);
+    QCOMPARE(refused->LastServerReply(), rec.errors[0].second);
+    QVERIFY2(refused->LastServerReply().startsWith(QLatin1String("530 ")), qPrintable(refused->LastServerReply()));
+}
+
+void TestFtp::failedDownloadResumesWhenAsked_data() {
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("partial file kept") << true;
+    QTest::newRow("by default") << false;
+}
+
+void TestFtp::failedDownloadResumesWhenAsked() {
+    QFETCH(bool, keep);
+    // The test server hangs up halfway through drop.bin, but sends a resumed one to the end.
+    writeFile(remote("drop.bin"), pattern(100000));
+    auto ftp = connected();
+    QVERIFY(ftp);
+    ftp->setKeepPartialDownloads(keep);
+    Recorder rec(*ftp);
+
+    QVERIFY(!ftp->GetFileProgress(local("drop.bin"), QStringLiteral("drop.bin")));
+    QVERIFY(!QFile::exists(local("drop.bin")));
+    const QStringList left = QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), keep ? 1 : 0);
+
+    rec.progress.clear();
+    const bool second = ftp->GetFileProgress(local("drop.bin"), QStringLiteral("drop.bin"));
+    QVERIFY2(second == keep, qPrintable(rec.events.join(u'\n')));
+    if (!keep)
+        return;
+    QCOMPARE(readFile(local("drop.bin")), pattern(100000));
+    QCOMPARE(QDir(m_local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"drop.bin"});
+    // Counted from where it went on, not from 0.
+    QVERIFY(!rec.progress.isEmpty());
+    QVERIFY2(rec.progress.first().first > 255, qPrintable(QString::number(rec.progress.first().first)));
+    QCOMPARE(rec.progress.last(), qMakePair(qint64(100000), qint64(100000)));
 }
 
 int main(int argc, char** argv) {

@@ -11,6 +11,8 @@ private slots:
     void readsListingLines_data();
     void readsListingLines();
     void creationTimeComesFromItsOwnFact();
+    void listReadOnlyIsReadForTheAccount_data();
+    void listReadOnlyIsReadForTheAccount();
     void readerStreamsWithinLimits_data();
     void readerStreamsWithinLimits();
     void readerLocalTimesMatchPerLineConversion();
@@ -113,6 +115,48 @@ void TestFtpListing::readsListingLines() {
         QCOMPARE(item->LastWriteTime, clsDirectoryItem::zeroDate());
     else
         QCOMPARE(item->LastWriteTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), written);
+}
+
+void TestFtpListing::listReadOnlyIsReadForTheAccount_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("own, owner may write") << "-rw-r--r-- 1 anna staff 5 Mar 10 14:05 f.txt"
+                                          << "anna" << false;
+    QTest::newRow("own, owner may not write") << "-r--rw-rw- 1 anna staff 5 Mar 10 14:05 f.txt"
+                                              << "anna" << true;
+    QTest::newRow("someone else's") << "-rw-r--r-- 1 bert staff 5 Mar 10 14:05 f.txt"
+                                    << "anna" << true;
+    QTest::newRow("someone else's, all may write") << "-rw-rw-rw- 1 bert staff 5 Mar 10 14:05 f.txt"
+                                                   << "anna" << false;
+    // Group membership is not in a listing: the group's bit alone does not make it writable.
+    QTest::newRow("group may write") << "-rw-rw-r-- 1 bert anna 5 Mar 10 14:05 f.txt"
+                                     << "anna" << true;
+    QTest::newRow("owner as a number") << "-rw-r--r-- 1 1000 1000 5 Mar 10 14:05 f.txt"
+                                       << "anna" << true;
+    QTest::newRow("without a group") << "-rw-r--r-- 1 anna 5 Mar 10 14:05 f.txt"
+                                     << "anna" << false;
+    QTest::newRow("account unknown") << "-rw-r--r-- 1 bert staff 5 Mar 10 14:05 f.txt"
+                                     << "" << false;
+    QTest::newRow("DOS style") << "03-10-24  02:05PM  5 f.txt"
+                               << "anna" << false;
+}
+
+void TestFtpListing::listReadOnlyIsReadForTheAccount() {
+    QFETCH(QString, line);
+    QFETCH(QString, user);
+    QFETCH(bool, readOnly);
+    const QDateTime now(QDate(2024, 3, 15), QTime(12, 0), Qt::UTC);
+    const auto item = ListingParser::parseListLine(line, now, user);
+    QVERIFY(item);
+    QCOMPARE(item->ReadOnly, readOnly);
+    // The streaming reader reads it the same way.
+    ListingParser::ListingReader reader(false, now, ListingParser::ListingReader::DefaultMaxBytes,
+                                        ListingParser::ListingReader::DefaultMaxEntries, user);
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    QVERIFY(reader.feed(bytes.constData(), bytes.size()) && reader.finish());
+    QCOMPARE(reader.entries().size(), 1);
+    QCOMPARE(reader.entries().first().ReadOnly, readOnly);
 }
 
 void TestFtpListing::creationTimeComesFromItsOwnFact() {

@@ -12,6 +12,12 @@
 // attribute bits callers of this library have always read: ReadOnly 0x1, Hidden 0x2,
 // System 0x4, Directory 0x10, Archive 0x20, Normal 0x80, Temporary 0x100,
 // Compressed 0x800, Offline 0x1000.
+// ReadOnly says whether the logged-in account may write the file, as far as the listing
+// tells. From MLSD: the server's own judgement for the account (no "w" in its perm fact;
+// read-only never when the fact is missing). From a Unix LIST line: the owner's write bit
+// when the line names the account (UserName) as the owner, everyone else's otherwise, as
+// a listing does not say who is in the file's group; a server that lists numeric owners or
+// maps accounts to other system users therefore reads as others. A DOS-style line: never.
 class FERROLINK_EXPORT clsDirectoryItem {
 public:
     // The date an unknown time reads as: 30 December 1899, 00:00 local time.

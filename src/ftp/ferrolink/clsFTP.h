@@ -46,6 +46,7 @@ class FERROLINK_EXPORT clsFTP : public QObject {
     Q_PROPERTY(qint64 MaxListingBytes READ MaxListingBytes WRITE setMaxListingBytes)
     Q_PROPERTY(int MaxListingEntries READ MaxListingEntries WRITE setMaxListingEntries)
     Q_PROPERTY(qint64 MaxDownloadBytes READ MaxDownloadBytes WRITE setMaxDownloadBytes)
+    Q_PROPERTY(bool KeepPartialDownloads READ KeepPartialDownloads WRITE setKeepPartialDownloads)
 
 public:
     enum tv_TransferType { tv_Unknown = 0, tv_ASCII = 1, tv_Binary = 2 };
@@ -70,8 +71,9 @@ public:
     void setFTPPort(int port) { m_port = port; }
     // The result of the last GetDirectoryListing.
     clsDirectoryList Directory() const;
-    // The server's last reply on the open connection, lines joined by "\n"; empty when
-    // not connected.
+    // The server's reply to the last operation, lines joined by "\n": to its own command,
+    // not to those the library adds around it (TYPE, PASV, REST 0 and the like). After a
+    // failed Connect, the text of its FTPError (or why nothing answered); empty before any.
     QString LastServerReply() const;
     // Empty: the proxy the environment names, if any.
     QString ProxyServer() const { return m_proxyServer; }
@@ -96,8 +98,12 @@ public:
     // Connect fails unless the server agrees to explicit TLS (AUTH TLS) for the control and
     // the data connections, with a certificate that checks out for Host; without TLS on
     // offer, FTPError says "The server does not offer TLS: " and the server's answer.
-    // Transfers are then always passive, and TLS stays at version 1.2, under which each
-    // data connection resumes the control connection's TLS session, as many servers demand.
+    // Transfers are then always passive. TLS 1.2 comes first: under it every data connection
+    // resumes the control connection's TLS session, as many servers demand. A server that
+    // offers only TLS 1.3 gets 1.3, and then each transfer after the first of a connection
+    // goes on a new one (a login more), since libcurl resumes the wrong session under 1.3.
+    // A server with neither fails Connect with "The server requires a TLS version this
+    // library does not offer."
     bool RequireTLS() const { return m_requireTls; }
     void setRequireTLS(bool on) { m_requireTls = on; }
     // A PEM file of the certificate authorities to trust; empty: the system's own.
@@ -113,6 +119,13 @@ public:
     // more stops there: both fail with FTPError and leave no file. 0 or less: no limit.
     qint64 MaxDownloadBytes() const { return m_maxDownloadBytes; }
     void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
+    // A download that fails part-way (or is cancelled) leaves what came as sLocal + ".part",
+    // and the next binary GetFileProgress into the same sLocal asks the server to go on from
+    // there (REST) instead of starting over, as long as the part is shorter than the remote
+    // file; nothing tells whether the remote file changed in between. Off (the default):
+    // nothing of a failed download stays. A download over MaxDownloadBytes never leaves a part.
+    bool KeepPartialDownloads() const { return m_keepPartial; }
+    void setKeepPartialDownloads(bool on) { m_keepPartial = on; }
     // Once the deadline has passed, the operation in progress fails (a slow server cannot
     // hold the caller longer) and so does every later one, Connect included. Default: never.
     // Both take effect at the next operation.
@@ -143,6 +156,8 @@ public:
     bool PutFileProgress(const QString& sRemote, const QString& sLocal);
     // Closes any earlier connection first. Never throws; a failure comes as FTPError, except
     // when the server (or the proxy) cannot be reached at all: then False without any event.
+    // The connection stays open between operations; when the server has closed it meanwhile
+    // (an idle time-out, "421"), the next operation logs in again and goes on by itself.
     bool Connect();
     // Empty on failure.
     QString GetCurrDirectory();
@@ -180,6 +195,7 @@ private:
     qint64 m_maxListingBytes = 16 * 1024 * 1024;
     int m_maxListingEntries = 100000;
     qint64 m_maxDownloadBytes = 0;
+    bool m_keepPartial = false;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     std::shared_ptr<const std::atomic_bool> m_stop;
 
