@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,8 +33,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,6 +51,22 @@ void probe(const char* what) {
     // Start-up benchmark marks (bench/startup.sh); silent in normal runs.
     if (qEnvironmentVariableIsSet("PELLORA_STARTUP_PROBE"))
         std::fprintf(stderr, "probe %s %lld\n", what, QDateTime::currentMSecsSinceEpoch());
+}
+
+// Whether the desktop has a program for web pages: xdg-open starts even when there is none and
+// then shows nothing, so the desktop's choice for HTML is asked first.
+bool htmlHasAViewer() {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished();
+        return false;
+    }
+    return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 } // namespace
@@ -244,6 +263,9 @@ int Main(QApplication& app) {
     // Leaves every event loop; ProgramEnded then unwinds the handler that asked (see
     // PelloraApplication::notify), or the start-up below.
     s.exitHook = [](int code) { QCoreApplication::exit(code); };
+    s.showInBrowser = [](const QString& file) {
+        return htmlHasAViewer() && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    };
     s.startProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
     };

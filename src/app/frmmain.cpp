@@ -15,6 +15,7 @@
 #include "app/frmNudgelyMenu.h"
 #include "clinic/frmCompany.h"
 #include "compare/frmCompSurv.h"
+#include "controls/HelpWindow.h"
 #include "controls/ScreenKit.h"
 #include "core/ErrorTrap.h"
 #include "core/Files.h"
@@ -406,9 +407,13 @@ void frmmain::closeEvent(QCloseEvent* event) {
 void frmmain::openHelp() {
     const QString index =
         Files::findNoCase(QDir(m_session.ProgramFolder).filePath(QStringLiteral("help")), QStringLiteral("index.html"));
-    if (index.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(index)))
+    if (index.isEmpty()) {
         m_session.messages.show(QStringLiteral("The help pages could not be opened."), QStringLiteral("Pellora"),
                                 MsgIcon::Information);
+        return;
+    }
+    if (!m_session.showInBrowser || !m_session.showInBrowser(index))
+        HelpWindow::open(index, this);
 }
 
 void frmmain::tmrloadevent_Timer() {

@@ -60,6 +60,10 @@ struct Services {
     // clinic's data was not replaced from a backup under this workstation.
     std::function<void()> beforeAction;
 
+    // Hands a local page to the desktop's web browser; false when there is none to take it
+    // (the program then shows the page itself). Empty in tests: no browser.
+    std::function<bool(const QString& file)> showInBrowser;
+
     // Starts another program without waiting; tests replace it to observe restarts.
     std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
 

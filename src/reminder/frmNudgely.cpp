@@ -8,6 +8,7 @@
 #include "reminder/frmReminderPrefs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -27,6 +28,33 @@ namespace {
 
 const QString kModule = QStringLiteral("frmNudgely");
 constexpr int kMinuteMs = 60000;
+
+// What stands for Nudgely while it snoozes on a desktop without a tray.
+class SnoozedWindow : public QWidget {
+public:
+    explicit SnoozedWindow(frmNudgely* nudgely) : QWidget(nullptr, Qt::Window), m_nudgely(nudgely) {
+        setObjectName(QStringLiteral("frmNudgelySnoozed"));
+        setWindowTitle(QStringLiteral("Nudgely is Suspended"));
+        auto* open = ScreenKit::button(QStringLiteral("cmdOpenNow"), QStringLiteral("&Open Nudgely Now"));
+        auto* exit = ScreenKit::button(QStringLiteral("cmdExit"), QStringLiteral("E&xit Nudgely"));
+        open->setDefault(true);
+        connect(open, &QPushButton::clicked, nudgely, &frmNudgely::openNow);
+        connect(exit, &QPushButton::clicked, nudgely, &frmNudgely::exitNudgely);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Nudgely is snoozing and will come back by itself.")));
+        layout->addLayout(ScreenKit::buttonRow({open, exit}));
+    }
+
+protected:
+    // Closing it must not lose Nudgely: it opens Nudgely again instead.
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        QTimer::singleShot(0, m_nudgely, &frmNudgely::openNow);
+    }
+
+private:
+    frmNudgely* m_nudgely;
+};
 
 } // namespace
 
@@ -137,8 +165,10 @@ void frmNudgely::cmdSnooze_Click() {
             m_tray->show();
             m_trayTimer->start();
         } else {
-            // No tray to come back from: the taskbar keeps the window within reach.
-            showMinimized();
+            // No tray to come back from: a small window of its own, in the taskbar where there
+            // is one, keeps Nudgely within reach.
+            hide();
+            showSnoozedWindow();
         }
     });
 }
@@ -164,6 +194,17 @@ void frmNudgely::bringBack() {
 void frmNudgely::hideTray() {
     m_trayTimer->stop();
     m_tray->hide();
+    if (m_snoozed)
+        m_snoozed->hide();
+}
+
+void frmNudgely::showSnoozedWindow() {
+    if (!m_snoozed) {
+        // A window of its own, not a child: it must show while this one is hidden.
+        m_snoozed = new SnoozedWindow(this);
+        connect(this, &QObject::destroyed, m_snoozed, &QObject::deleteLater);
+    }
+    m_snoozed->show();
 }
 
 void frmNudgely::openNow() {

@@ -49,8 +49,10 @@ public:
     const ReminderSettings& settings() const { return m_settings; }
     int minuteCounter() const { return m_minutes; }
     bool snoozing() const;
-    // Where the desktop has no tray, snoozing minimises the window instead of hiding it.
+    // Where the desktop has no tray, snoozing leaves a small window that opens Nudgely again
+    // or ends it, as the tray's menu would.
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
+    QWidget* snoozedWindow() const { return m_snoozed; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     QMenu* trayMenu() const { return m_menu; }
 
@@ -66,6 +68,7 @@ protected:
 private:
     void playReminderSound();
     void hideTray();
+    void showSnoozedWindow();
     void bringBack();
 
     NudgelyContext m_context;
@@ -83,4 +86,5 @@ private:
     QTimer* m_trayTimer;
     QSystemTrayIcon* m_tray;
     QMenu* m_menu;
+    QWidget* m_snoozed = nullptr; // made on the first snooze without a tray
 };

@@ -145,15 +145,13 @@ void frmReminderPrefs::cmdSch_click() {
     ErrorTrap::guard(m_services, kModule, QStringLiteral("cmdSch_click"), [&] {
         const QString cr = QStringLiteral("\r");
         const QString prompt =
-            QStringLiteral("Follow the instructions below to schedule Nudgely.") + cr +
-            QStringLiteral("1.  Select the text by holding down the 'Ctrl' key on the keyboard and then hitting the "
-                           "'C' key on the keyboard.  Do this NOW.") +
-            cr + QStringLiteral("2. Hit Ok then select Add Scheduled Task then select Next then Browse.") + cr +
-            QStringLiteral("In the file name box on the browse screen, hold down the 'Ctrl' key and hit the 'V' "
-                           "key.  This will paste the path in for you'") +
-            cr + QStringLiteral("3.  Then hit Ok.  Hit next and follow the prompts.") + cr +
-            QStringLiteral("After hitting Ok, the task scheduler will be opened.") +
-            QStringLiteral(" From here, you may then follow the prompts to set the reminder when ever you like.");
+            QStringLiteral("Nudgely can start by itself at the times you choose, also when Pellora is not running.") +
+            cr + QStringLiteral("1.  The box below names the Nudgely that will be started.") + cr +
+            QStringLiteral("2.  Hit Ok and choose the times, and whether on weekdays only.") + cr +
+            QStringLiteral("3.  Pellora then sets up a timer of your login (a systemd user timer, %1.timer in "
+                           "~/.config/systemd/user) and turns it on.  Nothing else needs to be done.")
+                .arg(NudgelySchedule::UnitName) +
+            cr + QStringLiteral("To change the times later, choose Schedule Nudgely again.");
         bool ok = false;
         const QString program =
             m_services.messages.inputText(QStringLiteral("Task Scheduler"), prompt, nudgelyProgram(), &ok);

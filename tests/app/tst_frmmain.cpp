@@ -5,6 +5,7 @@
 #include "app/OverdueViewer.h"
 #include "app/StartupWindows.h"
 #include "app/frmmain.h"
+#include "controls/HelpWindow.h"
 #include "data/DateText.h"
 #include "patients/frmptenroll.h"
 #include "protocols/frmProtocolFinder.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWindow>
 
 class TestFrmMain : public QObject {
@@ -38,6 +40,7 @@ private slots:
     void overdueThreshold();
     void hidingTheCurrentRowPersists();
     void emptyResultIsAnnouncedOnlyWhenAsked();
+    void helpShowsInAWindowWithoutABrowser();
     void afterTheLastRowIsHiddenTheItemClosesTheEmptyList();
     void emptyPageShowsTheClinicTheActionsAndTheCounts();
     void updateCheckCounter_data();
@@ -261,6 +264,31 @@ void TestFrmMain::hidingTheCurrentRowPersists() {
     const auto rows = OverdueSurveys::query(env.db, env.clock.today(), 30);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(env.db.scalar(QStringLiteral("SELECT Display FROM Survey WHERE Sur_ID = 2")).toInt(), 1);
+}
+
+void TestFrmMain::helpShowsInAWindowWithoutABrowser() {
+    TestEnv env;
+    QStringList handed;
+    bool browser = true;
+    env.session->showInBrowser = [&](const QString& file) { return handed << file, browser; };
+    auto w = makeMain(env);
+    w->show();
+    auto* help = w->findChild<QPushButton*>(QStringLiteral("cmdHelp"));
+    // A browser takes the contents page; the program shows nothing of its own.
+    QTest::mouseClick(help, Qt::LeftButton);
+    QCOMPARE(handed.size(), 1);
+    QVERIFY(handed[0].endsWith(QStringLiteral("help/index.html")));
+    QVERIFY(!w->findChild<HelpWindow*>());
+    // Without one, the contents show in a window of the program, once however often asked.
+    browser = false;
+    QTest::mouseClick(help, Qt::LeftButton);
+    QTest::mouseClick(help, Qt::LeftButton);
+    const auto windows = w->findChildren<HelpWindow*>();
+    QCOMPARE(windows.size(), 1);
+    QTRY_VERIFY(windows[0]->isVisible());
+    QCOMPARE(windows[0]->browser()->source(), QUrl::fromLocalFile(handed[0]));
+    QVERIFY(!windows[0]->browser()->toPlainText().trimmed().isEmpty());
+    QVERIFY(env.messages.entries.isEmpty());
 }
 
 void TestFrmMain::emptyResultIsAnnouncedOnlyWhenAsked() {

@@ -46,7 +46,7 @@ private slots:
     void nothingDueShowsNothing();
     void snoozeWakesAfterItsMinutes_data();
     void snoozeWakesAfterItsMinutes();
-    void snoozeWithoutATrayMinimises();
+    void snoozeWithoutATrayLeavesASmallWindow();
     void exitAsksFirst();
     void settingsDefaultsAndRoundTrip();
     void badDaysReadAsDefault_data();
@@ -165,18 +165,31 @@ void TestReminder::snoozeWakesAfterItsMinutes() {
     }
 }
 
-void TestReminder::snoozeWithoutATrayMinimises() {
+void TestReminder::snoozeWithoutATrayLeavesASmallWindow() {
     const int p = addPatient(*m_env, QStringLiteral("Ann Carlson"));
     addRefill(*m_env, p, QStringLiteral("today"), kNow.date().startOfDay());
     NudgelyContext context(*m_env->session, m_env->db);
     frmNudgely window(context);
+    QSignalSpy ended(&window, &frmNudgely::endRequested);
     window.setTrayAvailable(false);
     QVERIFY(window.Form_Load());
     window.show();
     window.cmdSnooze_Click();
-    QVERIFY(window.isVisible());
-    QVERIFY(window.isMinimized());
     QVERIFY(window.snoozing());
+    QVERIFY(!window.isVisible());
+    QWidget* snoozed = window.snoozedWindow();
+    QVERIFY(snoozed && snoozed->isVisible());
+    // Its close opens Nudgely again; nothing is lost.
+    snoozed->close();
+    QTRY_VERIFY(window.isVisible());
+    QVERIFY(!snoozed->isVisible());
+    // Snoozed again, it ends Nudgely as the tray's menu would, after asking.
+    window.cmdSnooze_Click();
+    QVERIFY(snoozed->isVisible());
+    m_env->messages.answers << Messages::Answer::Yes;
+    QTest::mouseClick(snoozed->findChild<QPushButton*>(QStringLiteral("cmdExit")), Qt::LeftButton);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(m_env->messages.lastText(), QStringLiteral("Are you sure you want to exit Nudgely?"));
 }
 
 void TestReminder::exitAsksFirst() {
@@ -291,6 +304,9 @@ void TestReminder::scheduleNotSaved() {
     prefs.cmdSch_click();
     QCOMPARE(m_env->messages.lastText(), QStringLiteral("Schedule not saved."));
     QCOMPARE(m_env->messages.entries.first().title, QStringLiteral("Task Scheduler"));
+    // The prompt tells what scheduling does here: a timer of the login, nothing to paste.
+    QVERIFY(m_env->messages.entries.first().text.contains(QStringLiteral("systemd user timer")));
+    QVERIFY(!m_env->messages.entries.first().text.contains(QStringLiteral("Add Scheduled Task")));
     QCOMPARE(runs, 0);
 }
 
