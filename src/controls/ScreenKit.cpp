@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +14,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -180,6 +183,46 @@ void keyboard(QDialog* screen, QPushButton* ok, QPushButton* cancel) {
     if (cancel)
         screen->installEventFilter(new EscapeClicksCancel(screen, cancel));
     mnemonics(screen, {ok, cancel});
+}
+
+namespace {
+class FitOnScreen : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || m_fitted)
+            return false;
+        m_fitted = true; // once: a size the user chose later stays
+        auto* window = static_cast<QWidget*>(watched);
+        const QScreen* screen = window->screen();
+        if (!screen)
+            return false;
+        const QRect room = screen->availableGeometry();
+        // The frame is not known before the window manager has it; allow for a title bar.
+        const int frame = window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+        // Qt's first size keeps a window within two thirds of the screen; it may have the
+        // size it asks for, as far as the screen goes.
+        const QSize fits = window->sizeHint()
+                               .expandedTo(window->size())
+                               .boundedTo(QSize(room.width() - 8, room.height() - frame))
+                               .expandedTo(window->minimumSize());
+        if (fits != window->size()) {
+            window->resize(fits);
+            if (window->frameGeometry().bottom() > room.bottom() || window->frameGeometry().right() > room.right())
+                window->move(room.left() + (room.width() - fits.width()) / 2, room.top());
+        }
+        return false;
+    }
+
+private:
+    bool m_fitted = false;
+};
+} // namespace
+
+void fitOnScreen(QWidget* window) {
+    window->installEventFilter(new FitOnScreen(window));
 }
 
 void returnRuns(QLineEdit* box, std::function<void()> action) {

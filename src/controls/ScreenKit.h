@@ -50,6 +50,10 @@ QTimer* deferredFill(QObject* owner, const QString& objectName, std::function<vo
 // - every button gets an Alt shortcut of its own (mnemonics below).
 // Call it once the screen's buttons are made.
 void keyboard(QDialog* screen, QPushButton* ok, QPushButton* cancel);
+// A window taller or wider than the screen it opens on (a small screen, or large scaling) is
+// made to fit, its layout giving up the room of whatever scrolls; without that its buttons
+// would be out of reach.
+void fitOnScreen(QWidget* window);
 
 // Return in box runs action and goes no further (a search box: Return searches, it does
 // not also click the screen's OK).

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,7 +93,16 @@ frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
     body->addLayout(form);
     body->addLayout(options);
     body->addWidget(m_chkVeg);
-    body->addWidget(m_safety);
+    // The panel scrolls where the screen is too small for the whole window (large scaling).
+    auto* safetyScroll = new QScrollArea;
+    safetyScroll->setObjectName(QStringLiteral("safetyScroll"));
+    safetyScroll->setWidget(m_safety);
+    safetyScroll->setWidgetResizable(true);
+    safetyScroll->setFrameShape(QFrame::NoFrame);
+    safetyScroll->setMinimumHeight(80);
+    safetyScroll->setMinimumWidth(m_safety->minimumSizeHint().width());
+    safetyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->addWidget(safetyScroll, 1);
     body->addSpacing(6);
     body->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
@@ -101,6 +111,7 @@ frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
     layout->addWidget(title);
     layout->addLayout(body);
     setMinimumWidth(460);
+    ScreenKit::fitOnScreen(this);
 
     connect(m_optFemale, &QRadioButton::toggled, m_safety, &SafetyPanel::setFemale);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmptenroll::cmdSave_Click);
