@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
@@ -37,9 +38,13 @@ int ListBar::addGroup(const QString& caption) {
     list->setObjectName(caption);
     list->setFocusPolicy(Qt::StrongFocus);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+        const QPointer<QListWidget> alive(list);
         if (item->flags() & Qt::ItemIsEnabled)
             emit itemClicked(item->data(KeyRole).toString());
+        // Once run, the item is no longer marked; the keyboard keeps its place.
+        if (alive)
+            alive->clearSelection();
     });
     // Return on the current item is handled in eventFilter, not through itemActivated: a
     // desktop that activates items on a single click would otherwise run the item twice.
@@ -78,8 +83,11 @@ bool ListBar::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         QListWidgetItem* item = list->currentItem();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && item) {
+            const QPointer<QListWidget> alive(list);
             if (item->flags() & Qt::ItemIsEnabled)
                 emit itemClicked(item->data(KeyRole).toString());
+            if (alive)
+                alive->clearSelection();
             return true;
         }
     }

@@ -47,9 +47,10 @@ frmReminderPrefs::frmReminderPrefs(Services& s, std::function<bool(const QString
     setWindowTitle(QStringLiteral("Nudgely Preferences"));
     systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
     setModal(true);
-    // Yellow labels on purple, the reminder's own colours.
-    setStyleSheet(QStringLiteral("#frmReminderPrefs { background: #4a2a6a; } #frmReminderPrefs QLabel { color: "
-                                 "#ffe14d; } #frmReminderPrefs QCheckBox { color: #ffe14d; }"));
+    // Yellow labels on purple, the reminder's own colours: for this screen's own labels only,
+    // not for the boxes and dialogs it opens, which keep their light backgrounds.
+    setStyleSheet(QStringLiteral("#frmReminderPrefs { background: #4a2a6a; } #frmReminderPrefs > QLabel { color: "
+                                 "#ffe14d; } #frmReminderPrefs > QCheckBox { color: #ffe14d; }"));
     m_txtdaynotice->setObjectName(QStringLiteral("txtdaynotice"));
     const Settings::Range days = Reminder::DayNotifyRange(s.settings);
     m_txtdaynotice->setRange(days.min, days.max);

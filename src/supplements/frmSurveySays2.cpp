@@ -200,7 +200,8 @@ void frmSurveySays2::showRow(int i) {
     m_cmdHelp[size_t(i)]->setEnabled(!empty);
     QPalette p = name->palette();
     p.setColor(QPalette::Base, slot.Selected ? QColor(192, 255, 255) : QColor(Qt::white));
-    p.setColor(QPalette::Text, m_changed[size_t(i)] ? QColor(Qt::red) : QColor(Qt::black));
+    // A darker red than pure red, to read on white and on cyan.
+    p.setColor(QPalette::Text, m_changed[size_t(i)] ? QColor(0xc0, 0, 0) : QColor(Qt::black));
     name->setPalette(p);
     if (empty) {
         paint(m_txtSupType[size_t(i)], Qt::white);
