@@ -36,6 +36,7 @@ void ListBar::setPictures(const Pictures& pictures) {
 int ListBar::addGroup(const QString& caption) {
     auto* list = new QListWidget;
     list->setObjectName(caption);
+    list->setAccessibleName(caption);
     list->setFocusPolicy(Qt::StrongFocus);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {

@@ -57,6 +57,9 @@ frmReminderPrefs::frmReminderPrefs(Services& s, std::function<bool(const QString
     m_txtdaynotice->setMaximumWidth(90);
     m_cboSnooze->setObjectName(QStringLiteral("cboSnooze"));
     m_cboSnooze->setEditable(true);
+    // Their captions stand beside a row of buttons, not beside the box alone.
+    m_txtRemSound->setAccessibleName(QStringLiteral("Reminder Sound"));
+    m_txtBGPath->setAccessibleName(QStringLiteral("Background"));
 
     const ReminderSettings r = Reminder::LoadReminderSettings(s.settings);
     m_txtdaynotice->setValue(r.DayNotify);
@@ -184,6 +187,7 @@ frmNudgelyTimes::frmNudgelyTimes(QWidget* parent)
     setWindowTitle(QStringLiteral("Schedule Nudgely"));
     m_first->setObjectName(QStringLiteral("txtFirstTime"));
     m_second->setObjectName(QStringLiteral("txtSecondTime"));
+    m_second->setAccessibleName(QStringLiteral("Second start time"));
     m_useSecond->setChecked(true);
     m_weekdays->setChecked(true);
     auto* ok = ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("OK"));

@@ -94,6 +94,7 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
         m_txtVeg[size_t(i)] = colourBox(QStringLiteral("txtVeg%1").arg(i));
         auto* name = new QLineEdit;
         name->setObjectName(QStringLiteral("txtsups%1").arg(i));
+        name->setAccessibleName(QStringLiteral("Supplement %1").arg(i + 1));
         name->setReadOnly(true);
         name->setMinimumWidth(150);
         m_txtsups[size_t(i)] = name;

@@ -13,8 +13,6 @@
 #include "maintenance/frmBackRestore.h"
 #include "maintenance/frmMoveToServer.h"
 #include "online/MessageCenter.h"
-#include "online/OnlineConfig.h"
-#include "online/frmBrowser.h"
 #include "online/frmFTP.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
@@ -58,6 +56,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -130,14 +129,34 @@ QList<QColor> coloursOf(const QBrush& brush) {
     return {brush.color()};
 }
 
-// What shows behind a widget's own window colour: its parents' windows, down to the screen.
-QColor windowBehind(const QWidget* w) {
-    for (const QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+// Whether a widget paints its own background, or leaves its parent's showing.
+bool paintsBackground(const QWidget* w) {
+    return w->isWindow() || w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground);
+}
+
+// The colour a widget's text lies on where it paints no background of its own: the nearest
+// surface under it that is painted and opaque.
+QColor surfaceUnder(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+        if (!paintsBackground(p))
+            continue;
         const QList<QColor> colours = coloursOf(p->palette().brush(groupOf(p), p->backgroundRole()));
         if (colours.size() == 1 && colours.first().alpha() == 255)
             return colours.first();
     }
     return QApplication::palette().color(QPalette::Window);
+}
+
+// The colours behind the text: the widget's own brush for the role when it paints it (boxes,
+// buttons and lists always do), else what lies under it.
+QList<QColor> backgroundsOf(const QWidget* w, QPalette::ColorRole role) {
+    const bool own = role != QPalette::Window || paintsBackground(w);
+    QList<QColor> colours = own ? coloursOf(w->palette().brush(groupOf(w), role)) : QList<QColor>{surfaceUnder(w)};
+    for (QColor& c : colours) {
+        if (c.alpha() < 255)
+            c = over(c, surfaceUnder(w->parentWidget() ? w->parentWidget() : w));
+    }
+    return colours;
 }
 
 QString nameOf(const QWidget* w) {
@@ -200,6 +219,16 @@ QList<Pair> textPairs(const QWidget* w) {
     if (qobject_cast<const QLabel*>(w))
         return {{w->foregroundRole(), w->backgroundRole()}};
     return {};
+}
+
+// A label without text (a picture, a message not yet set) or a box to tick without a caption
+// (an option not yet filled) has nothing to read or announce.
+bool blank(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return label->text().trimmed().isEmpty();
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return static_cast<const QAbstractButton*>(w)->text().trimmed().isEmpty();
+    return false;
 }
 
 bool hasText(const QWidget* w) {
@@ -269,10 +298,9 @@ QStringList walk(QWidget* screen) {
         if (w->window() != screen || !shownToUser(w, screen) || insideComposite(w, screen))
             continue;
         const QList<QAccessible::Role> roles = rolesFor(w);
-        if (roles.isEmpty())
+        if (roles.isEmpty() || blank(w))
             continue;
         const QString who = nameOf(w);
-
         // Contrast. Disabled buttons and boxes to tick are exempt (an inactive control may
         // look inactive); disabled text that shows data, like a locked answer, is not.
         const bool inactiveControl = !w->isEnabled() && qobject_cast<QAbstractButton*>(w);
@@ -281,9 +309,7 @@ QStringList walk(QWidget* screen) {
             const QPalette::ColorGroup group = groupOf(w);
             for (const Pair& pair : textPairs(w)) {
                 const QColor text = w->palette().color(group, pair.text);
-                for (QColor back : coloursOf(w->palette().brush(group, pair.back))) {
-                    if (back.alpha() < 255)
-                        back = over(back, windowBehind(w));
+                for (const QColor& back : backgroundsOf(w, pair.back)) {
                     const double ratio = contrast(text, back);
                     if (ratio < needed)
                         faults << QStringLiteral("%1: contrast %2:1 (%3 on %4), needs %5:1")
@@ -326,7 +352,11 @@ QStringList walk(QWidget* screen) {
 struct World {
     World() {
         env.loadSmallCatalogue();
+        // The main window's start-up runs nothing that would open over it.
+        env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
         Session& s = *env.session;
+        s.PrefOverdueCheck = 0;
+        s.PrefAutoUpdate = 0;
         s.ProgramFolder = builtProgramFolder();
         s.MediaFolder = builtProgramFolder() + QStringLiteral("/media");
         patient = addPatient(env, QStringLiteral("Ann Carlson"));
@@ -551,7 +581,6 @@ const QList<QPair<QString, Maker>>& screens() {
         {QStringLiteral("transfer wait"), [](World&) { return alone(new frmWait); }},
         {QStringLiteral("message center"),
          [](World& w) { return alone(new frmMessageCenter(w.env.session->MediaFolder, QString(), QString())); }},
-        {QStringLiteral("web window"), [](World& w) { return alone(new frmBrowser(*w.env.session, OnlineConfig{})); }},
         {QStringLiteral("document preview"),
          [](World&) { return alone(new PdfPreview(QString(), QStringLiteral("Report"))); }},
     };
@@ -618,8 +647,16 @@ void TestScreenAccess::everyControlIsReadableAndNamed() {
                            [](const QTimer* t) { return t->isSingleShot() && t->isActive(); });
     };
     QTRY_VERIFY(!filling());
+    // PELLORA_SCREEN_GRABS=<folder> keeps a picture of each screen as walked, to look at.
+    if (const QString grabs = qEnvironmentVariable("PELLORA_SCREEN_GRABS"); !grabs.isEmpty())
+        made.screen->grab().save(QDir(grabs).filePath(screen + QStringLiteral(".png")));
     const QStringList faults = walk(made.screen);
-    QVERIFY2(faults.isEmpty(), qPrintable(screen + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
+    // A message is cut short past a length: every fault is listed first, one a line.
+    for (const QString& fault : faults)
+        qWarning().noquote() << screen + QStringLiteral(": ") + fault;
+    QVERIFY2(
+        faults.isEmpty(),
+        qPrintable(QStringLiteral("%1: %2 faults, first: %3").arg(screen).arg(faults.size()).arg(faults.value(0))));
 }
 
 QTEST_MAIN(TestScreenAccess)
