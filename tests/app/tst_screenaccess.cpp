@@ -57,6 +57,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -66,6 +67,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -587,6 +589,52 @@ const QList<QPair<QString, Maker>>& screens() {
     return table;
 }
 
+// The style sheet's own pairs of text and background colour, state by state (a selected or
+// hovered item is drawn from the sheet, not from a palette the walk could read). A state's
+// rule takes what it does not say from the same selector without the state, then without the
+// sub-control.
+struct SheetRule {
+    QString selector;
+    QMap<QString, QString> values;
+};
+
+QList<SheetRule> sheetRules(const QString& sheet) {
+    QString text = sheet;
+    text.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    QList<SheetRule> rules;
+    static const QRegularExpression block(QStringLiteral("([^{}]+)\\{([^}]*)\\}"));
+    for (auto it = block.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QMap<QString, QString> values;
+        for (const QString& declaration : m.captured(2).split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype colon = declaration.indexOf(u':');
+            if (colon > 0)
+                values[declaration.left(colon).trimmed()] = declaration.mid(colon + 1).trimmed();
+        }
+        for (const QString& selector : m.captured(1).split(u',', Qt::SkipEmptyParts))
+            rules << SheetRule{selector.simplified(), values};
+    }
+    return rules;
+}
+
+// The selector one step less specific: without its last state, then without its sub-control.
+QString lessSpecific(const QString& selector) {
+    static const QRegularExpression state(QStringLiteral("(?<!:):[a-z!-]+$"));
+    QString out = selector;
+    if (out.contains(state))
+        return out.remove(state);
+    const qsizetype sub = out.lastIndexOf(QStringLiteral("::"));
+    return sub > 0 ? out.left(sub) : QString();
+}
+
+QList<QColor> sheetColours(const QString& value) {
+    QList<QColor> out;
+    static const QRegularExpression colour(QStringLiteral("#[0-9a-fA-F]{6}|\\bwhite\\b|\\bblack\\b"));
+    for (auto it = colour.globalMatch(value); it.hasNext();)
+        out << QColor(it.next().captured());
+    return out;
+}
+
 } // namespace
 
 // Every screen, walked control by control: readable text, a name and role a screen reader
@@ -599,6 +647,8 @@ private slots:
     void contrastFormula();
     void everyControlIsReadableAndNamed_data();
     void everyControlIsReadableAndNamed();
+    void styleSheetStatesAreReadable_data();
+    void styleSheetStatesAreReadable();
 };
 
 void TestScreenAccess::initTestCase() {
@@ -657,6 +707,59 @@ void TestScreenAccess::everyControlIsReadableAndNamed() {
     QVERIFY2(
         faults.isEmpty(),
         qPrintable(QStringLiteral("%1: %2 faults, first: %3").arg(screen).arg(faults.size()).arg(faults.value(0))));
+}
+
+void TestScreenAccess::styleSheetStatesAreReadable_data() {
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<bool>("large");
+    QFile file(QDir(builtProgramFolder()).filePath(QStringLiteral("style/pellora.qss")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<SheetRule> rules = sheetRules(QString::fromUtf8(file.readAll()));
+    const auto lookUp = [&rules](const QString& selector, const QString& property) {
+        for (QString s = selector; !s.isEmpty(); s = lessSpecific(s)) {
+            for (const SheetRule& r : rules) {
+                if (r.selector == s && r.values.contains(property))
+                    return r.values.value(property);
+            }
+        }
+        return QString();
+    };
+    for (const SheetRule& r : rules) {
+        const auto add = [&](const QString& textProperty, const QString& backProperty) {
+            const QString text = lookUp(r.selector, textProperty);
+            const QString back = lookUp(r.selector, backProperty);
+            if (text.isEmpty() || sheetColours(back).isEmpty() ||
+                !(r.values.contains(textProperty) || r.values.contains(backProperty)))
+                return;
+            const QString size = lookUp(r.selector, QStringLiteral("font-size"));
+            const double points = size.endsWith(QLatin1String("pt")) ? size.chopped(2).toDouble() : 0;
+            const bool bold = lookUp(r.selector, QStringLiteral("font-weight")) == QLatin1String("bold");
+            QTest::addRow("%s %s", qPrintable(r.selector), qPrintable(textProperty))
+                << r.selector << text << back << (points >= 18 || (bold && points >= 14));
+        };
+        add(QStringLiteral("color"), QStringLiteral("background"));
+        add(QStringLiteral("selection-color"), QStringLiteral("selection-background-color"));
+    }
+}
+
+void TestScreenAccess::styleSheetStatesAreReadable() {
+    QFETCH(QString, selector);
+    QFETCH(QString, text);
+    QFETCH(QString, background);
+    QFETCH(bool, large);
+    const QList<QColor> fore = sheetColours(text);
+    const QList<QColor> backs = sheetColours(background);
+    QVERIFY2(fore.size() == 1 && !backs.isEmpty(), qPrintable(text + QStringLiteral(" on ") + background));
+    const double needed = large ? 3.0 : 4.5;
+    for (const QColor& back : backs) {
+        const double ratio = contrast(fore.first(), back);
+        QVERIFY2(ratio >= needed, qPrintable(QStringLiteral("%1: %2 on %3 is %4:1, needs %5:1")
+                                                 .arg(selector, fore.first().name(), back.name())
+                                                 .arg(ratio, 0, 'f', 2)
+                                                 .arg(needed)));
+    }
 }
 
 QTEST_MAIN(TestScreenAccess)
