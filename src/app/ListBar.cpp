@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
@@ -35,11 +36,16 @@ void ListBar::setPictures(const Pictures& pictures) {
 int ListBar::addGroup(const QString& caption) {
     auto* list = new QListWidget;
     list->setObjectName(caption);
+    list->setAccessibleName(caption);
     list->setFocusPolicy(Qt::StrongFocus);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem* item) {
+        const QPointer<QListWidget> alive(list);
         if (item->flags() & Qt::ItemIsEnabled)
             emit itemClicked(item->data(KeyRole).toString());
+        // Once run, the item is no longer marked; the keyboard keeps its place.
+        if (alive)
+            alive->clearSelection();
     });
     // Return on the current item is handled in eventFilter, not through itemActivated: a
     // desktop that activates items on a single click would otherwise run the item twice.
@@ -78,8 +84,11 @@ bool ListBar::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         QListWidgetItem* item = list->currentItem();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && item) {
+            const QPointer<QListWidget> alive(list);
             if (item->flags() & Qt::ItemIsEnabled)
                 emit itemClicked(item->data(KeyRole).toString());
+            if (alive)
+                alive->clearSelection();
             return true;
         }
     }

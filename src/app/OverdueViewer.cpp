@@ -32,6 +32,7 @@ OverdueViewer::OverdueViewer(Session& s, QWidget* parent)
       m_buttons(new QWidget) {
     setObjectName(QStringLiteral("OverdueViewer"));
     ScreenKit::setupGrid(m_grid, QStringLiteral("datagrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Overdue surveys"));
     m_grid->setModel(m_model);
     // The name takes the room there is; phone and date are never cut, whatever the font.
     QHeaderView* header = m_grid->horizontalHeader();

@@ -219,6 +219,7 @@ frmDataFinder::frmDataFinder(QWidget* parent) : QDialog(parent) {
     m_label->setWordWrap(true);
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("lstFound"));
+    m_list->setAccessibleName(QStringLiteral("Data files found"));
     m_setPath = new QPushButton(QStringLiteral("Set Path"));
     m_setPath->setObjectName(QStringLiteral("cmdSetPath"));
     m_setPath->setEnabled(false);

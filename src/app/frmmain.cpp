@@ -102,7 +102,8 @@ QPushButton* smallButton(const QString& name, const QString& text, const QString
     auto* b = new QPushButton(text);
     b->setObjectName(name);
     b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches them; a click leaves the focus where the user was working.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -150,6 +151,8 @@ frmmain::frmmain(Session& s, QWidget* parent)
     auto* cmdHelp = smallButton(QStringLiteral("cmdHelp"), QStringLiteral("Help"));
     auto* cmdMessages =
         smallButton(QStringLiteral("cmdCallMessageCntr"), QString(), QStringLiteral("Pellora Message Center"));
+    // Often a picture only: a screen reader says its tip.
+    cmdMessages->setAccessibleName(cmdMessages->toolTip());
     // The message center owns the button's pictures, its blinking and its click.
     m_messages = new MessageCenter(s, *s.WordProcessor, cmdMessages, this);
     m_updates = new UpdateChecker(

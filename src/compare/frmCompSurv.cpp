@@ -120,6 +120,7 @@ frmCompSurv::frmCompSurv(Services& services, Database& db, ComparisonProgress pr
         choices->addWidget(rangeBox, 2);
 
         ScreenKit::setupGrid(m_datagrid1, QStringLiteral("datagrid1"));
+        m_datagrid1->setAccessibleName(QStringLiteral("Compared surveys"));
         m_datagrid1->setModel(m_model);
         QHeaderView* header = m_datagrid1->horizontalHeader();
         header->setSectionResizeMode(ColDate, QHeaderView::Fixed);

@@ -8,10 +8,16 @@ NameBox::NameBox(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         setToolTip(text);
-        setAccessibleName(text);
+        setAccessibleName(text.isEmpty() ? m_emptyName : text);
         // setText leaves the cursor at the end, which scrolls a long name's start out of sight.
         setCursorPosition(0);
     });
+}
+
+void NameBox::setEmptyName(const QString& name) {
+    m_emptyName = name;
+    if (text().isEmpty())
+        setAccessibleName(name);
 }
 
 QRect NameBox::textRect() const {

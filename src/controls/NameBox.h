@@ -10,6 +10,8 @@ class NameBox : public QLineEdit {
 public:
     explicit NameBox(QWidget* parent = nullptr);
 
+    // What a screen reader calls the box while it holds no name.
+    void setEmptyName(const QString& name);
     // The text as painted, for tests.
     QString shownText() const;
 
@@ -18,4 +20,6 @@ protected:
 
 private:
     QRect textRect() const;
+
+    QString m_emptyName;
 };

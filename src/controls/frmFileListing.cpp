@@ -22,6 +22,8 @@ frmFileListing::frmFileListing(Services& s, const QString& heading, const QStrin
     m_path->setWordWrap(true);
     m_Dir1->setObjectName(QStringLiteral("Dir1"));
     m_lstfilelisting->setObjectName(QStringLiteral("lstfilelisting"));
+    m_Dir1->setAccessibleName(QStringLiteral("Folders"));
+    m_lstfilelisting->setAccessibleName(QStringLiteral("Files"));
     auto* ok = ScreenKit::button(QStringLiteral("cmdSave"), QStringLiteral("OK"));
     auto* cancel = ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     ok->setDefault(true);

@@ -14,6 +14,8 @@ std::optional<QColor> ChangeColor(int state) {
 
 txtquestion::txtquestion(int answerIndex, QWidget* parent) : QLineEdit(parent), m_index(answerIndex) {
     setObjectName(QStringLiteral("ServQuestions%1").arg(answerIndex));
+    // The question's text sits beside the box, not as its buddy: a screen reader needs the number.
+    setAccessibleName(QStringLiteral("Question %1").arg(answerIndex + 1));
     setMaxLength(1);
     setAlignment(Qt::AlignCenter);
     QFont bold = font();

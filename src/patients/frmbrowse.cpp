@@ -62,12 +62,16 @@ frmbrowse::frmbrowse(PatientContext context, Mode mode, QWidget* parent)
     setWindowTitle(m_ISAniLabel1->text());
 
     ScreenKit::setupGrid(m_grid, QStringLiteral("datagrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Patients"));
     m_grid->setModel(m_model);
     m_grid->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(ColPhone, QHeaderView::Fixed);
     m_grid->setColumnWidth(ColPhone, m_review ? 190 : 160);
 
     m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    m_txtSearch->setAccessibleName(QStringLiteral("Search text"));
+    m_txtptsex->setAccessibleName(QStringLiteral("Patient Gender"));
+    m_txtptage->setAccessibleName(QStringLiteral("Age Group"));
     m_txtSearch->setMaxLength(SearchText::MaxLength);
     m_txtSearch->setPlaceholderText(QStringLiteral("Search text"));
     m_txtSearch->setClearButtonEnabled(true);

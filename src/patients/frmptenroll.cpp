@@ -48,6 +48,7 @@ frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
     m_txtPtname->setMaxLength(60);
     m_txtPtname->setPlaceholderText(QStringLiteral("First name first, e.g. Ann Carlson"));
     m_txtPhone->setObjectName(QStringLiteral("TxtPhone"));
+    m_txtPhone->setAccessibleName(QStringLiteral("Phone"));
     m_chkVeg->setObjectName(QStringLiteral("chkVeg"));
     m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
     m_cmdSave->setToolTip(QStringLiteral("Save the Current Record"));

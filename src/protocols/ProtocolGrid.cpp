@@ -24,6 +24,7 @@ RowModel* model(QObject* parent) {
 
 void setup(QTableView* grid, RowModel* model) {
     ScreenKit::setupGrid(grid, QStringLiteral("datagrid1"));
+    grid->setAccessibleName(QStringLiteral("Protocols"));
     grid->setModel(model);
     grid->setWordWrap(false);
     QHeaderView* header = grid->horizontalHeader();

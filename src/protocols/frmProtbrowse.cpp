@@ -38,6 +38,7 @@ frmProtbrowse::frmProtbrowse(Services& services, Database& db, QWidget* parent)
         ProtocolGrid::setup(m_datagrid1, m_model);
 
         m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+        m_txtSearch->setAccessibleName(QStringLiteral("Protocol name or search words"));
         m_txtSearch->setMaxLength(SearchText::MaxLength);
         m_txtSearch->setPlaceholderText(QStringLiteral("Protocol name or search words"));
         m_txtSearch->setClearButtonEnabled(true);

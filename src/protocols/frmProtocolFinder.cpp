@@ -80,6 +80,7 @@ frmProtocolFinder::frmProtocolFinder(ProtocolFinderContext context, QWidget* par
         m_txtSearch->setPlaceholderText(QStringLiteral("A symptom, e.g. sleep or joint pain"));
         m_txtSearch->setClearButtonEnabled(true);
         m_lstSelectedProtocols->setObjectName(QStringLiteral("lstSelectedProtocols"));
+        m_lstSelectedProtocols->setAccessibleName(QStringLiteral("Selected Protocols"));
         m_lstSelectedProtocols->setSelectionMode(QAbstractItemView::SingleSelection);
 
         auto* search = new QHBoxLayout;

@@ -64,6 +64,7 @@ frmProtocolMaint::frmProtocolMaint(Services& services, Database& db, QWidget* pa
         m_txtProt->setObjectName(QStringLiteral("txtProt"));
         m_chkWarning->setObjectName(QStringLiteral("chkWarning"));
         m_txtwarning->setPlaceholderText(QStringLiteral("The clinical note shown before the protocol is used"));
+        m_txtwarning->setAccessibleName(QStringLiteral("Clinical note"));
 
         auto* name = new QHBoxLayout;
         name->addWidget(label(QStringLiteral("Protocol Name:"), m_txtProt));

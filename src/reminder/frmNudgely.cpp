@@ -69,6 +69,7 @@ frmNudgely::frmNudgely(NudgelyContext context, QWidget* parent)
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Nudgely"));
     ScreenKit::setupGrid(m_dgrid1, QStringLiteral("dgrid1"));
+    m_dgrid1->setAccessibleName(QStringLiteral("Refills due"));
     m_dgrid1->setModel(m_model);
     m_dgrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 

@@ -47,15 +47,19 @@ frmReminderPrefs::frmReminderPrefs(Services& s, std::function<bool(const QString
     setWindowTitle(QStringLiteral("Nudgely Preferences"));
     systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
     setModal(true);
-    // Yellow labels on purple, the reminder's own colours.
-    setStyleSheet(QStringLiteral("#frmReminderPrefs { background: #4a2a6a; } #frmReminderPrefs QLabel { color: "
-                                 "#ffe14d; } #frmReminderPrefs QCheckBox { color: #ffe14d; }"));
+    // Yellow labels on purple, the reminder's own colours: for this screen's own labels only,
+    // not for the boxes and dialogs it opens, which keep their light backgrounds.
+    setStyleSheet(QStringLiteral("#frmReminderPrefs { background: #4a2a6a; } #frmReminderPrefs > QLabel { color: "
+                                 "#ffe14d; } #frmReminderPrefs > QCheckBox { color: #ffe14d; }"));
     m_txtdaynotice->setObjectName(QStringLiteral("txtdaynotice"));
     const Settings::Range days = Reminder::DayNotifyRange(s.settings);
     m_txtdaynotice->setRange(days.min, days.max);
     m_txtdaynotice->setMaximumWidth(90);
     m_cboSnooze->setObjectName(QStringLiteral("cboSnooze"));
     m_cboSnooze->setEditable(true);
+    // Their captions stand beside a row of buttons, not beside the box alone.
+    m_txtRemSound->setAccessibleName(QStringLiteral("Reminder Sound"));
+    m_txtBGPath->setAccessibleName(QStringLiteral("Background"));
 
     const ReminderSettings r = Reminder::LoadReminderSettings(s.settings);
     m_txtdaynotice->setValue(r.DayNotify);
@@ -181,6 +185,7 @@ frmNudgelyTimes::frmNudgelyTimes(QWidget* parent)
     setWindowTitle(QStringLiteral("Schedule Nudgely"));
     m_first->setObjectName(QStringLiteral("txtFirstTime"));
     m_second->setObjectName(QStringLiteral("txtSecondTime"));
+    m_second->setAccessibleName(QStringLiteral("Second start time"));
     m_useSecond->setChecked(true);
     m_weekdays->setChecked(true);
     auto* ok = ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("OK"));

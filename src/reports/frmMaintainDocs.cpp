@@ -185,6 +185,8 @@ frmdocbrowse::frmdocbrowse(Services& s, Database& db, QWidget* parent)
     m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
     m_txtSearch->setMaxLength(SearchText::MaxLength);
     ScreenKit::setupGrid(m_grid, QStringLiteral("DataGrid1"));
+    m_txtSearch->setAccessibleName(QStringLiteral("Article name"));
+    m_grid->setAccessibleName(QStringLiteral("Articles"));
     m_grid->setModel(m_model);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, 260);

@@ -104,6 +104,7 @@ frmCustEdSelect::frmCustEdSelect(PrintContext context, QWidget* parent)
     setWindowTitle(QStringLiteral("Custom Education Articles"));
     setModal(true);
     m_lstArticle->setObjectName(QStringLiteral("lstArticle"));
+    m_lstArticle->setAccessibleName(QStringLiteral("Articles"));
     auto* cancel = ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     auto* layout = ScreenKit::frame(this, ScreenKit::title(QStringLiteral("Custom Education Articles")));
     layout->addWidget(m_lstArticle, 1);

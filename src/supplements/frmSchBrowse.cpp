@@ -150,6 +150,7 @@ frmSchBrowse::frmSchBrowse(Services& s, Database& db, PatientChooser choosePatie
     top->addLayout(topButtons);
 
     ScreenKit::setupGrid(m_grid, QStringLiteral("datagrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Schedules"));
     m_grid->setModel(m_model);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->horizontalHeader()->setStretchLastSection(true);

@@ -96,6 +96,7 @@ frmSurveySays2::frmSurveySays2(ResultsContext context, QWidget* parent)
         m_txtVeg[size_t(i)] = colourBox(QStringLiteral("txtVeg%1").arg(i));
         auto* name = new NameBox;
         name->setObjectName(QStringLiteral("txtsups%1").arg(i));
+        name->setEmptyName(QStringLiteral("Supplement %1").arg(i + 1));
         name->setMinimumWidth(150);
         m_txtsups[size_t(i)] = name;
         auto* help = new QPushButton(QStringLiteral("?"));
@@ -207,7 +208,8 @@ void frmSurveySays2::showRow(int i) {
     m_cmdHelp[size_t(i)]->setEnabled(!empty);
     QPalette p = name->palette();
     p.setColor(QPalette::Base, slot.Selected ? QColor(192, 255, 255) : QColor(Qt::white));
-    p.setColor(QPalette::Text, m_changed[size_t(i)] ? QColor(Qt::red) : QColor(Qt::black));
+    // A darker red than pure red, to read on white and on cyan.
+    p.setColor(QPalette::Text, m_changed[size_t(i)] ? QColor(0xc0, 0, 0) : QColor(Qt::black));
     name->setPalette(p);
     if (empty) {
         paint(m_txtSupType[size_t(i)], Qt::white);

@@ -21,6 +21,7 @@ frmTabPrint::frmTabPrint(Services& s, TabSheetOutput& out, QWidget* parent)
     setWindowTitle(QStringLiteral("TabSheet Viewer"));
     setModal(true);
     m_lstfilelisting->setObjectName(QStringLiteral("lstfilelisting"));
+    m_lstfilelisting->setAccessibleName(QStringLiteral("Tab sheets"));
     m_lstfilelisting->addItems(TabSheets::list(s.ProgramFolder));
     auto* ok = ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("OK"), QStringLiteral("Print the tab sheet"));
     auto* view = ScreenKit::button(QStringLiteral("cmdView"), QStringLiteral("&View"));

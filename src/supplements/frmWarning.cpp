@@ -51,6 +51,7 @@ frmWarning::frmWarning(Services& s, const QString& note, QWidget* parent)
     DialogLook::noCloseBox(this);
     setModal(true);
     m_txtwarning->setObjectName(QStringLiteral("txtwarning"));
+    m_txtwarning->setAccessibleName(QStringLiteral("Clinical Note"));
     m_txtwarning->setReadOnly(true);
     m_txtwarning->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* ok = ScreenKit::button(QStringLiteral("cmdOK"), QStringLiteral("OK"));

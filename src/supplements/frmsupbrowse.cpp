@@ -87,6 +87,7 @@ frmsupbrowse::frmsupbrowse(Services& services, Database& db, QString callerMode,
         DialogLook::noCloseBox(this);
 
         ScreenKit::setupGrid(m_datagrid1, QStringLiteral("datagrid1"));
+        m_datagrid1->setAccessibleName(QStringLiteral("Supplements"));
         m_datagrid1->setModel(m_model);
         m_datagrid1->setWordWrap(false);
         QHeaderView* header = m_datagrid1->horizontalHeader();
@@ -99,6 +100,7 @@ frmsupbrowse::frmsupbrowse(Services& services, Database& db, QString callerMode,
         m_datagrid1->setColumnWidth(ColVegetarian, 100);
 
         m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+        m_txtSearch->setAccessibleName(QStringLiteral("Supplement name"));
         m_txtSearch->setMaxLength(SearchText::MaxLength);
         m_txtSearch->setPlaceholderText(QStringLiteral("Supplement name"));
         m_txtSearch->setClearButtonEnabled(true);

@@ -44,6 +44,7 @@ FrmSelectSurv::FrmSelectSurv(Services& services, Database& db, int patientId, QS
         DialogLook::noCloseBox(this);
 
         ScreenKit::setupGrid(m_datagrid1, QStringLiteral("datagrid1"));
+        m_datagrid1->setAccessibleName(QStringLiteral("Surveys"));
         m_datagrid1->setModel(m_model);
         m_datagrid1->horizontalHeader()->setSectionResizeMode(ColDate, QHeaderView::Stretch);
         m_datagrid1->horizontalHeader()->setSectionResizeMode(ColPhone, QHeaderView::Fixed);

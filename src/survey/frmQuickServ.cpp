@@ -56,6 +56,7 @@ frmQuickServ::frmQuickServ(Services& services, int patientSex, QWidget* parent)
     for (int i = 0; i < BoxCount; ++i) {
         auto* box = new QLineEdit;
         box->setObjectName(QStringLiteral("txtq%1").arg(i));
+        box->setAccessibleName(QStringLiteral("Question number, entry %1").arg(i + 1));
         box->setMaxLength(3);
         box->setValidator(digits);
         box->setAlignment(Qt::AlignCenter);

@@ -297,6 +297,7 @@ QWidget* frmSurvey::buildTotalPage() {
     for (int k = 0; k < 5; ++k) {
         auto* line = new QLineEdit;
         line->setObjectName(QLatin1String(names[k]));
+        line->setAccessibleName(QStringLiteral("Main complaint %1").arg(k + 1));
         line->setMaxLength(255);
         m_complaints[k] = line;
         auto* lookUp = ScreenKit::button(QStringLiteral("cmdprotocol%1").arg(k), QStringLiteral("Look up protocol"));

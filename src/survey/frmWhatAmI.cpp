@@ -77,6 +77,7 @@ frmWhatAmI::frmWhatAmI(Services& services, const ReferenceGuideData& guide, QWid
         DialogLook::noCloseBox(this);
 
         m_lstBotCount->setObjectName(QStringLiteral("lstBotCount"));
+        m_lstBotCount->setAccessibleName(QStringLiteral("Quantity Availible"));
         m_lstBotCount->addItems(PipeListItems(guide.bottleSizes));
         m_lstBotCount->setFixedWidth(150);
         DialogLook::greyAlways(m_lstBotCount);

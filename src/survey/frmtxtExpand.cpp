@@ -25,6 +25,7 @@ frmtxtExpand::frmtxtExpand(Services& services, QWidget* parent)
         DialogLook::noCloseBox(this);
 
         m_txtCRGInfo->setObjectName(QStringLiteral("txtCRGInfo"));
+        m_txtCRGInfo->setAccessibleName(QStringLiteral("CRG Information"));
         m_txtCRGInfo->setReadOnly(true);
         m_txtCRGInfo->setPlainText(QStringLiteral("No Data found\n"));
         DialogLook::greyAlways(m_txtCRGInfo);

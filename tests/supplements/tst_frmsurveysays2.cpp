@@ -284,7 +284,7 @@ void TestFrmSurveySays2::changedRowIsRedAndSelected() {
     QCOMPARE(screen.button(QStringLiteral("cmdChange4"))->text(), QStringLiteral("Add"));
     screen.window->putSupplement(4, *delta);
     QCOMPARE(screen.window->nameBox(4)->text(), QStringLiteral("Delta Root"));
-    QCOMPARE(screen.window->nameBox(4)->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(screen.window->nameBox(4)->palette().color(QPalette::Text), QColor(0xc0, 0, 0));
     QCOMPARE(screen.window->nameBox(4)->palette().color(QPalette::Base), QColor(192, 255, 255));
     QVERIFY(screen.window->row(4).Selected);
     QVERIFY(screen.button(QStringLiteral("cmdselect4"))->isEnabled());
@@ -333,7 +333,7 @@ void TestFrmSurveySays2::addThroughTheBrowser() {
     });
     QTest::mouseClick(screen.button(QStringLiteral("cmdChange3")), Qt::LeftButton);
     QCOMPARE(screen.window->nameBox(3)->text(), QStringLiteral("Epsilon Leaf"));
-    QCOMPARE(screen.window->nameBox(3)->palette().color(QPalette::Text), QColor(Qt::red));
+    QCOMPARE(screen.window->nameBox(3)->palette().color(QPalette::Text), QColor(0xc0, 0, 0));
     QVERIFY(screen.window->row(3).Selected);
     QCOMPARE(screen.window->row(3).Tabsheet, QStringLiteral("Epsilon.pdf"));
     QCOMPARE(env.session->ChangeSlotIndex, 3);
