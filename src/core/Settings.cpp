@@ -34,6 +34,13 @@ const Default kDefaults[] = {
     {"Prefs", "MessageDate", "0", 0, std::numeric_limits<int>::max()},
     {"Prefs", "Voxima", "0", 0, 1},
     {"Prefs", "Password", "", 0, 0},
+    // The tablet page: off until an address of this workstation and a port are chosen.
+    {"Prefs", "TabletAddress", "", 0, 0},
+    {"Prefs", "TabletPort", "0", 0, 65535},
+    {"Prefs", "TabletIdle", "60", 1, 24 * 60},
+    {"Prefs", "TabletHttps", "0", 0, 1},
+    {"Prefs", "TabletCertificate", "", 0, 0},
+    {"Prefs", "TabletKey", "", 0, 0},
     {"Options", "Backup", "0", 0, kInt16Max},
     {"Options", "ShowTipsAtStartup", "1", 0, 1},
     {"Nudgely", "DayNotify", "10", 1, 100},
