@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "core/Clock.h"
 #include "core/ErrorTrap.h"
+#include "core/Messages.h"
 #include "patients/Patients.h"
 #include "protocols/frmProtocolFinder.h"
 #include "supplements/frmSupScheduler2.h"

@@ -2,13 +2,13 @@
 
 #include "supplements/frmSupScheduler2.h"
 #include "survey/frmSurvey.h"
+#include "survey/frmTabletSession.h"
 
 #include <QObject>
 #include <QPointer>
 
 class PatientScreens;
 class TabletServer;
-class frmTabletSession;
 class QWidget;
 struct Session;
 

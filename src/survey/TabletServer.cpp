@@ -130,7 +130,7 @@ bool TabletServer::useCertificate(const QByteArray& certificatePem, const QByteA
 }
 
 bool TabletServer::start(const QHostAddress& address, quint16 port) {
-    if (address.isNull() || port == 0) {
+    if (address.isNull()) {
         m_error = QStringLiteral("Choose the address and the port of the tablet page in the preferences.");
         return false;
     }

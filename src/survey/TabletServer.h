@@ -82,7 +82,7 @@ public:
     TabletServer(Clock& clock, const QString& programFolder, QObject* parent = nullptr);
     ~TabletServer() override;
 
-    // Binds to that address only; false (with errorString) when it cannot.
+    // Binds to that address only (port 0: any free port); false (with errorString) when it cannot.
     bool start(const QHostAddress& address, quint16 port);
     bool isListening() const { return m_port != 0; }
     quint16 port() const { return m_port; }

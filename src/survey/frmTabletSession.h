@@ -1,12 +1,12 @@
 #pragma once
 
+#include "survey/TabletServer.h"
+
 #include <QDialog>
 #include <QPointer>
 
 class QLabel;
 class QPushButton;
-class TabletServer;
-class TabletSession;
 
 // "Survey on a Tablet": the link as a QR code, the short address and the code to type, and how
 // far the patient has got. The window is the session: "End Session" or closing it ends it.
