@@ -2,7 +2,9 @@
 #include "support/TestEnv.h"
 #include "survey/SurveyDraft.h"
 #include "survey/TabletServer.h"
+#include "survey/TabletSettings.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +12,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -48,6 +52,7 @@ private slots:
     void newCodeReplacesTheOldPage();
     void everyResponseForbidsCachingAndFraming_data();
     void everyResponseForbidsCachingAndFraming();
+    void httpsWithACertificateMadeOnFirstUse();
 
 private:
     Reply call(const QByteArray& method, const QString& path, const QByteArray& body = {},
@@ -365,6 +370,51 @@ void TestTabletServer::everyResponseForbidsCachingAndFraming() {
     QVERIFY(!csp.contains("unsafe"));
     if (status == 200)
         QVERIFY(r.body.size() > 100);
+}
+
+void TestTabletServer::httpsWithACertificateMadeOnFirstUse() {
+    TabletSettings settings;
+    settings.address = QHostAddress::LocalHost;
+    settings.https = true;
+    const QString folder = m_dir->filePath(QStringLiteral("tablet"));
+    TabletServer secure(m_clock, builtProgramFolder());
+    QString problem;
+    QVERIFY2(TabletCertificate::use(secure, settings, folder, &problem), qPrintable(problem));
+    QVERIFY(secure.start(QHostAddress::LocalHost, 0));
+    QVERIFY(secure.shortAddress().startsWith(QLatin1String("https://127.0.0.1:")));
+    const QString key = QDir(folder).filePath(QStringLiteral("tablet-127.0.0.1.key"));
+    QCOMPARE(QFile::permissions(key) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+    const QList<QSslCertificate> made =
+        QSslCertificate::fromPath(QDir(folder).filePath(QStringLiteral("tablet-127.0.0.1.crt")));
+    QCOMPARE(made.size(), 1);
+
+    // The tablet trusts that one certificate once, and the peer is checked against it and
+    // the address it names: no error is ignored.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(made);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    QNetworkRequest request(QUrl(secure.shortAddress() + QStringLiteral("/")));
+    request.setSslConfiguration(tls);
+    QNetworkReply* reply = m_net->get(request);
+    QList<QSslError> errors;
+    connect(reply, &QNetworkReply::sslErrors, this, [&](const QList<QSslError>& e) { errors = e; });
+    QTRY_VERIFY(reply->isFinished());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).errorString()));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(reply->readAll().contains("tablet.js"));
+    delete reply;
+
+    // The next start serves the same certificate: the tablet need not trust a new one.
+    TabletServer again(m_clock, builtProgramFolder());
+    QVERIFY(TabletCertificate::use(again, settings, folder, &problem));
+    QCOMPARE(QSslCertificate::fromPath(QDir(folder).filePath(QStringLiteral("tablet-127.0.0.1.crt"))), made);
+    // A clinic's certificate that cannot be read is refused, not served half-way.
+    settings.certificateFile = m_dir->filePath(QStringLiteral("missing.crt"));
+    settings.keyFile = m_dir->filePath(QStringLiteral("missing.key"));
+    TabletServer broken(m_clock, builtProgramFolder());
+    QVERIFY(!TabletCertificate::use(broken, settings, folder, &problem));
+    QVERIFY(!broken.isSecure());
 }
 
 QTEST_MAIN(TestTabletServer)
