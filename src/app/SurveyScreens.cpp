@@ -28,6 +28,10 @@
 SurveyScreens::SurveyScreens(Session& s, PatientScreens& patients, QWidget* owner)
     : QObject(owner), m_session(s), m_patients(patients), m_owner(owner) {
     connect(&m_patients, &PatientScreens::startSurvey, this, &SurveyScreens::openNewSurvey);
+    connect(&m_patients, &PatientScreens::startTabletSurvey, this, [this](const QString& headerText) {
+        openNewSurvey(headerText);
+        startTabletSession();
+    });
     connect(&m_patients, &PatientScreens::chooseStoredSurvey, this, &SurveyScreens::chooseStoredSurvey);
     connect(&m_patients, &PatientScreens::reviewSurvey, this, &SurveyScreens::openReviewSurvey);
 }

@@ -2,6 +2,7 @@
 #include "app/frmmain.h"
 #include "controls/txtquestion.h"
 #include "patients/frmbrowse.h"
+#include "prefs/frmTabletPrefs.h"
 #include "supplements/frmSurveySays2.h"
 #include "support/PatientFixture.h"
 #include "survey/SurveyDraft.h"
@@ -9,13 +10,16 @@
 #include "survey/frmSurvey.h"
 #include "survey/frmTabletSession.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -151,6 +155,8 @@ private slots:
     void wholeSurveyOnTheTabletReachesTheSurvey();
     void expiredAndWrongCodesOpenNothing();
     void laterAnswerWinsAndTheStaffBoxStaysTypeable();
+    void patientBrowserStartsTheSession();
+    void pageIsOffUntilAddressAndPortAreChosen();
 
 private:
     struct Desk {
@@ -384,6 +390,75 @@ void TestTablet::laterAnswerWinsAndTheStaffBoxStaysTypeable() {
     desk.env.messages.answers << Messages::Answer::No; // not saved
     desk.survey->close();
     QTRY_VERIFY(server->sessions().isEmpty());
+}
+
+void TestTablet::patientBrowserStartsTheSession() {
+    TestEnv env;
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
+    env.settings->setText(QStringLiteral("Prefs"), QStringLiteral("TabletAddress"), QStringLiteral("127.0.0.1"));
+    env.settings->setNumber(QStringLiteral("Prefs"), QStringLiteral("TabletPort"), freePort());
+    env.session->PrefOverdueCheck = 0;
+    env.session->PrefAutoUpdate = 0;
+    const int patient = addPatient(env, QStringLiteral("Sonia Lee"), QStringLiteral("(555) 010-1000"), 2);
+    frmmain main(*env.session);
+    main.show();
+    env.messages.answers << Messages::Answer::No; // not a new patient
+    main.dispatch(QStringLiteral("New Survey"));
+    auto* browse = main.findChild<frmbrowse*>();
+    QVERIFY(browse);
+    auto* tablet = browse->findChild<QPushButton*>(QStringLiteral("cmdTablet"));
+    QVERIFY(tablet->isVisible());
+    QTRY_VERIFY(tablet->isEnabled());
+    QTest::mouseClick(tablet, Qt::LeftButton);
+    frmSurvey* survey = main.surveyScreens()->surveyWindow();
+    QVERIFY(survey && survey->isVisible());
+    frmTabletSession* window = main.surveyScreens()->tabletWindow();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->session()->patient().id, patient);
+    QCOMPARE(window->session()->patient().sex, 2);
+    QCOMPARE(window->codeText().size(), 6);
+    QVERIFY(!window->findChild<QLabel*>(QStringLiteral("picQr"))->pixmap().isNull());
+}
+
+void TestTablet::pageIsOffUntilAddressAndPortAreChosen() {
+    TestEnv env;
+    env.settings->setNumber(QStringLiteral("Options"), QStringLiteral("ShowTipsAtStartup"), 0);
+    env.session->PrefOverdueCheck = 0;
+    env.session->PrefAutoUpdate = 0;
+    addPatient(env, QStringLiteral("Ann Carlson"));
+    frmmain main(*env.session);
+    main.show();
+    env.messages.answers << Messages::Answer::No;
+    main.dispatch(QStringLiteral("New Survey"));
+    auto* browse = main.findChild<frmbrowse*>();
+    QVERIFY(browse && QTest::qWaitFor([&] { return browse->rowCount() > 0; }));
+    QTest::mouseClick(browse->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    env.messages.clear();
+    QTest::mouseClick(main.surveyScreens()->surveyWindow()->tabletButton(), Qt::LeftButton);
+    QCOMPARE(env.messages.texts(),
+             QStringList{QStringLiteral("The tablet page is off. Choose its address and port in the System "
+                                        "Preferences first.")});
+    QVERIFY(!main.surveyScreens()->tabletServer());
+    QVERIFY(!main.surveyScreens()->tabletWindow());
+
+    // The preferences take only an address of this workstation, and a port with it.
+    frmTabletPrefs prefs(*env.session);
+    prefs.addressBox()->setCurrentText(QStringLiteral("192.0.2.7"));
+    prefs.portBox()->setValue(8443);
+    env.messages.clear();
+    prefs.cmdOK_Click();
+    QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("192.0.2.7 is not an address of this workstation.")});
+    QCOMPARE(env.settings->text(QStringLiteral("Prefs"), QStringLiteral("TabletAddress")), QString());
+    prefs.addressBox()->setCurrentText(QStringLiteral("127.0.0.1"));
+    prefs.portBox()->setValue(0);
+    env.messages.clear();
+    prefs.cmdOK_Click();
+    QCOMPARE(env.messages.texts(), QStringList{QStringLiteral("Choose the port of the tablet page.")});
+    prefs.portBox()->setValue(8443);
+    prefs.cmdOK_Click();
+    QCOMPARE(prefs.result(), int(QDialog::Accepted));
+    QCOMPARE(env.settings->text(QStringLiteral("Prefs"), QStringLiteral("TabletAddress")), QStringLiteral("127.0.0.1"));
+    QCOMPARE(env.settings->number(QStringLiteral("Prefs"), QStringLiteral("TabletPort")), 8443);
 }
 
 QTEST_MAIN(TestTablet)
