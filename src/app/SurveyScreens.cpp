@@ -317,9 +317,13 @@ void SurveyScreens::startTabletSession() {
         TabletSession* session =
             m_tabletServer->openSession({m_patient.id, m_patient.name, m_patient.sex}, s.SurveyAnswers, s.DraftFolder);
         connect(session, &TabletSession::answerChanged, w, &frmSurvey::showTabletAnswer);
-        // A stored or closed survey takes no more answers.
+        // A stored or closed survey takes no more answers, and leaves no draft behind: the
+        // session's last draft writes are done before it is removed.
         TabletServer* server = m_tabletServer;
-        const auto end = [server, session] { server->endSession(session, TabletServer::thanks()); };
+        const auto end = [server, session, folder = s.DraftFolder, patientId = m_patient.id] {
+            server->endSession(session, TabletServer::thanks());
+            SurveyDrafts::remove(folder, patientId);
+        };
         connect(w, &frmSurvey::surveyStored, session, end);
         connect(w, &QObject::destroyed, session, end);
         m_tabletWindow = new frmTabletSession(*m_tabletServer, session, w);

@@ -98,9 +98,43 @@ QStringList TabletSession::groupCodes() const {
 
 // --- TabletServer -------------------------------------------------------------------------------
 
+void TabletDraftWriter::queue(const QString& folder, const SurveyDraft& draft, quint64 ticket) {
+    const QMutexLocker lock(&m_lock);
+    m_jobs.insert(draft.patientId, Job{folder, draft, ticket});
+    if (!m_scheduled) {
+        m_scheduled = true;
+        QMetaObject::invokeMethod(this, &TabletDraftWriter::flush, Qt::QueuedConnection);
+    }
+}
+
+void TabletDraftWriter::flush() {
+    for (;;) {
+        QHash<int, Job> jobs;
+        {
+            const QMutexLocker lock(&m_lock);
+            jobs.swap(m_jobs);
+            m_scheduled = false;
+        }
+        if (jobs.isEmpty())
+            return;
+        for (const Job& job : std::as_const(jobs))
+            emit written(job.ticket, job.draft.patientId, SurveyDrafts::save(job.folder, job.draft));
+    }
+}
+
 TabletServer::TabletServer(Clock& clock, const QString& programFolder, QObject* parent)
     : QAbstractHttpServer(parent), m_clock(clock), m_idleTimer(new QTimer(this)),
       m_captions(QuestionCaptions(programFolder)) {
+    for (int k = 0; k < 4; ++k) {
+        auto thread = std::make_unique<QThread>();
+        auto* writer = new TabletDraftWriter;
+        writer->moveToThread(thread.get());
+        connect(thread.get(), &QThread::finished, writer, &QObject::deleteLater);
+        connect(writer, &TabletDraftWriter::written, this, &TabletServer::draftWritten);
+        thread->start();
+        m_writers.push_back(writer);
+        m_writerThreads.push_back(std::move(thread));
+    }
     m_idleTimer->setInterval(15 * 1000);
     connect(m_idleTimer, &QTimer::timeout, this, &TabletServer::expireIdle);
 }
@@ -109,6 +143,54 @@ TabletServer::~TabletServer() {
     const auto open = m_sessions;
     for (TabletSession* s : open)
         endSession(s, thanks());
+    for (auto& thread : m_writerThreads) {
+        thread->quit();
+        thread->wait();
+    }
+}
+
+void TabletServer::flushDrafts() {
+    // The writer takes its work in order: once this returns, everything before it is written.
+    for (TabletDraftWriter* writer : m_writers)
+        QMetaObject::invokeMethod(writer, &TabletDraftWriter::flush, Qt::BlockingQueuedConnection);
+}
+
+void TabletServer::queueDraft(TabletSession* session) {
+    if (!session->m_draftStarted.isValid()) {
+        const auto earlier = SurveyDrafts::load(session->m_draftFolder, session->m_patient.id);
+        session->m_draftStarted = earlier ? earlier->started : m_clock.now();
+    }
+    SurveyDraft draft;
+    draft.patientId = session->m_patient.id;
+    draft.patientName = session->m_patient.name;
+    draft.started = session->m_draftStarted;
+    draft.answers = session->m_answers;
+    const quint64 ticket = ++m_lastTicket;
+    m_writers[size_t(std::abs(draft.patientId)) % m_writers.size()]->queue(session->m_draftFolder, draft, ticket);
+    m_parkTicket = ticket;
+    m_parkPatient = draft.patientId;
+}
+
+void TabletServer::draftWritten(quint64 ticket, int patientId, bool ok) {
+    for (TabletSession* s : std::as_const(m_sessions))
+        if (s->m_patient.id == patientId)
+            s->m_draftFailed = !ok;
+    for (auto it = m_parked.begin(); it != m_parked.end();) {
+        if (it->patientId != patientId || it->ticket > ticket) {
+            ++it;
+            continue;
+        }
+        if (it->socket) {
+            if (!ok) {
+                // Kept on screen but not on disk: the tablet keeps the answer and sends it again.
+                it->response = refusal(Status::ServiceUnavailable,
+                                       QStringLiteral("The answer could not be stored; it will be sent again."));
+                secure(it->response);
+            }
+            it->response.write(std::move(it->responder));
+        }
+        it = m_parked.erase(it);
+    }
 }
 
 QString TabletServer::thanks() {
@@ -207,6 +289,8 @@ void TabletServer::forgetSession(TabletSession* session) {
 void TabletServer::endSession(TabletSession* session, const QString& reason) {
     if (!m_sessions.contains(session))
         return;
+    // Its last answers reach the disk before whoever ended it goes on (and may remove the draft).
+    flushDrafts();
     forgetSession(session);
     emit session->ended(reason);
     session->deleteLater();
@@ -233,7 +317,18 @@ void TabletServer::noteFailure() {
 }
 
 bool TabletServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    m_parkTicket = 0;
     QHttpServerResponse response = respond(request);
+    secure(response);
+    if (m_parkTicket != 0) {
+        m_parked.push_back({socket, makeResponder(request, socket), std::move(response), m_parkPatient, m_parkTicket});
+        return true;
+    }
+    response.write(makeResponder(request, socket));
+    return true;
+}
+
+void TabletServer::secure(QHttpServerResponse& response) const {
     // Nothing the page shows is kept by the browser or shown inside another page.
     response.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     response.setHeader(QByteArrayLiteral("Content-Security-Policy"),
@@ -243,8 +338,6 @@ bool TabletServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     response.setHeader(QByteArrayLiteral("X-Frame-Options"), QByteArrayLiteral("DENY"));
     response.setHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
     response.setHeader(QByteArrayLiteral("Referrer-Policy"), QByteArrayLiteral("no-referrer"));
-    response.write(makeResponder(request, socket));
-    return true;
 }
 
 void TabletServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
@@ -414,22 +507,10 @@ QHttpServerResponse TabletServer::answer(TabletSession* session, const QHttpServ
     const QString previous = session->m_answers.answer(index);
     if (updated.answer(index) != previous) {
         session->m_answers.setAnswer(index, updated.answer(index));
-        if (!session->m_draftStarted.isValid()) {
-            const auto earlier = SurveyDrafts::load(session->m_draftFolder, session->m_patient.id);
-            session->m_draftStarted = earlier ? earlier->started : m_clock.now();
-        }
-        SurveyDraft draft;
-        draft.patientId = session->m_patient.id;
-        draft.patientName = session->m_patient.name;
-        draft.started = session->m_draftStarted;
-        draft.answers = session->m_answers;
-        if (!SurveyDrafts::save(session->m_draftFolder, draft)) {
-            // Not kept on disk: the tablet keeps the answer and sends it again.
-            session->m_answers.setAnswer(index, previous);
-            return refusal(Status::ServiceUnavailable,
-                           QStringLiteral("The answer could not be stored; it will be sent again."));
-        }
+        queueDraft(session);
         emit session->answerChanged(index);
+    } else if (session->m_draftFailed) {
+        queueDraft(session); // sent again after a failed write: this time it may reach the disk
     }
     return jsonResponse({{QStringLiteral("q"), index + 1}, {QStringLiteral("a"), session->m_answers.answer(index)}});
 }

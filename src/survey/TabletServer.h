@@ -2,21 +2,30 @@
 
 #include "survey/SurveyAnswers.h"
 
+#include "survey/SurveyDraft.h"
+
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QHostAddress>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <deque>
+#include <list>
+#include <memory>
+#include <vector>
 
 class Clock;
-class QHttpServerResponse;
+class QTcpSocket;
 class QTimer;
 
 // Who answers on the tablet: the page shows the first name only; the full name goes no further
@@ -70,6 +79,31 @@ private:
     QByteArray m_token;
     QDateTime m_lastActivity;
     bool m_finished = false;
+    bool m_draftFailed = false;
+};
+
+// Writes drafts on a thread of its own, so that the disk's pace holds up no request. A patient
+// whose draft is queued twice before it is written gets one write, of the later draft.
+class TabletDraftWriter : public QObject {
+    Q_OBJECT
+public:
+    // From the server's thread.
+    void queue(const QString& folder, const SurveyDraft& draft, quint64 ticket);
+    // On the writer's thread: everything queued so far.
+    void flush();
+signals:
+    // The patient's draft up to ticket is on disk (or could not be written).
+    void written(quint64 ticket, int patientId, bool ok);
+
+private:
+    struct Job {
+        QString folder;
+        SurveyDraft draft;
+        quint64 ticket;
+    };
+    QMutex m_lock;
+    QHash<int, Job> m_jobs;
+    bool m_scheduled = false;
 };
 
 // The page patients answer on, served on the clinic's own network only when the clinic chose an
@@ -107,6 +141,9 @@ public:
     // Ends the sessions idle past the limit; runs on a timer and before every request.
     void expireIdle();
 
+    // Waits until every draft queued so far is on disk.
+    void flushDrafts();
+
     // "Thank you — please hand the tablet back."
     static QString thanks();
 
@@ -124,6 +161,10 @@ private:
     void noteFailure();
     void issueCode(TabletSession* session);
     void forgetSession(TabletSession* session);
+    // Queues the session's draft; its answer is acknowledged once the draft is on disk.
+    void queueDraft(TabletSession* session);
+    void draftWritten(quint64 ticket, int patientId, bool ok);
+    void secure(QHttpServerResponse& response) const;
 
     Clock& m_clock;
     QHostAddress m_address;
@@ -138,4 +179,21 @@ private:
     std::deque<QDateTime> m_failures;
     QTimer* m_idleTimer;
     QStringList m_captions;
+
+    // Answers waiting for their draft to reach the disk before the tablet hears "stored".
+    struct Parked {
+        QPointer<QTcpSocket> socket;
+        QHttpServerResponder responder;
+        QHttpServerResponse response;
+        int patientId;
+        quint64 ticket;
+    };
+    std::list<Parked> m_parked;
+    quint64 m_lastTicket = 0;
+    quint64 m_parkTicket = 0; // set while a request is answered: park it until this write
+    int m_parkPatient = 0;
+    // Several writers, a patient always to the same one: a disk that syncs slowly serves many
+    // tablets at once.
+    std::vector<std::unique_ptr<QThread>> m_writerThreads;
+    std::vector<TabletDraftWriter*> m_writers;
 };
