@@ -42,6 +42,7 @@ private slots:
     void pageShowsFirstNameAndOwnSexsGroupsOnly_data();
     void pageShowsFirstNameAndOwnSexsGroupsOnly();
     void answerIsStoredInSurveyAndDraft();
+    void unwritableDraftIsNotAcknowledged();
     void answerRulesAreTheSurveyScreens_data();
     void answerRulesAreTheSurveyScreens();
     void refusedRequestsChangeNothing_data();
@@ -200,6 +201,25 @@ void TestTabletServer::answerIsStoredInSurveyAndDraft() {
     QCOMPARE(
         call("GET", QStringLiteral("/api/survey"), {}, token).json.value(QStringLiteral("answers")).toString().at(199),
         QLatin1Char('3'));
+}
+
+void TestTabletServer::unwritableDraftIsNotAcknowledged() {
+    // A file where the draft folder should be: no draft can be written.
+    QFile blocker(m_dir->filePath(QStringLiteral("blocked")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TabletSession* session = m_server->openSession({7, QStringLiteral("Ann Example"), 2}, m_answers,
+                                                   blocker.fileName() + QStringLiteral("/drafts"));
+    const QByteArray token = startWithCode(session);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Sent again, as the tablet does, it is tried again rather than taken as already stored.
+        const Reply r = call("POST", QStringLiteral("/api/answer"), R"({"q":3,"a":"2"})", token);
+        QCOMPARE(r.status, 503);
+        QCOMPARE(r.json.value(QStringLiteral("error")).toString(),
+                 QStringLiteral("The answer could not be stored; it will be sent again."));
+    }
+    // The desk still shows it: only the tablet keeps it as not yet stored.
+    QCOMPARE(m_answers.answer(2), QStringLiteral("2"));
 }
 
 void TestTabletServer::answerRulesAreTheSurveyScreens_data() {
