@@ -77,17 +77,20 @@ QString frmTabletSession::codeText() const {
 void frmTabletSession::showCode() {
     if (!m_session)
         return;
-    if (m_session->isStarted()) {
-        // Spent: showing it would only invite a second tablet.
+    const bool spent = m_session->isStarted();
+    // A spent code is not shown: it would only invite a second tablet.
+    m_picture->setVisible(!spent);
+    m_code->setVisible(!spent);
+    m_address->setText(m_server.shortAddress());
+    if (spent) {
         m_picture->clear();
         m_code->clear();
-        m_address->setText(m_server.shortAddress());
         showProgress();
+        adjustSize();
         return;
     }
     const QString link = m_server.link(m_session).toString(QUrl::FullyEncoded);
     m_picture->setPixmap(QPixmap::fromImage(TabletQrImage(link)));
-    m_address->setText(m_server.shortAddress());
     m_code->setText(m_session->code());
     m_status->setText(QStringLiteral("Waiting for %1's tablet.").arg(m_session->firstName()));
 }
