@@ -277,7 +277,8 @@ namespace {
 
 // This workstation's own: the key never goes to the shared data folder.
 QString TabletCertificateFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("tablet"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("tablet"));
 }
 
 } // namespace
