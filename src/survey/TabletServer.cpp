@@ -129,7 +129,6 @@ TabletServer::TabletServer(Clock& clock, const QString& programFolder, QObject* 
         auto thread = std::make_unique<QThread>();
         auto* writer = new TabletDraftWriter;
         writer->moveToThread(thread.get());
-        connect(thread.get(), &QThread::finished, writer, &QObject::deleteLater);
         connect(writer, &TabletDraftWriter::written, this, &TabletServer::draftWritten);
         thread->start();
         m_writers.push_back(writer);
@@ -147,6 +146,8 @@ TabletServer::~TabletServer() {
         thread->quit();
         thread->wait();
     }
+    // Their threads have stopped: nothing runs in them any more.
+    qDeleteAll(m_writers);
 }
 
 void TabletServer::flushDrafts() {
