@@ -331,6 +331,20 @@ void TestTablet::expiredAndWrongCodesOpenNothing() {
                                 "document.getElementById('startButton').click()")
                      .arg(fresh));
     QVERIFY(browser.waitFor(kOnSurvey));
+    // A desktop browser's keyboard: a digit answers the question whose buttons have the focus,
+    // Delete clears it.
+    browser.eval(QStringLiteral("document.querySelector('li.q[data-q=\"2\"] button').focus()"));
+    const auto press = [&](const QString& key, int virtualKey) {
+        for (const char* type : {"keyDown", "keyUp"})
+            browser.send(QStringLiteral("Input.dispatchKeyEvent"),
+                         {{QStringLiteral("type"), QLatin1String(type)},
+                          {QStringLiteral("key"), key},
+                          {QStringLiteral("windowsVirtualKeyCode"), virtualKey}});
+    };
+    press(QStringLiteral("3"), 0x33);
+    QTRY_COMPARE(desk.survey->box(1)->text(), QStringLiteral("3"));
+    press(QStringLiteral("Delete"), 0x2E);
+    QTRY_COMPARE(desk.survey->box(1)->text(), QString());
     // Ending the session at the desk closes the page.
     QTest::mouseClick(desk.tablet->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
     QVERIFY(browser.waitFor(QStringLiteral("!document.getElementById('done').hidden"), 15000));
