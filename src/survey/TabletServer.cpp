@@ -421,12 +421,6 @@ TabletSession* TabletServer::sessionOf(const QHttpServerRequest& request, QHttpS
 }
 
 QHttpServerResponse TabletServer::startSession(const QHttpServerRequest& request) {
-    if (rateLimited()) {
-        QHttpServerResponse r = refusal(Status::TooManyRequests,
-                                        QStringLiteral("Too many wrong codes. Please wait a minute and try again."));
-        r.setHeader(QByteArrayLiteral("Retry-After"), QByteArray::number(kFailureWindow));
-        return r;
-    }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -435,6 +429,15 @@ QHttpServerResponse TabletServer::startSession(const QHttpServerRequest& request
     const QString code = doc.object().value(QStringLiteral("code")).toString().trimmed();
     if (key.isEmpty() == code.isEmpty())
         return refusal(Status::BadRequest, QStringLiteral("Send either the link's key or the code."));
+    // Six digits can be guessed, so typed codes get a few tries a minute; a link's key cannot,
+    // and a waiting room's wrong guesses do not keep the QR codes from working.
+    const bool typed = key.isEmpty();
+    if (typed && rateLimited()) {
+        QHttpServerResponse r = refusal(Status::TooManyRequests,
+                                        QStringLiteral("Too many wrong codes. Please wait a minute and try again."));
+        r.setHeader(QByteArrayLiteral("Retry-After"), QByteArray::number(kFailureWindow));
+        return r;
+    }
 
     TabletSession* session = nullptr;
     for (TabletSession* s : std::as_const(m_sessions)) {
@@ -446,11 +449,13 @@ QHttpServerResponse TabletServer::startSession(const QHttpServerRequest& request
         }
     }
     if (!session) {
-        noteFailure();
+        if (typed)
+            noteFailure();
         return refusal(Status::Unauthorized, QStringLiteral("This code is not valid. Please check it and try again."));
     }
     if (session->m_codeIssued.secsTo(m_clock.now()) >= m_codeLifetime) {
-        noteFailure();
+        if (typed)
+            noteFailure();
         return refusal(Status::Gone, QStringLiteral("This code has expired. Please ask at the desk for a new one."));
     }
     // Spent: neither the link nor the code opens the session again.

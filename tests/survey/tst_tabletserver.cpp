@@ -314,6 +314,12 @@ void TestTabletServer::wrongCodesAreRateLimited() {
     QCOMPARE(limited.status, 429);
     QCOMPARE(limited.headers.value("retry-after"), QByteArray("60"));
     QVERIFY(!session->isStarted());
+    // A QR code's link still opens its session meanwhile.
+    TabletSession* other = m_server->openSession({8, QStringLiteral("Bob"), 1}, m_answers, m_dir->path());
+    QCOMPARE(call("POST", QStringLiteral("/api/start"),
+                  QJsonDocument(QJsonObject{{QStringLiteral("key"), QString::fromLatin1(other->linkKey())}}).toJson())
+                 .status,
+             200);
     m_clock.setFixed(m_clock.now().addSecs(61));
     QCOMPARE(call("POST", QStringLiteral("/api/start"), rightBody).status, 200);
 }
