@@ -388,9 +388,11 @@ QHttpServerResponse TabletServer::respond(const QHttpServerRequest& request) {
     TabletSession* session = sessionOf(request, &refused);
     if (!session)
         return refused;
-    session->m_lastActivity = m_clock.now();
+    // The page's own look at its session every few seconds is not the patient answering: a
+    // tablet left on the page still times out.
     if (path == QLatin1String("/api/status"))
         return jsonResponse({{QStringLiteral("finished"), session->m_finished}});
+    session->m_lastActivity = m_clock.now();
     if (path == QLatin1String("/api/survey"))
         return survey(session);
     if (path == QLatin1String("/api/answer"))

@@ -351,10 +351,13 @@ void TestTabletServer::endedAndIdleSessionsSayThankYou() {
     const QByteArray idleToken = startWithCode(idle);
     m_clock.setFixed(m_clock.now().addSecs(59 * 60));
     QCOMPARE(call("POST", QStringLiteral("/api/answer"), R"({"q":1,"a":"1"})", idleToken).status, 200);
-    // An hour from the last answer, not from the start.
+    // An hour from the last answer, not from the start, and the page looking at its status
+    // meanwhile keeps nothing alive.
     m_clock.setFixed(m_clock.now().addSecs(59 * 60));
     QCOMPARE(call("GET", QStringLiteral("/api/status"), {}, idleToken).status, 200);
-    m_clock.setFixed(m_clock.now().addSecs(60 * 60));
+    m_server->expireIdle();
+    QCOMPARE(endedSpy.count(), 0);
+    m_clock.setFixed(m_clock.now().addSecs(60));
     m_server->expireIdle();
     QCOMPARE(endedSpy.count(), 1);
     QCOMPARE(call("POST", QStringLiteral("/api/answer"), R"({"q":2,"a":"1"})", idleToken).status, 410);
