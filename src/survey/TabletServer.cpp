@@ -4,6 +4,7 @@
 #include "survey/SurveyDraft.h"
 #include "survey/SurveyGroups.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -209,6 +210,7 @@ bool TabletServer::useCertificate(const QByteArray& certificatePem, const QByteA
     }
     sslSetup(certificate, key, QSsl::TlsV1_2OrLater);
     m_secure = true;
+    m_fingerprint = QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
     return true;
 }
 

@@ -125,6 +125,8 @@ public:
     bool isSecure() const { return m_secure; }
     // Serves HTTPS with this certificate and key (PEM); before start().
     bool useCertificate(const QByteArray& certificatePem, const QByteArray& keyPem);
+    // The served certificate's SHA-256 fingerprint, for the tablet's one-time check; empty on HTTP.
+    QString fingerprint() const { return m_fingerprint; }
 
     // The address typed on the tablet, and the link in the QR code.
     QString shortAddress() const;
@@ -171,6 +173,7 @@ private:
     quint16 m_port = 0;
     QString m_error;
     bool m_secure = false;
+    QString m_fingerprint;
     int m_idleLimit = 60 * 60;
     int m_codeLifetime = 15 * 60;
     QList<TabletSession*> m_sessions;

@@ -59,8 +59,9 @@ frmTabletSession::frmTabletSession(TabletServer& server, TabletSession* session,
     });
     if (server.isSecure())
         m_trust->setText(QStringLiteral("The first time, the tablet warns that the page's certificate is not "
-                                        "known: check that the address matches and accept it once for this "
-                                        "tablet."));
+                                        "known: check that the address matches and that the certificate's "
+                                        "SHA-256 fingerprint is %1, then accept it once for this tablet.")
+                             .arg(server.fingerprint()));
     else
         m_trust->hide();
     showCode();

@@ -411,12 +411,15 @@ void TestTabletServer::httpsWithACertificateMadeOnFirstUse() {
     QVERIFY2(TabletCertificate::use(secure, settings, folder, &problem), qPrintable(problem));
     QVERIFY(secure.start(QHostAddress::LocalHost, 0));
     QVERIFY(secure.shortAddress().startsWith(QLatin1String("https://127.0.0.1:")));
+    QCOMPARE(secure.fingerprint().size(), 32 * 3 - 1);
     const QString key = QDir(folder).filePath(QStringLiteral("tablet-127.0.0.1.key"));
     QCOMPARE(QFile::permissions(key) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
     const QList<QSslCertificate> made =
         QSslCertificate::fromPath(QDir(folder).filePath(QStringLiteral("tablet-127.0.0.1.crt")));
     QCOMPARE(made.size(), 1);
+    QCOMPARE(secure.fingerprint(),
+             QString::fromLatin1(made.first().digest(QCryptographicHash::Sha256).toHex(':').toUpper()));
 
     // The tablet trusts that one certificate once, and the peer is checked against it and
     // the address it names: no error is ignored.
