@@ -4,6 +4,7 @@
 #include "survey/TabletServer.h"
 #include "survey/TabletSettings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
