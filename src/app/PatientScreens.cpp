@@ -95,7 +95,10 @@ void PatientScreens::takeReviewSurvey(const PatientRecord& patient, const Survey
 void PatientScreens::handOff(const PatientRecord&, const PatientHandoff& next) {
     switch (next.next) {
     case PatientNext::StartSurvey:
-        emit startSurvey(next.text);
+        if (next.onTablet)
+            emit startTabletSurvey(next.text);
+        else
+            emit startSurvey(next.text);
         break;
     case PatientNext::ChooseStoredSurvey:
         emit chooseStoredSurvey(next.text);

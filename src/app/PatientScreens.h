@@ -43,6 +43,8 @@ public:
 
 signals:
     void startSurvey(const QString& headerText);
+    // The same, answered by the patient on a tablet.
+    void startTabletSurvey(const QString& headerText);
     void chooseStoredSurvey(const QString& caption);
     // CurrentSurveyId, SurveyViewOnly and SurveyAnswers describe the survey to complete.
     void reviewSurvey();

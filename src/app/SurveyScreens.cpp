@@ -17,15 +17,24 @@
 #include "survey/SphinxVoice.h"
 #include "survey/SurveyDraft.h"
 #include "survey/SurveyStore.h"
+#include "survey/TabletServer.h"
+#include "survey/TabletSettings.h"
 #include "survey/frmReviewSelect.h"
 #include "survey/frmSurvey.h"
+#include "survey/frmTabletSession.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QLocale>
+#include <QStandardPaths>
 
 SurveyScreens::SurveyScreens(Session& s, PatientScreens& patients, QWidget* owner)
     : QObject(owner), m_session(s), m_patients(patients), m_owner(owner) {
     connect(&m_patients, &PatientScreens::startSurvey, this, &SurveyScreens::openNewSurvey);
+    connect(&m_patients, &PatientScreens::startTabletSurvey, this, [this](const QString& headerText) {
+        openNewSurvey(headerText);
+        startTabletSession();
+    });
     connect(&m_patients, &PatientScreens::chooseStoredSurvey, this, &SurveyScreens::chooseStoredSurvey);
     connect(&m_patients, &PatientScreens::reviewSurvey, this, &SurveyScreens::openReviewSurvey);
 }
@@ -80,6 +89,7 @@ frmSurvey* SurveyScreens::openSurvey(const QString& headerText) {
     connect(w, &frmSurvey::viewScheduleRequested, this, &SurveyScreens::viewSchedule);
     connect(w, &frmSurvey::printForReviewRequested, this, &SurveyScreens::scoreForReview);
     connect(w, &frmSurvey::protocolLookupRequested, this, &SurveyScreens::lookUpProtocol);
+    connect(w, &frmSurvey::tabletRequested, this, &SurveyScreens::startTabletSession);
     // The scheduler lives over the survey window and goes with it: it is asked first.
     w->setCloseCheck([this] { return !m_scheduler || m_scheduler->mayClose(); });
     // Beside the navigation bar and below the banner, as far as the screen allows.
@@ -286,4 +296,63 @@ void SurveyScreens::openReviewSurvey() {
     if (raiseOpenSurvey() || resumeDraftInstead())
         return;
     openSurvey(QString());
+}
+
+namespace {
+
+// This workstation's own: the key never goes to the shared data folder.
+QString TabletCertificateFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("tablet"));
+}
+
+} // namespace
+
+void SurveyScreens::startTabletSession() {
+    Session& s = m_session;
+    if (!m_window)
+        return;
+    if (m_tabletWindow) {
+        m_tabletWindow->show();
+        m_tabletWindow->raise();
+        return;
+    }
+    ErrorTrap::guard(s, QStringLiteral("frmSurvey"), QStringLiteral("cmdTablet_Click"), [&] {
+        if (!m_tabletServer) {
+            const TabletSettings settings = TabletSettings::read(s.settings);
+            if (!settings.isOn()) {
+                s.messages.show(QStringLiteral("The tablet page is off. Choose its address and port in the "
+                                               "System Preferences first."),
+                                ErrorTrap::ProductTitle, MsgIcon::Information);
+                return;
+            }
+            auto server = std::make_unique<TabletServer>(s.clock, s.ProgramFolder, this);
+            server->setIdleLimit(settings.idleMinutes * 60);
+            QString problem;
+            if (settings.https && !TabletCertificate::use(*server, settings, TabletCertificateFolder(), &problem)) {
+                s.messages.show(problem, ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+                return;
+            }
+            if (!server->start(settings.address, quint16(settings.port))) {
+                s.messages.show(server->errorString(), ErrorTrap::ProductTitle, MsgIcon::Exclamation);
+                return;
+            }
+            m_tabletServer = server.release();
+        }
+        frmSurvey* w = m_window;
+        TabletSession* session =
+            m_tabletServer->openSession({m_patient.id, m_patient.name, m_patient.sex}, s.SurveyAnswers, s.DraftFolder);
+        connect(session, &TabletSession::answerChanged, w, &frmSurvey::showTabletAnswer);
+        // A stored or closed survey takes no more answers, and leaves no draft behind: the
+        // session's last draft writes are done before it is removed.
+        TabletServer* server = m_tabletServer;
+        const auto end = [server, session, folder = s.DraftFolder, patientId = m_patient.id] {
+            server->endSession(session, TabletServer::thanks());
+            SurveyDrafts::remove(folder, patientId);
+        };
+        connect(w, &frmSurvey::surveyStored, session, end);
+        connect(w, &QObject::destroyed, session, end);
+        m_tabletWindow = new frmTabletSession(*m_tabletServer, session, w);
+        m_tabletWindow->show();
+    });
 }

@@ -2,11 +2,13 @@
 
 #include "supplements/frmSupScheduler2.h"
 #include "survey/frmSurvey.h"
+#include "survey/frmTabletSession.h"
 
 #include <QObject>
 #include <QPointer>
 
 class PatientScreens;
+class TabletServer;
 class QWidget;
 struct Session;
 
@@ -29,6 +31,10 @@ public:
     // kept one open.
     bool closeWindows();
     frmSupScheduler2* schedulerWindow() const { return m_scheduler; }
+    // "Survey on a Tablet" on the open survey window; the page is started on first use.
+    void startTabletSession();
+    TabletServer* tabletServer() const { return m_tabletServer; }
+    frmTabletSession* tabletWindow() const { return m_tabletWindow; }
 
 signals:
     // "Print Report" on the scheduler: the patient report of the survey's schedule.
@@ -75,4 +81,6 @@ private:
     QWidget* m_owner;
     QPointer<frmSurvey> m_window;
     QPointer<frmSupScheduler2> m_scheduler;
+    TabletServer* m_tabletServer = nullptr;
+    QPointer<frmTabletSession> m_tabletWindow;
 };

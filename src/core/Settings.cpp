@@ -35,6 +35,13 @@ const Default kDefaults[] = {
     {"Prefs", "Voxima", "0", 0, 1},
     {"Prefs", "SafetyMonths", "6", 1, 120}, // a safety profile older than this is confirmed at a new survey
     {"Prefs", "Password", "", 0, 0},
+    // The tablet page: off until an address of this workstation and a port are chosen.
+    {"Prefs", "TabletAddress", "", 0, 0},
+    {"Prefs", "TabletPort", "0", 0, 65535},
+    {"Prefs", "TabletIdle", "60", 1, 24 * 60},
+    {"Prefs", "TabletHttps", "0", 0, 1},
+    {"Prefs", "TabletCertificate", "", 0, 0},
+    {"Prefs", "TabletKey", "", 0, 0},
     {"Options", "Backup", "0", 0, kInt16Max},
     {"Options", "ShowTipsAtStartup", "1", 0, 1},
     {"Options", "HideScreenSizeWarning", "0", 0, 1},

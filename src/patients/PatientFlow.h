@@ -20,6 +20,8 @@ enum class PatientNext {
 struct PatientHandoff {
     PatientNext next = PatientNext::Nothing;
     QString text;
+    // A new survey the patient answers on a tablet ("Survey on a Tablet").
+    bool onTablet = false;
 
     friend bool operator==(const PatientHandoff&, const PatientHandoff&) = default;
 };

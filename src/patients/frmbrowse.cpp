@@ -57,6 +57,7 @@ frmbrowse::frmbrowse(PatientContext context, Mode mode, QWidget* parent)
       m_txtptsex(readOnlyBox("txtptsex")), m_txtptage(readOnlyBox("txtptage")),
       m_cmdOK(ScreenKit::button(QStringLiteral("cmdOK"),
                                 mode == Mode::Delete ? QStringLiteral("Delete") : QStringLiteral("OK"))),
+      m_cmdTablet(ScreenKit::button(QStringLiteral("cmdTablet"), QStringLiteral("Survey on a Tablet"))),
       m_cmdCancel(ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"))) {
     setObjectName(kModule);
     setWindowTitle(m_ISAniLabel1->text());
@@ -82,7 +83,7 @@ frmbrowse::frmbrowse(PatientContext context, Mode mode, QWidget* parent)
     search->addWidget(m_cmdLikeSearch);
     search->addWidget(m_cmdReset);
 
-    auto* details = ScreenKit::buttonRow({m_cmdOK, m_cmdCancel});
+    auto* details = ScreenKit::buttonRow({m_cmdOK, m_cmdTablet, m_cmdCancel});
     details->insertWidget(0, new QLabel(QStringLiteral("Patient Gender")));
     details->insertWidget(1, m_txtptsex);
     details->insertSpacing(2, 16);
@@ -101,6 +102,11 @@ frmbrowse::frmbrowse(PatientContext context, Mode mode, QWidget* parent)
     }
     m_cmdOK->setEnabled(false);
     m_grid->setEnabled(false);
+    // Only where OK starts a new survey.
+    m_cmdTablet->setVisible(m_mode == Mode::Choose && !m_review && m_context.callerMode == CallerModes::Survey &&
+                            !m_context.surveyViewOnly);
+    m_cmdTablet->setEnabled(false);
+    connect(m_cmdTablet, &QPushButton::clicked, this, &frmbrowse::cmdTablet_Click);
 
     connect(m_cmdLnameSearch, &QPushButton::clicked, this, &frmbrowse::CmdLnameSearch_Click);
     connect(m_cmdLikeSearch, &QPushButton::clicked, this, &frmbrowse::cmdLikeSearch_Click);
@@ -169,6 +175,7 @@ void frmbrowse::fill(const PatientList& rows, int currentRow) {
     m_model->setRows(std::move(shown));
     const bool any = !rows.isEmpty();
     m_cmdOK->setEnabled(any);
+    m_cmdTablet->setEnabled(any);
     m_grid->setEnabled(any);
     if (any)
         m_grid->setCurrentIndex(m_model->index(qBound(0, currentRow, static_cast<int>(rows.size()) - 1), ColName));
@@ -191,6 +198,12 @@ std::optional<PatientRecord> frmbrowse::currentPatient() const {
     if (row < 0 || row >= m_rows.size())
         return std::nullopt;
     return m_rows[row];
+}
+
+void frmbrowse::cmdTablet_Click() {
+    m_onTablet = true;
+    cmdOK_Click();
+    m_onTablet = false;
 }
 
 void frmbrowse::cmdOK_Click() {
@@ -221,8 +234,9 @@ void frmbrowse::choose(const PatientRecord& p) {
     s.CurrentPatientVegetarian = p.ptVegetarian;
     hide();
 
-    const PatientHandoff next = PatientFlow::afterBrowse(m_context.callerMode, m_review, m_context.surveyViewOnly, p,
-                                                         m_context.services.clock.today());
+    PatientHandoff next = PatientFlow::afterBrowse(m_context.callerMode, m_review, m_context.surveyViewOnly, p,
+                                                   m_context.services.clock.today());
+    next.onTablet = m_onTablet && next.next == PatientNext::StartSurvey;
     if (next.next == PatientNext::EditPatient) {
         s.EditingPatient = true;
         auto* enroll = new frmptenroll(m_context, parentWidget());

@@ -32,6 +32,8 @@ public:
     void CmdLnameSearch_Click();
     void cmdReset_Click();
     void cmdOK_Click();
+    // "Survey on a Tablet": OK, and the new survey is answered on a tablet.
+    void cmdTablet_Click();
     void cmdCancel_Click();
 
     bool isDeleteMode() const { return m_mode == Mode::Delete; }
@@ -74,6 +76,8 @@ private:
     QLineEdit* m_txtptsex;
     QLineEdit* m_txtptage;
     QPushButton* m_cmdOK;
+    QPushButton* m_cmdTablet;
+    bool m_onTablet = false;
     QPushButton* m_cmdCancel;
     QTimer* m_datafire;
 };

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "prefs/Preferences.h"
+#include "prefs/frmTabletPrefs.h"
 #include "prefs/frmUseServer.h"
 
 #include <QCheckBox>
@@ -106,6 +107,10 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     auto* place = new QHBoxLayout;
     place->addWidget(m_cmdSetPath);
     place->addWidget(m_cmdServer);
+    auto* tablet = ScreenKit::button(QStringLiteral("cmdTablet"), QStringLiteral("Tablet Page..."),
+                                     QStringLiteral("Where patients answer the survey on a tablet"));
+    connect(tablet, &QPushButton::clicked, this, [this] { frmTabletPrefs(m_session, this).exec(); });
+    place->addWidget(tablet);
     place->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

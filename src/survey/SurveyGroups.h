@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -60,3 +61,7 @@ int GroupIndex(const QString& code);
 
 // The range of a group code; "None" gives (0, 0); any other text gives no range.
 std::optional<QuestionRange> GroupQuestionRange(const QString& code);
+
+// The 224 question captions ("1        Acid Food Upset") from the program folder's survey
+// folder; a missing file still leaves every question numbered.
+QStringList QuestionCaptions(const QString& programFolder);

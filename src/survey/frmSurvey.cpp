@@ -74,21 +74,6 @@ int groupOf(int index) {
     return -1;
 }
 
-// The captions beside the boxes; a missing file still leaves every question numbered.
-QStringList readCaptions(const QString& programFolder) {
-    QStringList captions;
-    QFile file(
-        Files::findNoCase(QDir(programFolder).filePath(QStringLiteral("survey")), QStringLiteral("questions.txt")));
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&file);
-        while (!in.atEnd() && captions.size() < kQuestions)
-            captions << in.readLine().trimmed();
-    }
-    for (int i = int(captions.size()); i < kQuestions; ++i)
-        captions << QString::number(i + 1);
-    return captions;
-}
-
 // A group's boxes in two columns, each with its caption painted beside it: one widget instead
 // of a label per question keeps the window quick to open.
 class QuestionPanel : public QWidget {
@@ -177,16 +162,18 @@ frmSurvey::frmSurvey(SurveyContext context, QWidget* parent)
     m_cmdQS->setCheckable(true);
     m_cmdNext = ScreenKit::button(QStringLiteral("cmdNext"), QStringLiteral("Next Question"));
     m_cmdNext->hide();
+    m_cmdTablet = ScreenKit::button(QStringLiteral("cmdTablet"), QStringLiteral("Survey on a Tablet"));
 
     m_tbsurvey = new QTabWidget;
     m_tbsurvey->setObjectName(QStringLiteral("tbsurvey"));
     m_TBGroup7 = new QTabWidget;
     m_TBGroup7->setObjectName(QStringLiteral("TBGroup7"));
-    buildQuestionPages(readCaptions(m_context.services.ProgramFolder));
+    buildQuestionPages(QuestionCaptions(m_context.services.ProgramFolder));
     m_tbsurvey->addTab(buildTotalPage(), QStringLiteral("Total"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_cmdQS);
+    top->addWidget(m_cmdTablet);
     top->addStretch();
     top->addWidget(m_lblheard);
     top->addWidget(m_cmdVoxima);
@@ -228,6 +215,7 @@ frmSurvey::frmSurvey(SurveyContext context, QWidget* parent)
     connect(m_tbsurvey, &QTabWidget::currentChanged, this, [this] { saveDraft(); });
     connect(m_TBGroup7, &QTabWidget::currentChanged, this, [this] { saveDraft(); });
     connect(m_cmdQS, &QPushButton::toggled, this, &frmSurvey::cmdQS_Toggled);
+    connect(m_cmdTablet, &QPushButton::clicked, this, &frmSurvey::tabletRequested);
     connect(m_cmdNext, &QPushButton::clicked, this, &frmSurvey::cmdNext_Click);
     connect(m_cmdHelpVoxima, &QPushButton::clicked, this, &frmSurvey::cmdHelpVoxima_Click);
     connect(m_cmdVoxima, &QPushButton::toggled, this, &frmSurvey::cmdVoxima_Toggled);
@@ -363,6 +351,7 @@ void frmSurvey::loadAnswers() {
 }
 
 void frmSurvey::lockAnswers() {
+    m_cmdTablet->setEnabled(false);
     for (QLineEdit* line : m_complaints)
         line->setEnabled(false);
     for (int page = Page1; page <= PageM; ++page)
@@ -529,7 +518,18 @@ bool frmSurvey::save(bool forReview) {
     }
     m_surveySaved = true;
     SurveyDrafts::remove(s.DraftFolder, m_context.patientId);
+    emit surveyStored();
     return true;
+}
+
+void frmSurvey::showTabletAnswer(int answerIndex) {
+    if (answerIndex < 0 || answerIndex >= kQuestions)
+        return;
+    txtquestion* b = m_boxes[answerIndex];
+    b->showAnswer(m_context.survey.SurveyAnswers.answer(answerIndex));
+    if (b->hasFocus())
+        b->selectAll();
+    m_context.survey.SurveyChanged = true;
 }
 
 void frmSurvey::cmdSave_Click() {

@@ -96,6 +96,11 @@ public:
     void cmdQS_Toggled(bool on);
     // Starts quick mode with a list the quick entry screen gave (60 entries, "" ends it).
     void startQuickSurvey(const QStringList& list);
+    // An answer that arrived from the patient's tablet, already in the survey: the box shows it.
+    // The later of a tablet answer and a typed one wins, whole; a box being typed in keeps its
+    // focus with the arrived answer selected, so the next key replaces it.
+    void showTabletAnswer(int answerIndex);
+    QPushButton* tabletButton() const { return m_cmdTablet; }
 
 signals:
     // "View Schedule": the results screen (new survey) or the scheduler (view-only).
@@ -104,6 +109,10 @@ signals:
     void printForReviewRequested();
     // "Look up protocol" for complaint line 0-4 with its text.
     void protocolLookupRequested(int complaintIndex, const QString& text);
+    // "Survey on a Tablet": the patient answers on a tablet, filling this survey.
+    void tabletRequested();
+    // The survey was stored: nothing may fill it any more.
+    void surveyStored();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -146,6 +155,7 @@ private:
     std::array<QPushButton*, 5> m_cmdprotocol{};
     std::array<QLabel*, 5> m_lblprotocol{};
     QPushButton* m_cmdQS;
+    QPushButton* m_cmdTablet;
     QPushButton* m_cmdNext;
     QPushButton* m_cmdSave;
     QPushButton* m_cmdSaveReview;
