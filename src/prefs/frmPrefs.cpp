@@ -91,6 +91,7 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     overdue->addStretch();
 
     m_spnSafetyMonths->setObjectName(QStringLiteral("spnSafetyMonths"));
+    m_spnSafetyMonths->setAccessibleName(QStringLiteral("Months before a safety profile is confirmed again"));
     m_spnSafetyMonths->setRange(1, 120);
     auto* safety = new QHBoxLayout;
     safety->addWidget(new QLabel(QStringLiteral("Confirm a patient's safety profile after")));

@@ -14,10 +14,12 @@
 #include "maintenance/frmMoveToServer.h"
 #include "online/MessageCenter.h"
 #include "online/frmFTP.h"
+#include "patients/frmSafety.h"
 #include "patients/frmbrowse.h"
 #include "patients/frmptenroll.h"
 #include "prefs/frmPassword.h"
 #include "prefs/frmPrefs.h"
+#include "prefs/frmTabletPrefs.h"
 #include "prefs/frmUseServer.h"
 #include "protocols/frmProtbrowse.h"
 #include "protocols/frmProtocolFinder.h"
@@ -43,9 +45,11 @@
 #include "support/TestEnv.h"
 #include "survey/FrmSelectSurv.h"
 #include "survey/SurveyStore.h"
+#include "survey/TabletServer.h"
 #include "survey/frmQuickServ.h"
 #include "survey/frmReviewSelect.h"
 #include "survey/frmSurvey.h"
+#include "survey/frmTabletSession.h"
 #include "survey/frmWhatAmI.h"
 #include "survey/frmtxtExpand.h"
 
@@ -59,6 +63,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QHostAddress>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -446,6 +451,21 @@ const QList<QPair<QString, Maker>>& screens() {
         {QStringLiteral("preferences"),
          [](World& w) { return alone(new frmPrefs(*w.env.session, w.env.db, *w.env.session)); }},
         {QStringLiteral("use a server"), [](World& w) { return alone(new frmUseServer(*w.env.session)); }},
+        {QStringLiteral("tablet page settings"), [](World& w) { return alone(new frmTabletPrefs(*w.env.session)); }},
+        {QStringLiteral("tablet session"),
+         [](World& w) {
+             auto* server = new TabletServer(w.env.clock, builtProgramFolder());
+             if (!server->start(QHostAddress::LocalHost, 0))
+                 qWarning("the tablet page could not listen");
+             TabletSession* session = server->openSession({w.patient, QStringLiteral("Ann Carlson"), 2},
+                                                          w.env.session->SurveyAnswers, w.env.folder());
+             auto* window = new frmTabletSession(*server, session);
+             // The server outlives its window, as in the program.
+             QObject::connect(window, &QObject::destroyed, server, &QObject::deleteLater);
+             return alone(window);
+         }},
+        {QStringLiteral("safety profile"),
+         [](World& w) { return alone(new frmSafety(*w.env.session, w.env.db, w.patient, true)); }},
         {QStringLiteral("company setup"), [](World& w) { return alone(new frmCompany(*w.env.session, w.env.db)); }},
         {QStringLiteral("enrolment"),
          [](World& w) {
@@ -534,7 +554,8 @@ const QList<QPair<QString, Maker>>& screens() {
              return withMessage(new frmReminderPrefs(*w.env.session, {}), [](QWidget* owner) {
                  auto* box = new QInputDialog(owner);
                  box->setWindowTitle(QStringLiteral("Task Scheduler"));
-                 box->setLabelText(QStringLiteral("Follow the instructions below to schedule Nudgely."));
+                 box->setLabelText(QStringLiteral("Nudgely can start by itself at the times you choose, also when "
+                                                  "Pellora is not running."));
                  box->setTextValue(QStringLiteral("nudgely"));
                  return box;
              });

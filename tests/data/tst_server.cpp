@@ -75,6 +75,8 @@ public:
         return a;
     }
     Database& admin() { return m_admin; }
+    // The schema that stands for the database: other suites share the server at the same time.
+    const QString& schema() const { return m_name; }
 
 private:
     static inline int s_count = 0;
@@ -293,7 +295,8 @@ void TestServer::foreignDatabaseIsRefused() {
     QCOMPARE(errorNumberOf([&] { ServerSetup::prepare(db, QString()); }), ErrorNumber::CannotOpenDatabase);
     QVERIFY(!db.isOpen());
     QCOMPARE(column(server.admin(), QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
-                                                   "table_name = 'ptdata'")),
+                                                   "table_name = 'ptdata' AND table_schema = '%1'")
+                                        .arg(server.schema())),
              QStringList{"0"});
 }
 
