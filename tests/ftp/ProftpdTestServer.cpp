@@ -1,5 +1,7 @@
 #include "ProftpdTestServer.h"
 
+#include "ServerProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -160,27 +162,11 @@ bool ProftpdTestServer::launch(const QString& root, const Options& options) {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // -n: in the foreground, never as a service; -q: no banner on the terminal.
     m_process.start(program(), {QStringLiteral("-n"), QStringLiteral("-q"), QStringLiteral("-c"), confFile});
-    if (!m_process.waitForStarted(10000))
-        return false;
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-        if (probe.waitForConnected(1000) && probe.waitForReadyRead(5000) && probe.readAll().startsWith("220"))
-            return true;
-        m_process.waitForFinished(50);
-    }
-    return false;
+    return ServerProcess::greets(m_process, m_port);
 }
 
 void ProftpdTestServer::stop() {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    ServerProcess::stop(m_process);
 }
 
 QString ProftpdTestServer::output() {

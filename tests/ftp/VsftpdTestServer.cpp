@@ -1,5 +1,7 @@
 #include "VsftpdTestServer.h"
 
+#include "ServerProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -98,28 +100,12 @@ bool VsftpdTestServer::launch(const QString& root, const QString& certificate, c
 
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(program(), {confFile});
-    if (!m_process.waitForStarted(10000))
-        return false;
-    // vsftpd says nothing when it is ready; it is once it takes a connection.
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-        if (probe.waitForConnected(1000) && probe.waitForReadyRead(5000) && probe.readAll().startsWith("220"))
-            return true;
-        m_process.waitForFinished(50);
-    }
-    return false;
+    // vsftpd says nothing when it is ready; it is once it greets a connection.
+    return ServerProcess::greets(m_process, m_port);
 }
 
 void VsftpdTestServer::stop() {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    ServerProcess::stop(m_process);
 }
 
 QString VsftpdTestServer::output() {
