@@ -192,37 +192,40 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || m_fitted)
-            return false;
-        m_fitted = true; // once: a size the user chose later stays
-        auto* window = static_cast<QWidget*>(watched);
-        const QScreen* screen = window->screen();
-        if (!screen)
-            return false;
-        const QRect room = screen->availableGeometry();
-        // The frame is not known before the window manager has it; allow for a title bar.
-        const int frame = window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
-        // Qt's first size keeps a window within two thirds of the screen; it may have the
-        // size it asks for, as far as the screen goes.
-        const QSize fits = window->sizeHint()
-                               .expandedTo(window->size())
-                               .boundedTo(QSize(room.width() - 8, room.height() - frame))
-                               .expandedTo(window->minimumSize());
-        if (fits != window->size()) {
-            window->resize(fits);
-            if (window->frameGeometry().bottom() > room.bottom() || window->frameGeometry().right() > room.right())
-                window->move(room.left() + (room.width() - fits.width()) / 2, room.top());
-        }
+        if (event->type() == QEvent::Show)
+            fitNow(static_cast<QWidget*>(watched), true);
         return false;
     }
-
-private:
-    bool m_fitted = false;
 };
 } // namespace
 
 void fitOnScreen(QWidget* window) {
     window->installEventFilter(new FitOnScreen(window));
+}
+
+void fitNow(QWidget* window, bool grow) {
+    // Once: a size the user chose later stays.
+    static const char* const kFitted = "pelloraFitted";
+    if (window->property(kFitted).toBool() || window->isMaximized() || window->isFullScreen())
+        return;
+    window->setProperty(kFitted, true);
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The frame is not known before the window manager has it; allow for a title bar.
+    const int frame = window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    // Qt's first size keeps a window within two thirds of the screen; grown, it has the size it
+    // asks for, as far as the screen goes, and never less than its layout needs.
+    const QSize fits = (grow ? window->sizeHint().expandedTo(window->size()) : window->size())
+                           .boundedTo(QSize(room.width() - 8, room.height() - frame))
+                           .expandedTo(window->minimumSize());
+    if (fits == window->size())
+        return;
+    window->resize(fits);
+    const QRect placed = window->frameGeometry();
+    if (placed.bottom() > room.bottom() || placed.right() > room.right() || placed.top() < room.top())
+        window->move(room.left() + qMax(0, (room.width() - fits.width()) / 2), room.top());
 }
 
 void returnRuns(QLineEdit* box, std::function<void()> action) {

@@ -52,8 +52,12 @@ QTimer* deferredFill(QObject* owner, const QString& objectName, std::function<vo
 void keyboard(QDialog* screen, QPushButton* ok, QPushButton* cancel);
 // A window taller or wider than the screen it opens on (a small screen, or large scaling) is
 // made to fit, its layout giving up the room of whatever scrolls; without that its buttons
-// would be out of reach.
+// would be out of reach. Such a window also opens at the size it asks for, where the screen
+// has the room, rather than Qt's two thirds of the screen.
 void fitOnScreen(QWidget* window);
+// Fits a window being shown, once; grow as above. The program does it (without growing) for
+// every dialog it shows.
+void fitNow(QWidget* window, bool grow = false);
 
 // Return in box runs action and goes no further (a search box: Return searches, it does
 // not also click the screen's OK).

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,7 @@ private slots:
     void keyboardRules();
     void mnemonics_data();
     void mnemonics();
+    void windowsFitTheScreen();
 };
 
 namespace {
@@ -197,6 +200,29 @@ void TestScreenKit::mnemonics() {
     QCOMPARE(changing->text(), QStringLiteral("Zebra"));
     for (int i = 0; i < captions.size(); ++i)
         QCOMPARE(ScreenKit::plainCaption(texts[i]), captions[i].startsWith(u'&') ? captions[i].mid(1) : captions[i]);
+}
+
+void TestScreenKit::windowsFitTheScreen() {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    // A window made for a larger screen, whose list can give up room: it fits, buttons and all.
+    QDialog big;
+    auto* layout = new QVBoxLayout(&big);
+    auto* list = new QTableView;
+    layout->addWidget(list);
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(ok);
+    big.resize(room.width() + 400, room.height() + 300);
+    ScreenKit::fitOnScreen(&big);
+    big.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&big));
+    QVERIFY(big.width() <= room.width() && big.height() <= room.height());
+    QVERIFY(big.geometry().top() >= room.top());
+    QVERIFY(big.rect().contains(ok->geometry()));
+    // Shown again after the user has sized it, it keeps that size.
+    big.hide();
+    big.resize(300, 200);
+    big.show();
+    QCOMPARE(big.size(), QSize(300, 200));
 }
 
 QTEST_MAIN(TestScreenKit)
