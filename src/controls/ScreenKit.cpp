@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QStyle>
 #include <QTabBar>
@@ -149,6 +150,42 @@ QVBoxLayout* frame(QWidget* screen, QLabel* titleBand) {
     return body;
 }
 
+namespace {
+// Scrolls only when the screen is too small for it: it asks for the whole of its contents,
+// where Qt's own scroll area asks for at most a few hundred pixels.
+class ContentsScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(frame, frame);
+    }
+};
+} // namespace
+
+QVBoxLayout* scrollingFrame(QWidget* screen, QLabel* titleBand) {
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(titleBand);
+    auto* scroll = new ContentsScrollArea;
+    scroll->setObjectName(QStringLiteral("bodyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("bodyContents"));
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(16, 12, 16, 16);
+    body->setSpacing(10);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    fitOnScreen(screen);
+    return body;
+}
+
 void setupGrid(QTableView* grid, const QString& objectName) {
     grid->setObjectName(objectName);
     grid->setProperty("recordGrid", true);
@@ -200,6 +237,7 @@ protected:
 } // namespace
 
 void fitOnScreen(QWidget* window) {
+    window->setProperty("pelloraFitGrows", true);
     window->installEventFilter(new FitOnScreen(window));
 }
 
@@ -207,6 +245,9 @@ void fitNow(QWidget* window, bool grow) {
     // Once: a size the user chose later stays.
     static const char* const kFitted = "pelloraFitted";
     if (window->property(kFitted).toBool() || window->isMaximized() || window->isFullScreen())
+        return;
+    // A window that grows to its size is fitted by its own filter.
+    if (!grow && window->property("pelloraFitGrows").toBool())
         return;
     window->setProperty(kFitted, true);
     const QScreen* screen = window->screen();

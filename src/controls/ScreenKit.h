@@ -35,6 +35,9 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> widgets);
 
 // A title band over a body with the usual margins; returns the body to fill.
 QVBoxLayout* frame(QWidget* screen, QLabel* titleBand);
+// The same with the body in a scroll area, for a screen that needs more room than a small or
+// scaled screen has: it opens at its whole size where there is room, and scrolls where not.
+QVBoxLayout* scrollingFrame(QWidget* screen, QLabel* titleBand);
 
 // A read-only grid of whole rows, one selectable at a time, rows sized to the font.
 void setupGrid(QTableView* grid, const QString& objectName);

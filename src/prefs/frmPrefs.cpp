@@ -118,7 +118,7 @@ frmPrefs::frmPrefs(Services& s, Database& db, PrefState& prefs, QWidget* parent)
     buttons->addWidget(m_cmdOK);
     buttons->addWidget(m_cmdCancel);
 
-    QVBoxLayout* layout = ScreenKit::frame(this, ScreenKit::title(windowTitle(), QStringLiteral("lblTitle")));
+    QVBoxLayout* layout = ScreenKit::scrollingFrame(this, ScreenKit::title(windowTitle(), QStringLiteral("lblTitle")));
     for (QCheckBox* box : {m_chkPrefGreetSounds, m_chkPrefIntro, m_chkPrefUpdate, m_chkMsgCheck, m_chkVoxima})
         layout->addWidget(box);
     layout->addWidget(separator());

@@ -73,7 +73,7 @@ frmSupScheduler2::frmSupScheduler2(SchedulerContext context, QWidget* parent)
     auto* cancel = ScreenKit::button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     auto* bottom = ScreenKit::buttonRow({m_cmdSendtoVM, m_cmdOK, m_cmdReport, cancel});
     bottom->insertWidget(0, m_chkAsk);
-    auto* layout = ScreenKit::frame(this, ScreenKit::title(QStringLiteral("Nudgely Scheduler")));
+    auto* layout = ScreenKit::scrollingFrame(this, ScreenKit::title(QStringLiteral("Nudgely Scheduler")));
     layout->addLayout(rows, 1);
     layout->addLayout(bottom);
 

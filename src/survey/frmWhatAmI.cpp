@@ -138,7 +138,7 @@ frmWhatAmI::frmWhatAmI(Services& services, const ReferenceGuideData& guide, QWid
             times->addWidget(m_times[i], 1, i);
         }
 
-        QVBoxLayout* body = ScreenKit::frame(this, ScreenKit::title(windowTitle()));
+        QVBoxLayout* body = ScreenKit::scrollingFrame(this, ScreenKit::title(windowTitle()));
         body->addLayout(top);
         body->addLayout(middle, 1);
         body->addLayout(note);
