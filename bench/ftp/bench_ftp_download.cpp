@@ -7,7 +7,7 @@
 //
 // The account comes from FTP_BENCH_USER and FTP_BENCH_PASSWORD, not the command line.
 
-#include "ferrolink/clsFTP.h"
+#include "BenchSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,16 +25,9 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     clsFTP ftp;
-    ftp.setHost(args[1]);
-    ftp.setFTPPort(args[2].toInt());
-    ftp.setUserName(qEnvironmentVariable("FTP_BENCH_USER"));
-    ftp.setPassword(qEnvironmentVariable("FTP_BENCH_PASSWORD"));
-    ftp.setPassive(true);
+    setUpBenchSession(ftp, args[1], args[2]);
     qint64 events = 0;
     QObject::connect(&ftp, &clsFTP::TransferProgress, [&events](qint64, qint64) { ++events; });
-    QObject::connect(&ftp, &clsFTP::FTPError, [](int number, const QString& text) {
-        std::fprintf(stderr, "FTPError %d %s\n", number, qPrintable(text));
-    });
 
     bool ok = ftp.Connect();
     const double connectSeconds = double(timer.nsecsElapsed()) / 1e9;

@@ -5,7 +5,7 @@
 //
 // The account comes from FTP_BENCH_USER and FTP_BENCH_PASSWORD, not the command line.
 
-#include "ferrolink/clsFTP.h"
+#include "BenchSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,14 +23,7 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     clsFTP ftp;
-    ftp.setHost(args[1]);
-    ftp.setFTPPort(args[2].toInt());
-    ftp.setUserName(qEnvironmentVariable("FTP_BENCH_USER"));
-    ftp.setPassword(qEnvironmentVariable("FTP_BENCH_PASSWORD"));
-    ftp.setPassive(true);
-    QObject::connect(&ftp, &clsFTP::FTPError, [](int number, const QString& text) {
-        std::fprintf(stderr, "FTPError %d %s\n", number, qPrintable(text));
-    });
+    setUpBenchSession(ftp, args[1], args[2]);
 
     const bool ok = ftp.Connect() && ftp.PutFileProgress(args[4], args[3]);
     ftp.Disconnect();

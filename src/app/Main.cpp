@@ -264,7 +264,9 @@ int Main(QApplication& app) {
     // PelloraApplication::notify), or the start-up below.
     s.exitHook = [](int code) { QCoreApplication::exit(code); };
     s.showInBrowser = [](const QString& file) {
-        return htmlHasAViewer() && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        // Asked once a run: the answer does not change while the program runs.
+        static const bool viewer = htmlHasAViewer();
+        return viewer && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     };
     s.startProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);

@@ -12,8 +12,8 @@ QDateTime threshold(const QDate& today, int overdueDays) {
 }
 
 QList<Row> query(Database& db, const QDate& today, int overdueDays) {
-    // Display is 0 for every row listed. The day alone is built from the stored text: a local
-    // date-time per row was a third of the time of a long list.
+    // The day alone is built from the stored text: a local date-time per row was a third of the
+    // time of a long list.
     QSqlQuery q = db.exec(QStringLiteral("SELECT ptdata.ptname, ptdata.ptphone, Survey.Sur_ID, Survey.Surv_Dat FROM "
                                          "ptdata INNER JOIN Survey ON ptdata.ptsysid = Survey.PT_ID WHERE "
                                          "Survey.Surv_Dat <= ? AND Survey.Display = 0 ORDER BY Survey.Surv_Dat, "
@@ -21,8 +21,8 @@ QList<Row> query(Database& db, const QDate& today, int overdueDays) {
                           {DateText::toDb(threshold(today, overdueDays))});
     QList<Row> rows;
     while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(),
-                     DateText::dayOf(q.value(3).toString()), 0});
+        rows.append(
+            {q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), DateText::dayOf(q.value(3).toString())});
     return rows;
 }
 

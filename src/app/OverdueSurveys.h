@@ -15,7 +15,6 @@ struct Row {
     QString ptphone;
     int Sur_ID = 0;
     QDate Surv_Dat; // the day only: the list shows days
-    int Display = 0;
 };
 
 // A survey is overdue when it was taken at or before midnight at the start of the day

@@ -138,18 +138,6 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> widgets) {
     return row;
 }
 
-QVBoxLayout* frame(QWidget* screen, QLabel* titleBand) {
-    auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleBand);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(16, 12, 16, 16);
-    body->setSpacing(10);
-    layout->addLayout(body, 1);
-    return body;
-}
-
 namespace {
 // Scrolls only when the screen is too small for it: it asks for the whole of its contents,
 // where Qt's own scroll area asks for at most a few hundred pixels.
@@ -163,27 +151,42 @@ public:
         return widget()->sizeHint() + QSize(frame, frame);
     }
 };
-} // namespace
 
-QVBoxLayout* scrollingFrame(QWidget* screen, QLabel* titleBand) {
+// The screen's layout: the title band over whatever holds the body.
+QVBoxLayout* titled(QWidget* screen, QLabel* titleBand) {
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(titleBand);
+    return layout;
+}
+
+QVBoxLayout* body(QWidget* holder = nullptr) {
+    auto* layout = holder ? new QVBoxLayout(holder) : new QVBoxLayout;
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->setSpacing(10);
+    return layout;
+}
+} // namespace
+
+QVBoxLayout* frame(QWidget* screen, QLabel* titleBand) {
+    QVBoxLayout* inner = body();
+    titled(screen, titleBand)->addLayout(inner, 1);
+    return inner;
+}
+
+QVBoxLayout* scrollingFrame(QWidget* screen, QLabel* titleBand) {
     auto* scroll = new ContentsScrollArea;
     scroll->setObjectName(QStringLiteral("bodyScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("bodyContents"));
-    auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(16, 12, 16, 16);
-    body->setSpacing(10);
+    QVBoxLayout* inner = body(content);
     scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
+    titled(screen, titleBand)->addWidget(scroll, 1);
     fitOnScreen(screen);
-    return body;
+    return inner;
 }
 
 void setupGrid(QTableView* grid, const QString& objectName) {
@@ -223,6 +226,8 @@ void keyboard(QDialog* screen, QPushButton* ok, QPushButton* cancel) {
 }
 
 namespace {
+const char* const kFitGrows = "pelloraFitGrows";
+
 class FitOnScreen : public QObject {
 public:
     using QObject::QObject;
@@ -230,24 +235,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show)
-            fitNow(static_cast<QWidget*>(watched), true);
+            fitNow(static_cast<QWidget*>(watched));
         return false;
     }
 };
 } // namespace
 
 void fitOnScreen(QWidget* window) {
-    window->setProperty("pelloraFitGrows", true);
+    window->setProperty(kFitGrows, true);
     window->installEventFilter(new FitOnScreen(window));
 }
 
-void fitNow(QWidget* window, bool grow) {
+void fitNow(QWidget* window) {
     // Once: a size the user chose later stays.
     static const char* const kFitted = "pelloraFitted";
     if (window->property(kFitted).toBool() || window->isMaximized() || window->isFullScreen())
-        return;
-    // A window that grows to its size is fitted by its own filter.
-    if (!grow && window->property("pelloraFitGrows").toBool())
         return;
     window->setProperty(kFitted, true);
     const QScreen* screen = window->screen();
@@ -256,8 +258,9 @@ void fitNow(QWidget* window, bool grow) {
     const QRect room = screen->availableGeometry();
     // The frame is not known before the window manager has it; allow for a title bar.
     const int frame = window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
-    // Qt's first size keeps a window within two thirds of the screen; grown, it has the size it
-    // asks for, as far as the screen goes, and never less than its layout needs.
+    // Qt's first size keeps a window within two thirds of the screen; one that grows has the size
+    // it asks for, as far as the screen goes. None gets less than its layout needs.
+    const bool grow = window->property(kFitGrows).toBool();
     const QSize fits = (grow ? window->sizeHint().expandedTo(window->size()) : window->size())
                            .boundedTo(QSize(room.width() - 8, room.height() - frame))
                            .expandedTo(window->minimumSize());

@@ -58,9 +58,9 @@ void keyboard(QDialog* screen, QPushButton* ok, QPushButton* cancel);
 // would be out of reach. Such a window also opens at the size it asks for, where the screen
 // has the room, rather than Qt's two thirds of the screen.
 void fitOnScreen(QWidget* window);
-// Fits a window being shown, once; grow as above. The program does it (without growing) for
-// every dialog it shows.
-void fitNow(QWidget* window, bool grow = false);
+// Fits a window being shown, once, growing it only where fitOnScreen asked for that. The
+// program does it for every dialog it shows.
+void fitNow(QWidget* window);
 
 // Return in box runs action and goes no further (a search box: Return searches, it does
 // not also click the screen's OK).

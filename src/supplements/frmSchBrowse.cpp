@@ -45,7 +45,7 @@ QString typedDateFormat() {
 // is typed replaces it.
 class SelectClickedPart : public QObject {
 public:
-    explicit SelectClickedPart(QDateEdit* box) : QObject(box), m_box(box) {}
+    explicit SelectClickedPart(QDateEdit* box) : QObject(box), m_box(box), m_edit(box->findChild<QLineEdit*>()) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -55,9 +55,8 @@ protected:
         // after it must not move on once more.
         if (event->type() == QEvent::KeyPress) {
             const QString typed = static_cast<QKeyEvent*>(event)->text();
-            const QLineEdit* edit = m_box->findChild<QLineEdit*>();
-            if (typed.size() == 1 && !typed[0].isLetterOrNumber() && typed[0].isPrint() && edit &&
-                edit->selectedText() == m_box->sectionText(m_box->currentSection()))
+            if (typed.size() == 1 && !typed[0].isLetterOrNumber() && typed[0].isPrint() && m_edit &&
+                m_edit->selectedText() == m_box->sectionText(m_box->currentSection()))
                 return true;
         }
         return false;
@@ -65,6 +64,7 @@ protected:
 
 private:
     QDateEdit* m_box;
+    QLineEdit* m_edit; // the box's own text, where clicks and keys arrive
 };
 
 QDateEdit* dateBox(const QString& objectName, const QDate& date) {

@@ -68,8 +68,7 @@ bool load() {
 std::unique_ptr<VoiceListening> listen(const QString& modelFolder, const QString& jsgf, const AudioInputFactory& input,
                                        const VoiceCallbacks& callbacks) {
     if (!load())
-        throw AppError(ErrorNumber::ControlNotRegistered,
-                       QStringLiteral("The speech recogniser is not installed (%1)").arg(VoiceModel::Packages));
+        throw VoiceModel::notInstalled();
     return std::unique_ptr<VoiceListening>(module().listen(modelFolder, jsgf, input, callbacks));
 }
 

@@ -30,11 +30,6 @@ constexpr int kSampleRate = 16000;
 constexpr qsizetype kChunk = 512;
 constexpr int kPollMs = 30;
 
-AppError notInstalled() {
-    return AppError(ErrorNumber::ControlNotRegistered,
-                    QStringLiteral("The speech recogniser is not installed (%1)").arg(VoiceModel::Packages));
-}
-
 #ifdef PELLORA_HAVE_MULTIMEDIA
 class Microphone : public AudioInput {
 public:
@@ -89,7 +84,7 @@ struct SphinxDecoder::Handles {};
 
 SphinxDecoder::SphinxDecoder(const QString& modelFolder, const QString& jsgf) : m_ps(std::make_unique<Handles>()) {
     if (!VoiceModel::present(modelFolder))
-        throw notInstalled();
+        throw VoiceModel::notInstalled();
 #ifdef PELLORA_HAVE_POCKETSPHINX
     err_set_logfp(nullptr);
     const QByteArray hmm = QFile::encodeName(VoiceModel::hmmFolder(modelFolder));
@@ -98,7 +93,7 @@ SphinxDecoder::SphinxDecoder(const QString& modelFolder, const QString& jsgf) : 
     if (m_ps->config)
         m_ps->ps = ps_init(m_ps->config);
     if (!m_ps->ps)
-        throw notInstalled();
+        throw VoiceModel::notInstalled();
     const QByteArray grammar = jsgf.toUtf8();
     if (ps_set_jsgf_string(m_ps->ps, "commands", grammar.constData()) < 0 || ps_set_search(m_ps->ps, "commands") < 0)
         throw AppError(ErrorNumber::Unexpected, QStringLiteral("The voice command grammar was refused"));

@@ -6,15 +6,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-namespace {
-
-AppError notInstalled() {
-    return AppError(ErrorNumber::ControlNotRegistered,
-                    QStringLiteral("The speech recogniser is not installed (%1)").arg(VoicePackages));
-}
-
-} // namespace
-
 SphinxVoice::SphinxVoice(QString modelFolder, InputFactory input, QObject* parent, Listen listen)
     : VoiceEngine(parent), m_modelFolder(std::move(modelFolder)), m_input(std::move(input)),
       m_listen(listen ? std::move(listen) : Listen(&MediaModule::listen)) {}
@@ -25,13 +16,13 @@ SphinxVoice::~SphinxVoice() {
 
 void SphinxVoice::setInitialized(bool on) {
     if (on && !VoiceModel::present(m_modelFolder))
-        throw notInstalled();
+        throw VoiceModel::notInstalled();
     m_initialized = on;
 }
 
 int SphinxVoice::createMenu(const QString&, const QString&, int) {
     if (!m_initialized)
-        throw notInstalled();
+        throw VoiceModel::notInstalled();
     m_phrases.insert(++m_lastMenu, {});
     return m_lastMenu;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AppError.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -24,6 +26,13 @@ inline QString defaultFolder() {
 #else
     return {};
 #endif
+}
+
+// The error of a recogniser, model or media module that is not there; the survey screen then
+// offers to install the packages.
+inline AppError notInstalled() {
+    return AppError(ErrorNumber::ControlNotRegistered,
+                    QStringLiteral("The speech recogniser is not installed (%1)").arg(Packages));
 }
 
 // Whether the model the recogniser needs is in the folder.
