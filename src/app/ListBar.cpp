@@ -63,6 +63,11 @@ void ListBar::makeHeadersReachable() {
     }
 }
 
+void ListBar::focusOpenGroup() {
+    if (QListWidget* list = group(currentIndex()))
+        list->setFocus(Qt::OtherFocusReason);
+}
+
 void ListBar::openGroup(int index) {
     setCurrentIndex(index);
     QListWidget* list = group(index);

@@ -32,6 +32,8 @@ public:
     QString groupCaption(int group) const { return itemText(group); }
     // Clicks the item as a user would (for tests and keyboard users).
     void activate(const QString& key);
+    // Puts the keyboard in the open group's items.
+    void focusOpenGroup();
 
 signals:
     void itemClicked(const QString& key);

@@ -193,6 +193,8 @@ frmmain::frmmain(Session& s, QWidget* parent)
     layout->addLayout(body, 1);
 
     buildNavigationBar();
+    // The keyboard starts in the navigation bar, not on the banner's small buttons before it.
+    m_bar->focusOpenGroup();
 
     connect(m_bar, &ListBar::itemClicked, this, &frmmain::dispatch);
     connect(cmdClose, &QPushButton::clicked, this, &frmmain::cmdClose_Click);

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -338,6 +339,13 @@ bool applyStyle(QApplication& app, const QString& programFolder) {
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     app.setStyleSheet(QString::fromUtf8(file.readAll()));
+    // Text a widget paints itself (the survey's question captions) takes its colour from the
+    // palette, which the sheet does not reach: disabled, it is the sheet's dark grey too, not
+    // the style's light grey on a light page.
+    QPalette palette = app.palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, QColor(0x4a, 0x56, 0x58));
+    app.setPalette(palette);
     return true;
 }
 

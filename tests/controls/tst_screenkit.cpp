@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 // The parts screens are built from: the grid's rows and ids, the deferred fill, the style
 // sheet, and the keyboard rules every screen keeps.
@@ -125,6 +127,17 @@ void TestScreenKit::styleSheetFromTheProgramFolder() {
     QVERIFY(ScreenKit::applyStyle(*app, qEnvironmentVariable("PELLORA_PROGRAM_DIR")));
     QVERIFY(app->styleSheet().contains(QLatin1String("recordGrid")));
     QVERIFY(app->styleSheet().contains(QLatin1String("screenTitle")));
+    // Disabled text a widget paints from the palette stays readable on the page: WCAG AA.
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const QPalette palette = QApplication::palette();
+    for (QPalette::ColorRole background : {QPalette::Window, QPalette::Base}) {
+        const double text = luminance(palette.color(QPalette::Disabled, QPalette::WindowText));
+        const double page = luminance(palette.color(QPalette::Disabled, background));
+        QVERIFY((std::max(text, page) + 0.05) / (std::min(text, page) + 0.05) >= 4.5);
+    }
     app->setStyleSheet(QString());
 }
 
