@@ -33,6 +33,10 @@ const QString kModule = QStringLiteral("frmSchBrowse");
 // digit, and a two-digit year refuses a year typed in full. (A day name has no place in it.)
 QString typedDateFormat() {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    // A locale that writes the month as a name has only spaces between the parts: numbers with
+    // spaces between them read as no date at all, so such a locale gets the ISO form.
+    if (format.contains(QLatin1String("MMM")))
+        return QStringLiteral("yyyy-MM-dd");
     // Fixed widths, so a part typed in full moves on to the next.
     format.replace(QRegularExpression(QStringLiteral("d+")), QStringLiteral("dd"));
     format.replace(QRegularExpression(QStringLiteral("M+")), QStringLiteral("MM"));
