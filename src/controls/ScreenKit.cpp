@@ -176,16 +176,20 @@ QVBoxLayout* frame(QWidget* screen, QLabel* titleBand) {
     return inner;
 }
 
-QVBoxLayout* scrollingFrame(QWidget* screen, QLabel* titleBand) {
+QScrollArea* scrollWhenShort(QWidget* contents, const QString& objectName) {
     auto* scroll = new ContentsScrollArea;
-    scroll->setObjectName(QStringLiteral("bodyScroll"));
+    scroll->setObjectName(objectName);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setWidget(contents);
+    return scroll;
+}
+
+QVBoxLayout* scrollingFrame(QWidget* screen, QLabel* titleBand) {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("bodyContents"));
     QVBoxLayout* inner = body(content);
-    scroll->setWidget(content);
-    titled(screen, titleBand)->addWidget(scroll, 1);
+    titled(screen, titleBand)->addWidget(scrollWhenShort(content, QStringLiteral("bodyScroll")), 1);
     fitOnScreen(screen);
     return inner;
 }

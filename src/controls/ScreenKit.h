@@ -14,6 +14,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTableView;
 class QTimer;
 class QVBoxLayout;
@@ -38,6 +39,10 @@ QVBoxLayout* frame(QWidget* screen, QLabel* titleBand);
 // The same with the body in a scroll area, for a screen that needs more room than a small or
 // scaled screen has: it opens at its whole size where there is room, and scrolls where not.
 QVBoxLayout* scrollingFrame(QWidget* screen, QLabel* titleBand);
+// A frameless scroll area around contents that asks for their whole size, so it scrolls only
+// where the screen is too short for them (Qt's own asks for a few hundred pixels at most).
+// Pair it with fitOnScreen on the window.
+QScrollArea* scrollWhenShort(QWidget* contents, const QString& objectName);
 
 // A read-only grid of whole rows, one selectable at a time, rows sized to the font.
 void setupGrid(QTableView* grid, const QString& objectName);

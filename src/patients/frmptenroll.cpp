@@ -95,11 +95,7 @@ frmptenroll::frmptenroll(PatientContext context, QWidget* parent)
     body->addLayout(options);
     body->addWidget(m_chkVeg);
     // The panel scrolls where the screen is too small for the whole window (large scaling).
-    auto* safetyScroll = new QScrollArea;
-    safetyScroll->setObjectName(QStringLiteral("safetyScroll"));
-    safetyScroll->setWidget(m_safety);
-    safetyScroll->setWidgetResizable(true);
-    safetyScroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* safetyScroll = ScreenKit::scrollWhenShort(m_safety, QStringLiteral("safetyScroll"));
     safetyScroll->setMinimumHeight(80);
     safetyScroll->setMinimumWidth(m_safety->minimumSizeHint().width());
     safetyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
